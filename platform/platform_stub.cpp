@@ -1,0 +1,2 @@
+// platform_stub.cpp - placeholder until the display service lands.
+#include "platform/platform.h"

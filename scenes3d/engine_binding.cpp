@@ -1,0 +1,95 @@
+// engine_binding.cpp - opens libqelto.so and looks up every export by name.
+#include "scenes3d/engine_binding.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#define QELTO_DEFINE_POINTER(group, ret, name, params) ret(*name) params = nullptr;
+QELTO_EXPORTS(QELTO_DEFINE_POINTER)
+#undef QELTO_DEFINE_POINTER
+
+namespace {
+
+void *Library = nullptr;
+bool AllFound = false;
+
+// Looks up every export of one group; false when one is missing.
+bool LookUpGroup(const char *wanted) {
+    bool found = true;
+#define QELTO_LOOK_UP(group, ret, name, params)                                           \
+    if (std::string(#group) == wanted) {                                                  \
+        name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(Library, #name));         \
+        found = found && name != nullptr;                                                 \
+    }
+    QELTO_EXPORTS(QELTO_LOOK_UP)
+#undef QELTO_LOOK_UP
+    return found;
+}
+
+void ClearPointers() {
+#define QELTO_CLEAR(group, ret, name, params) name = nullptr;
+    QELTO_EXPORTS(QELTO_CLEAR)
+#undef QELTO_CLEAR
+}
+
+std::string LibraryPath(const char *folder) {
+    std::string dir;
+    if (folder != nullptr) {
+        dir = folder;
+        if (!dir.empty() && dir.back() != '/') dir += '/';
+    } else {
+        char *base = SDL_GetBasePath();
+        if (base != nullptr) {
+            dir = base;
+            SDL_free(base);
+        }
+    }
+    return dir + "libqelto.so";
+}
+
+}  // namespace
+
+void LoadEngineLibrary(const char *folder) {
+    UnloadEngineLibrary();
+    std::string path = LibraryPath(folder);
+    if (path.empty() || path[0] != '/') return;  // only ever an absolute path
+    Library = SDL_LoadObject(path.c_str());
+    if (Library == nullptr) return;
+    bool found = LookUpGroup("Start");
+    if (InitEngine3DFirst != nullptr) InitEngine3DFirst();
+    // Each group is looked up and then initialised, in the engine's order.
+    found = LookUpGroup("Camera") && found;
+    if (InitCamera != nullptr) InitCamera();
+    found = LookUpGroup("Texture") && found;
+    if (InitTexture != nullptr) InitTexture();
+    found = LookUpGroup("Entity") && found;
+    if (InitEntity != nullptr) InitEntity();
+    found = LookUpGroup("Light") && found;
+    if (InitLight != nullptr) InitLight();
+    found = LookUpGroup("Material") && found;
+    if (InitMaterial != nullptr) InitMaterial();
+    found = LookUpGroup("Mesh") && found;
+    if (InitMesh != nullptr) InitMesh();
+    found = LookUpGroup("World") && found;
+    AllFound = found;
+}
+
+bool EngineLoaded() { return Library != nullptr && AllFound; }
+
+void UnloadEngineLibrary() {
+    if (Library != nullptr) {
+        if (EndEngine3D != nullptr) EndEngine3D();
+        SDL_UnloadObject(Library);
+    }
+    Library = nullptr;
+    AllFound = false;
+    ClearPointers();
+}
+
+PaintTarget TextureTarget(int texture) {
+    // QeltoSurface and PixelSurface share one layout.
+    static_assert(sizeof(QeltoSurface) == sizeof(PixelSurface));
+    QeltoSurface *surface = TextureOutput != nullptr ? TextureOutput(texture) : nullptr;
+    return SurfaceTarget(reinterpret_cast<PixelSurface *>(surface));
+}

@@ -1,0 +1,21 @@
+// modplay_exports.h - the one list of what the sound library libmodplay.so exports.
+//
+// The library defines every entry as an extern "C" function of that name; the runner's
+// music layer looks each one up by name at run time.
+//
+//   FSOUND_Init(mix rate, channels, flags)  nonzero when the output is open
+//   FMUSIC_LoadSong(file name)              handle of the loaded module, 0 when not loaded
+//   FMUSIC_PlaySong(song)                   starts it; a module loops at its end
+//   FMUSIC_SetMasterVolume(song, 0..256)    applied smoothly by the mixer
+//   FMUSIC_FreeSong(song)                   stops and frees it
+//   FSOUND_Close()                          frees every module, closes the output
+#pragma once
+
+// X(return type, name, parameter list)
+#define MODPLAY_EXPORTS(X)                                                                 \
+    X(int, FSOUND_Init, (int mixrate, int channels, int flags))                            \
+    X(int, FMUSIC_LoadSong, (const char *name))                                            \
+    X(int, FMUSIC_PlaySong, (int song))                                                    \
+    X(int, FMUSIC_SetMasterVolume, (int song, int volume))                                 \
+    X(int, FMUSIC_FreeSong, (int song))                                                    \
+    X(void, FSOUND_Close, (void))
