@@ -29,7 +29,9 @@ struct PlatformBackend {
     void (*ShowMessage)(const char *text, int flags);
     uint32_t (*Ticks)();
 
-    // Called after every flip with the frame just shown (may be null).
+    // Called by PresentFrame after every flip with the frame just shown (may be null).
+    // The null backend counts presented frames here, so the count holds when its screen
+    // half is swapped for the engine's.
     void (*Presented)(const PixelSurface *frame);
 };
 

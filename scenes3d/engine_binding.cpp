@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/backend.h"
+
 #include <string>
 
 #define QELTO_DEFINE_POINTER(group, ret, name, params) ret(*name) params = nullptr;
@@ -92,4 +94,33 @@ PaintTarget TextureTarget(int texture) {
     static_assert(sizeof(QeltoSurface) == sizeof(PixelSurface));
     QeltoSurface *surface = TextureOutput != nullptr ? TextureOutput(texture) : nullptr;
     return SurfaceTarget(reinterpret_cast<PixelSurface *>(surface));
+}
+
+namespace {
+
+int EngineOpenScreen(int width, int height, int depth, const char *title) {
+    if (OpenScreen3D == nullptr) return 0;
+    return OpenScreen3D(width, height, depth, title, 1, nullptr, 0);
+}
+
+PixelSurface *EngineBackBuffer() {
+    QeltoSurface *surface = GetBackBuffer2 != nullptr ? GetBackBuffer2() : nullptr;
+    return reinterpret_cast<PixelSurface *>(surface);
+}
+
+void EngineFlip() {
+    if (FlipBuffers2 != nullptr) FlipBuffers2();
+}
+
+void EngineCloseScreen() {
+    if (CloseScreen3D != nullptr) CloseScreen3D();
+}
+
+}  // namespace
+
+void FillEngineScreen(PlatformBackend *backend) {
+    backend->OpenScreen = EngineOpenScreen;
+    backend->BackBuffer = EngineBackBuffer;
+    backend->Flip = EngineFlip;
+    backend->CloseScreen = EngineCloseScreen;
 }
