@@ -1,0 +1,215 @@
+// modplay.cpp - the sound library: tracker modules decoded by libopenmpt, mixed and played through SDL audio.
+//
+// Threads: the main thread calls the exports; SDL's audio thread runs MixAudio, which
+// renders every playing module. A module object is touched by the audio thread only while
+// it is in the song table and playing, and the main thread changes the table and the
+// playing flags only under SDL_LockAudioDevice. The master volume is an atomic value the
+// mixer reads, so setting it never waits for the audio thread.
+#include "sound/modplay_exports.h"
+
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#define MODPLAY_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int SongSlotCount = 16;           // handles 1..16
+constexpr int BufferFrames = 1024;          // audio buffer, in sample frames
+constexpr int ChunkFrames = 256;            // frames rendered per libopenmpt call
+constexpr long MaxModuleBytes = 64L << 20;  // larger files are refused unread
+constexpr float FullVolume = 256.0f;
+// The gain follows the master volume by at most this much per sample frame: a full swing
+// from 0 to 256 takes 10 ms at 44.1 kHz, so a change never clicks, and the slowest fade
+// the program makes (1/256 per video frame) is followed exactly.
+constexpr float GainStepPerMs = 1.0f / 10.0f;
+
+struct Song {
+    openmpt_module *module;      // null: the slot is free
+    bool playing;                // rendered by the mixer
+    float gain;                  // current gain 0..1; touched by the mixer only
+    std::atomic<int> volume;     // target master volume 0..256
+};
+
+SDL_AudioDeviceID Device = 0;
+int MixRate = 0;
+float GainStep = 0.0f;
+Song Songs[SongSlotCount];
+std::atomic<long> ClippedSamples{0};
+
+// The song of a handle, or null when the handle names no loaded song.
+Song *SongOf(int handle) {
+    if (handle < 1 || handle > SongSlotCount) return nullptr;
+    Song *song = &Songs[handle - 1];
+    return song->module != nullptr ? song : nullptr;
+}
+
+// Adds one module's next frames into the mix, ramping its gain toward its volume.
+void MixSong(Song *song, float *mix, int frames) {
+    float chunk[ChunkFrames * 2];
+    const float target = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    int done = 0;
+    while (done < frames) {
+        int want = frames - done < ChunkFrames ? frames - done : ChunkFrames;
+        size_t got = openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
+        // At the end of a module that does not repeat, the rest stays silent.
+        for (size_t i = static_cast<size_t>(got) * 2; i < static_cast<size_t>(want) * 2; ++i) chunk[i] = 0.0f;
+        float *out = mix + done * 2;
+        for (int f = 0; f < want; ++f) {
+            float gain = song->gain;
+            if (gain < target) gain = gain + GainStep < target ? gain + GainStep : target;
+            else if (gain > target) gain = gain - GainStep > target ? gain - GainStep : target;
+            song->gain = gain;
+            out[f * 2] += chunk[f * 2] * gain;
+            out[f * 2 + 1] += chunk[f * 2 + 1] * gain;
+        }
+        done += want;
+    }
+}
+
+// SDL's audio callback: float32 stereo at the mix rate. Every playing song is summed in
+// float; samples beyond full scale are held at full scale and counted (reported on close).
+void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
+    float *mix = reinterpret_cast<float *>(stream);
+    const int frames = length / static_cast<int>(2 * sizeof(float));
+    for (int i = 0; i < frames * 2; ++i) mix[i] = 0.0f;
+    for (Song &song : Songs) {
+        if (song.module != nullptr && song.playing) MixSong(&song, mix, frames);
+    }
+    long clipped = 0;
+    for (int i = 0; i < frames * 2; ++i) {
+        if (mix[i] > 1.0f) { mix[i] = 1.0f; ++clipped; }
+        else if (mix[i] < -1.0f) { mix[i] = -1.0f; ++clipped; }
+    }
+    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+
+// Reads a whole file; false when it cannot be read or is empty or too large.
+bool ReadWholeFile(const char *name, std::vector<uint8_t> *bytes) {
+    SDL_RWops *file = SDL_RWFromFile(name, "rb");
+    if (file == nullptr) return false;
+    Sint64 size = SDL_RWsize(file);
+    bool ok = size > 0 && size <= MaxModuleBytes;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = SDL_RWread(file, bytes->data(), 1, bytes->size()) == bytes->size();
+    }
+    SDL_RWclose(file);
+    return ok;
+}
+
+// Takes a song out of the table (under the device lock) and destroys its module.
+void DestroySong(Song *song) {
+    SDL_LockAudioDevice(Device);
+    openmpt_module *module = song->module;
+    song->module = nullptr;
+    song->playing = false;
+    SDL_UnlockAudioDevice(Device);
+    openmpt_module_destroy(module);
+}
+
+}  // namespace
+
+// Opens the audio output: float32 stereo at mixrate, a buffer of at most 1,024 frames.
+// The channel count and flags are accepted for the caller's sake; modules are mixed in
+// software whatever their channel count. 0 when the output cannot be opened.
+MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
+    (void)channels;
+    (void)flags;
+    if (Device != 0) return 0;  // already open: close it first
+    if (mixrate < 8000 || mixrate > 192000) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    SDL_AudioSpec want{};
+    want.freq = mixrate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = BufferFrames;
+    want.callback = MixAudio;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts our float stereo to whatever the device takes, once.
+    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    MixRate = mixrate;
+    GainStep = GainStepPerMs * 1000.0f / static_cast<float>(mixrate);
+    ClippedSamples.store(0);
+    SDL_PauseAudioDevice(Device, 0);
+    return 1;
+}
+
+// Loads a module file (any format libopenmpt reads: MOD, XM, S3M, IT, ...); it repeats
+// forever once played. 0 when the output is not open, the file cannot be read or is not a
+// module, or every handle is in use.
+MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
+    if (Device == 0 || name == nullptr || name[0] == '\0') return 0;
+    int free = 0;
+    while (free < SongSlotCount && Songs[free].module != nullptr) ++free;
+    if (free == SongSlotCount) return 0;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(name, &bytes)) return 0;
+    int error = 0;
+    const char *message = nullptr;
+    openmpt_module *module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, &error, &message, nullptr);
+    if (message != nullptr) openmpt_free_string(message);
+    if (module == nullptr) return 0;
+    openmpt_module_set_repeat_count(module, -1);
+    Song *song = &Songs[free];
+    song->playing = false;
+    song->gain = 1.0f;
+    song->volume.store(256);
+    SDL_LockAudioDevice(Device);
+    song->module = module;
+    SDL_UnlockAudioDevice(Device);
+    return free + 1;
+}
+
+// Starts (or restarts from the beginning) a loaded song. 0 for an unknown handle.
+MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
+    Song *song = SongOf(handle);
+    if (song == nullptr) return 0;
+    SDL_LockAudioDevice(Device);
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->playing = true;
+    SDL_UnlockAudioDevice(Device);
+    return 1;
+}
+
+// Master volume 0..256 (values outside are held at the nearest end); the mixer ramps to it.
+MODPLAY_EXPORT int FMUSIC_SetMasterVolume(int handle, int volume) {
+    Song *song = SongOf(handle);
+    if (song == nullptr) return 0;
+    if (volume < 0) volume = 0;
+    if (volume > 256) volume = 256;
+    song->volume.store(volume, std::memory_order_relaxed);
+    return 1;
+}
+
+// Stops and frees a song; its handle becomes free. 0 for an unknown handle.
+MODPLAY_EXPORT int FMUSIC_FreeSong(int handle) {
+    Song *song = SongOf(handle);
+    if (song == nullptr) return 0;
+    DestroySong(song);
+    return 1;
+}
+
+// Frees every song and closes the output. Harmless when nothing is open.
+MODPLAY_EXPORT void FSOUND_Close(void) {
+    if (Device == 0) return;
+    for (Song &song : Songs) {
+        if (song.module != nullptr) DestroySong(&song);
+    }
+    SDL_CloseAudioDevice(Device);
+    Device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    long clipped = ClippedSamples.exchange(0);
+    if (clipped != 0) std::fprintf(stderr, "modplay: %ld samples held at full scale\n", clipped);
+}
