@@ -1,0 +1,192 @@
+// screen.cpp - the engine's screen: start and end, the window or an offscreen buffer, the page flip and its pacing.
+//
+// Window mode: a borderless desktop-fullscreen SDL window with the mouse cursor hidden, an
+// SDL renderer and one streaming texture of the back buffer's size. FlipBuffers2 uploads
+// the back buffer and presents it scaled to fill the screen with its aspect kept (the
+// renderer's logical size puts black bars around it), with vsync, and never faster than
+// 60 frames a second (see PaceFrame). Offscreen mode (UseOffscreen3D(1), the headless
+// runner): no SDL at all, the back buffer lives in memory and FlipBuffers2 only counts.
+//
+// FlipBuffers2 neither clears the back buffer nor polls events: the program's SDL host
+// polls after each flip, and the engine's window events reach it through the one SDL
+// library of the process.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/qelto.h"
+
+namespace {
+
+bool Started = false;        // InitEngine3DFirst was called
+bool Offscreen = false;      // UseOffscreen3D(1)
+bool ScreenOpen = false;
+bool VideoStarted = false;   // we started SDL's video subsystem
+
+SDL_Window *Window = nullptr;
+SDL_Renderer *Renderer = nullptr;
+SDL_Texture *ScreenTexture = nullptr;
+
+uint32_t *BackPixels = nullptr;
+QeltoSurface BackSurface = {nullptr, 0, 0, 0};
+
+// The token GetDirectDraw7 hands out: the display service only tests it for null.
+int DisplayToken = 0;
+
+// Frame pacing: the performance-counter time the last frame was due.
+uint64_t LastDue = 0;
+
+// Keeps presents at least 1/60 s apart on average without drift. Each frame is due one
+// period after the previous due time (not after the previous present, so waiting for
+// vsync does not add up); a frame that comes late restarts the schedule from now, so a
+// slow stretch is not followed by a burst of catch-up frames.
+void PaceFrame() {
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t period = frequency / 60;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (LastDue == 0) {
+        LastDue = now;
+        return;
+    }
+    const uint64_t due = LastDue + period;
+    if (now < due) {
+        // Sleep for whole milliseconds but one, then wait out the rest closely.
+        const uint64_t waitMs = (due - now) * 1000 / frequency;
+        if (waitMs > 1) SDL_Delay(static_cast<uint32_t>(waitMs - 1));
+        while (SDL_GetPerformanceCounter() < due) {
+        }
+        LastDue = due;
+    } else if (now - due > period) {
+        LastDue = now;   // more than a frame late: start the schedule again
+    } else {
+        LastDue = due;
+    }
+}
+
+void DestroyWindow() {
+    if (ScreenTexture != nullptr) SDL_DestroyTexture(ScreenTexture);
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    if (Window != nullptr) {
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_DestroyWindow(Window);
+    }
+    ScreenTexture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+    if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    VideoStarted = false;
+}
+
+bool CreateWindow(int width, int height, const char *title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Log("qelto: SDL video: %s", SDL_GetError());
+        return false;
+    }
+    VideoStarted = true;
+    Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    if (Window == nullptr) {
+        SDL_Log("qelto: window: %s", SDL_GetError());
+        DestroyWindow();
+        return false;
+    }
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (Renderer == nullptr) {
+        SDL_Log("qelto: renderer: %s", SDL_GetError());
+        DestroyWindow();
+        return false;
+    }
+    // Logical size: the picture is scaled to fill the screen with its aspect kept.
+    SDL_RenderSetLogicalSize(Renderer, width, height);
+    // RGB888 is 32-bit XRGB: memory order blue, green, red, unused, the back buffer's form.
+    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (ScreenTexture == nullptr) {
+        SDL_Log("qelto: screen texture: %s", SDL_GetError());
+        DestroyWindow();
+        return false;
+    }
+    SDL_SetTextureScaleMode(ScreenTexture, SDL_ScaleModeLinear);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderPresent(Renderer);
+    return true;
+}
+
+}  // namespace
+
+QeltoSurface *ScreenSurface() { return ScreenOpen ? &BackSurface : nullptr; }
+
+QELTO_API int InitEngine3DFirst(void) {
+    Started = true;
+    return 1;
+}
+
+QELTO_API int InitEngine3D(void) { return Started ? 1 : 0; }
+
+QELTO_API void *GetDirectDraw7(void) { return Started ? &DisplayToken : nullptr; }
+
+QELTO_API int UseOffscreen3D(int on) {
+    if (ScreenOpen) return 0;   // only before the screen opens
+    Offscreen = on != 0;
+    return 1;
+}
+
+QELTO_API int OpenScreen3D(int width, int height, int depth, const char *title, int flags,
+                           void *window, int refresh) {
+    (void)flags;
+    (void)window;
+    (void)refresh;
+    if (!Started) return 0;
+    if (width <= 0 || height <= 0 || width > MaxTextureSide || height > MaxTextureSide) return 0;
+    if (depth != 32 && depth != 24 && depth != 0) return 0;
+    if (ScreenOpen) CloseScreen3D();
+    BackPixels = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(width) * height, 4));
+    if (BackPixels == nullptr) return 0;
+    if (!Offscreen && !CreateWindow(width, height, title)) {
+        std::free(BackPixels);
+        BackPixels = nullptr;
+        return 0;
+    }
+    BackSurface = {BackPixels, width, height, width};
+    ScreenOpen = true;
+    LastDue = 0;
+    return 1;
+}
+
+QELTO_API QeltoSurface *GetBackBuffer2(void) { return ScreenSurface(); }
+
+QELTO_API int FlipBuffers2(void) {
+    if (!ScreenOpen) return 0;
+    if (Offscreen) return 1;
+    SDL_UpdateTexture(ScreenTexture, nullptr, BackPixels,
+                      BackSurface.pitch * static_cast<int>(sizeof(uint32_t)));
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, ScreenTexture, nullptr, nullptr);
+    PaceFrame();
+    SDL_RenderPresent(Renderer);
+    return 1;
+}
+
+QELTO_API int CloseScreen3D(void) {
+    if (!ScreenOpen) return 0;
+    DestroyWindow();
+    ScreenOpen = false;
+    BackSurface = {nullptr, 0, 0, 0};
+    std::free(BackPixels);
+    BackPixels = nullptr;
+    return 1;
+}
+
+QELTO_API int EndEngine3D(void) {
+    CloseScreen3D();
+    FreeAllObjects();
+    FreeRenderScratch();
+    Started = false;
+    Offscreen = false;
+    return 1;
+}
