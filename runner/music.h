@@ -1,0 +1,45 @@
+// music.h - the music layer: opens the sound library, plays the two modules by name and
+// hands it the master volume in MusicVolume.
+//
+// The sound library libmodplay.so is opened by absolute path from the library folder
+// (runner.h: SetLibraryFolder; by default the executable's own folder) and its exports
+// (sound/modplay_exports.h) are looked up by name. Every call into it goes through this
+// file, which tells the observer set by SetSoundCallObserver about each one.
+#pragma once
+
+// Opens libmodplay.so and initialises its output; nonzero on success. 0 when the library
+// cannot be opened, lacks one of its exports, or FSOUND_Init fails.
+int InitSound(int mixrate, int channels, int flags);
+// MusicVolume = 256, ApplyMusicVolume, then PlayModule("fandiro.mod").
+void StartFirstModule();
+// Frees the playing module, loads and plays the named file from the working directory at
+// the current MusicVolume; "Mod yok" (flags 16) when it cannot be loaded.
+void PlayModule(const char *fileName);
+// Hands MusicVolume to the playing module, if there is one.
+void ApplyMusicVolume();
+// Frees the playing module, if there is one; SongHandle becomes 0.
+void FreeSong();
+// FreeSong, then CloseSound.
+void StopMusic();
+// FreeSong, FSOUND_Close, and closes the library.
+void CloseSound();
+// Shutdown: closes the sound library if it is still open. Output still running is closed
+// first (FSOUND_Close), so no audio thread is left inside code being unloaded.
+void CloseLibrariesOpenedByName();
+
+// One call into the sound library as the observer sees it: the export's name, up to
+// three arguments (each a number, or a text when text is not null), and its result
+// (hasResult 0 for FSOUND_Close, which has none).
+struct SoundArgument {
+    int number;
+    const char *text;
+};
+struct SoundCall {
+    const char *name;
+    int argumentCount;
+    SoundArgument arguments[3];
+    int hasResult;
+    int result;
+};
+// Called after every call into the sound library; nullptr for none.
+void SetSoundCallObserver(void (*observer)(const SoundCall &call));

@@ -1,0 +1,138 @@
+// capture_options.cpp - reads and checks the headless runner's command line.
+#include "tools/capture/capture_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+// A whole non-negative decimal number up to limit; false for anything else.
+bool ParseNumber(std::string_view text, long limit, long *value) {
+    if (text.empty()) return false;
+    long number = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (status != std::errc() || end != text.data() + text.size()) return false;
+    if (number < 0 || number > limit) return false;
+    *value = number;
+    return true;
+}
+
+constexpr long FrameLimit = 1000000000L;
+
+// "all", or numbers and ranges a-b separated by commas.
+bool ParseFrameList(std::string_view text, CaptureOptions *options) {
+    if (text == "all") {
+        options->allFrames = true;
+        return true;
+    }
+    if (text.empty()) return false;
+    while (true) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        size_t dash = item.find('-');
+        FrameRange range{};
+        if (dash == std::string_view::npos) {
+            if (!ParseNumber(item, FrameLimit, &range.first)) return false;
+            range.last = range.first;
+        } else {
+            if (!ParseNumber(item.substr(0, dash), FrameLimit, &range.first)) return false;
+            if (!ParseNumber(item.substr(dash + 1), FrameLimit, &range.last)) return false;
+            if (range.last < range.first) return false;
+        }
+        options->frames.push_back(range);
+        if (comma == std::string_view::npos) return true;
+        text = text.substr(comma + 1);
+    }
+}
+
+// A:B[,A:B...] with A <= B: Escape down while A <= presented < B.
+bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
+    if (text.empty()) return false;
+    while (true) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        size_t colon = item.find(':');
+        if (colon == std::string_view::npos) return false;
+        long from = 0;
+        long to = 0;
+        if (!ParseNumber(item.substr(0, colon), FrameLimit, &from)) return false;
+        if (!ParseNumber(item.substr(colon + 1), FrameLimit, &to)) return false;
+        if (to < from) return false;
+        options->escape.push_back(FrameRange{from, to - 1});
+        if (comma == std::string_view::npos) return true;
+        text = text.substr(comma + 1);
+    }
+}
+
+}  // namespace
+
+bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view name = argv[i];
+        std::string_view value;
+        // Both "--name value" and "--name=value".
+        size_t equals = name.find('=');
+        bool inlineValue = name.substr(0, 2) == "--" && equals != std::string_view::npos;
+        if (inlineValue) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const bool known = name == "--out" || name == "--frames" || name == "--trace" ||
+                           name == "--seed" || name == "--escape" || name == "--close-after" ||
+                           name == "--lib-dir" || name == "--max-frames" || name == "--pictures";
+        if (!known) {
+            *error = "unknown option " + std::string(argv[i]);
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                *error = "option " + std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        bool good = true;
+        long number = 0;
+        if (name == "--out") {
+            options->outFolder = value;
+            good = !value.empty();
+        } else if (name == "--frames") {
+            good = ParseFrameList(value, options);
+        } else if (name == "--trace") {
+            options->traceFile = value;
+            good = !value.empty();
+        } else if (name == "--seed") {
+            good = ParseNumber(value, 0xFFFFFFFFL, &number);
+            options->seed = static_cast<uint32_t>(number);
+        } else if (name == "--escape") {
+            good = ParseEscapeList(value, options);
+        } else if (name == "--close-after") {
+            good = ParseNumber(value, FrameLimit, &options->closeAfter);
+        } else if (name == "--lib-dir") {
+            options->libraryFolder = value;
+            good = !value.empty();
+        } else if (name == "--max-frames") {
+            good = ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
+        } else if (name == "--pictures") {
+            options->picturesFolder = value;
+            good = !value.empty();
+        }
+        if (!good) {
+            *error = "bad value for " + std::string(name) + ": '" + std::string(value) + "'";
+            return false;
+        }
+    }
+    if ((options->allFrames || !options->frames.empty()) && options->outFolder.empty()) {
+        *error = "--frames needs --out";
+        return false;
+    }
+    return true;
+}
+
+bool FrameWanted(const CaptureOptions &options, long frame) {
+    if (options.allFrames) return true;
+    for (const FrameRange &range : options.frames) {
+        if (frame >= range.first && frame <= range.last) return true;
+    }
+    return false;
+}

@@ -1,0 +1,30 @@
+// capture_options.h - the headless runner's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FrameRange {
+    long first;
+    long last;   // inclusive
+};
+
+struct CaptureOptions {
+    std::string outFolder;              // --out: where frames are saved
+    bool allFrames = false;             // --frames all
+    std::vector<FrameRange> frames;     // --frames LIST
+    std::string traceFile;              // --trace
+    uint32_t seed = 1;                  // --seed
+    std::vector<FrameRange> escape;     // --escape A:B: down while A <= presented < B (last = B - 1)
+    long closeAfter = 300;              // --close-after
+    std::string libraryFolder;          // --lib-dir ("" : the runner's own folder)
+    long maxFrames = 0;                 // --max-frames (0: no limit)
+    std::string picturesFolder;         // --pictures
+};
+
+// Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.
+bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error);
+
+// True when frame number (0 = first presented) is to be saved.
+bool FrameWanted(const CaptureOptions &options, long frame);
