@@ -1,0 +1,69 @@
+// artmaker_main.cpp - paints every carried picture and writes it as DIR/picture-NN.bmp.
+//
+// Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
+#include <cstdio>
+#include <string>
+
+#include "tools/artmaker/art_pictures.h"
+
+struct PictureJob {
+    int slot;
+    int bits;
+    Canvas (*paint)();
+};
+
+// In the order the pictures are stored in the program.
+static const PictureJob PictureJobs[] = {
+    {1, 24, PaintLogo},          {2, 24, PaintBand},
+    {4, 24, PaintCover},         {3, 24, PaintCurtain},
+    {11, 8, PaintTilesA},        {12, 8, PaintTilesB},
+    {13, 8, PaintTilesC},        {14, 8, PaintTilesD},
+    {16, 24, PaintSpinOverlay},  {17, 24, PaintFrame},
+    {18, 24, PaintCubeFace},     {19, 24, PaintWaveSurface},
+    {35, 8, PaintDotSource},     {36, 8, PaintDotLogo},
+    {42, 24, PaintFontStrip},    {44, 24, PaintCreditsBackground},
+    {45, 24, PaintCreditsPortrait}, {47, 32, PaintTitleDot},
+    {48, 24, PaintGreetDot},     {49, 24, PaintGreetPicture},
+    {50, 24, PaintClosing},
+};
+
+int SansBold = -1;
+int SerifBold = -1;
+
+void OpenArtFonts() {
+    SansBold = OpenFont("DejaVu Sans:bold");
+    SerifBold = OpenFont("DejaVu Serif:bold");
+}
+
+Rgb TileBackgroundColour() { return MakeRgb(4, 2, 4); }
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velk-artmaker DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    OpenArtFonts();
+    for (const PictureJob &job : PictureJobs) {
+        Canvas canvas = job.paint();
+        char name[32];
+        std::snprintf(name, sizeof name, "/picture-%02d.bmp", job.slot);
+        std::string path = dir + name;
+        bool ok = false;
+        if (job.bits == 24) {
+            ok = WriteBmp24(path, canvas);
+        } else if (job.bits == 32) {
+            ok = WriteBmp32(path, canvas);
+        } else {
+            // Tile strip A keeps its pure black and strips B to D their dark violet exactly.
+            Rgb black = {0, 0, 0};
+            Rgb violet = TileBackgroundColour();
+            const Rgb *fixed = nullptr;
+            if (job.slot == 11) fixed = &black;
+            if (job.slot >= 12 && job.slot <= 14) fixed = &violet;
+            ok = WriteBmp8(path, canvas, fixed);
+        }
+        if (!ok) return 1;
+    }
+    return 0;
+}
