@@ -1,0 +1,287 @@
+// draw_quad.cpp - textured quads: stretched, colour-keyed, blended into the drawing buffer.
+//
+// A quad is a screen-aligned rectangle over a whole texture sprite. Each destination
+// pixel takes a source colour from the texture (nearest texel, or a bilinear mix of four
+// texels with black texels left out), then blends with the buffer:
+//     out = min(255, source * sourceFactor + destination * destinationFactor)
+// per channel, factors in 0..255 standing for 0..1. The source alpha is the alpha given
+// to DrawQuad; the drawing buffer has no alpha, so destination alpha reads as 255.
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform_internal.h"
+
+struct QuadSlot {
+    PixelBufferRef texture;   // the sprite's buffer itself, not a copy
+    int width = 0, height = 0;
+};
+
+static QuadSlot Quads[SlotCount];
+static int QuadBatchOpen = 0;
+static int QuadSourceFactor = BlendSourceAlpha;
+static int QuadDestinationFactor = BlendInverseSourceAlpha;
+static int QuadFiltering = 1;
+
+// A sampled source pixel whose fourth byte is this marks "draw nothing here" (all taps keyed).
+static constexpr uint32_t SkipMark = 0xFF000000u;
+
+int MakeQuad(int quad, int sprite)
+{
+    if (!SlotInRange(quad)) return 0;
+    ReleaseQuad(quad);
+    SpriteSlot *from = SpriteAt(sprite);
+    if (!from || from->mode != TextureMode) return 0;
+    Quads[quad].texture = from->buffer;
+    Quads[quad].width = from->buffer->width;
+    Quads[quad].height = from->buffer->height;
+    return 1;
+}
+
+void ReleaseQuad(int quad)
+{
+    if (!SlotInRange(quad)) return;
+    Quads[quad].texture.reset();
+    Quads[quad].width = Quads[quad].height = 0;
+}
+
+void ReleaseAllQuads()
+{
+    for (int quad = 0; quad < SlotCount; ++quad) ReleaseQuad(quad);
+    QuadBatchOpen = 0;
+}
+
+void ResizeQuad(int quad, int width, int height)
+{
+    if (!SlotInRange(quad) || !Quads[quad].texture) return;
+    Quads[quad].width = std::clamp(width, 0, MaxSurfaceSide * 4);
+    Quads[quad].height = std::clamp(height, 0, MaxSurfaceSide * 4);
+}
+
+int BeginQuads()
+{
+    QuadBatchOpen = 1;
+    QuadSourceFactor = BlendSourceAlpha;
+    QuadDestinationFactor = BlendInverseSourceAlpha;
+    return 1;
+}
+
+void EndQuads() { QuadBatchOpen = 0; }
+
+void SetQuadBlend(int source, int destination)
+{
+    // Factors outside 1..10 leave the blend as it was.
+    if (source >= BlendZero && source <= BlendInverseDestinationColour) QuadSourceFactor = source;
+    if (destination >= BlendZero && destination <= BlendInverseDestinationColour)
+        QuadDestinationFactor = destination;
+}
+
+void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
+
+// ---------------------------------------------------------------------------------------
+// Blending one row of sampled source pixels into the buffer
+// ---------------------------------------------------------------------------------------
+
+// Factors that are a plain 0 or 1 whatever the pixels are (destination alpha is always 255).
+static constexpr bool FactorIsOne(int f) { return f == BlendOne || f == BlendDestinationAlpha; }
+static constexpr bool FactorIsZero(int f) { return f == BlendZero || f == BlendInverseDestinationAlpha; }
+static constexpr bool FactorIsFixed(int f) { return FactorIsOne(f) || FactorIsZero(f); }
+
+// The factor (0..255) for one channel, given that channel of source and destination.
+template <int F>
+static inline int FactorValue(int source, int destination, int alpha)
+{
+    if constexpr (F == BlendSourceColour) return source;
+    if constexpr (F == BlendInverseSourceColour) return 255 - source;
+    if constexpr (F == BlendSourceAlpha) return alpha;
+    if constexpr (F == BlendInverseSourceAlpha) return 255 - alpha;
+    if constexpr (F == BlendDestinationColour) return destination;
+    if constexpr (F == BlendInverseDestinationColour) return 255 - destination;
+    if constexpr (FactorIsOne(F)) return 255;
+    return 0;
+}
+
+template <int SF, int DF>
+static inline int BlendChannel(int s, int d, int alpha)
+{
+    if constexpr (FactorIsFixed(SF) && FactorIsFixed(DF)) {
+        int v = (FactorIsOne(SF) ? s : 0) + (FactorIsOne(DF) ? d : 0);
+        return v > 255 ? 255 : v;
+    } else {
+        // Rounded to nearest: s * sf / 255 + d * df / 255.
+        int v = (s * FactorValue<SF>(s, d, alpha) + d * FactorValue<DF>(s, d, alpha) + 127) / 255;
+        return v > 255 ? 255 : v;
+    }
+}
+
+template <int SF, int DF>
+static void BlendRow(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t s = from[i];
+        if (s & SkipMark) continue;
+        uint32_t d = to[i];
+        int b = BlendChannel<SF, DF>(int(s & 255), int(d & 255), alpha);
+        int g = BlendChannel<SF, DF>(int(s >> 8 & 255), int(d >> 8 & 255), alpha);
+        int r = BlendChannel<SF, DF>(int(s >> 16 & 255), int(d >> 16 & 255), alpha);
+        to[i] = uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+    }
+}
+
+using BlendRowProc = void (*)(uint32_t *, const uint32_t *, int, int);
+
+template <int SF>
+static BlendRowProc PickBlendRow(int destination)
+{
+    switch (destination) {
+    case 1: return BlendRow<SF, 1>;
+    case 2: return BlendRow<SF, 2>;
+    case 3: return BlendRow<SF, 3>;
+    case 4: return BlendRow<SF, 4>;
+    case 5: return BlendRow<SF, 5>;
+    case 6: return BlendRow<SF, 6>;
+    case 7: return BlendRow<SF, 7>;
+    case 8: return BlendRow<SF, 8>;
+    case 9: return BlendRow<SF, 9>;
+    default: return BlendRow<SF, 10>;
+    }
+}
+
+static BlendRowProc PickBlendRow(int source, int destination)
+{
+    switch (source) {
+    case 1: return PickBlendRow<1>(destination);
+    case 2: return PickBlendRow<2>(destination);
+    case 3: return PickBlendRow<3>(destination);
+    case 4: return PickBlendRow<4>(destination);
+    case 5: return PickBlendRow<5>(destination);
+    case 6: return PickBlendRow<6>(destination);
+    case 7: return PickBlendRow<7>(destination);
+    case 8: return PickBlendRow<8>(destination);
+    case 9: return PickBlendRow<9>(destination);
+    default: return PickBlendRow<10>(destination);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sampling
+// ---------------------------------------------------------------------------------------
+
+// One bilinear tap pair along an axis: the two texels and the weight (0..256) of the second.
+struct Tap {
+    int first, second, weight;
+};
+
+// Destination pixel i of a quad n pixels long over a texture of t texels: its centre
+// (i + 0.5) maps to texel coordinate u = (i + 0.5) * t / n - 0.5, so texel centres line up
+// with pixel centres and a quad at the texture's own size samples each texel exactly.
+// u is kept with 8 fraction bits; taps beyond the texture's edges are clamped to it.
+static Tap BilinearTap(int i, int n, int t)
+{
+    int64_t numerator = (int64_t(2 * int64_t(i) + 1) * t - n) * 256;
+    int64_t denominator = 2 * int64_t(n);
+    int64_t u = numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
+    int64_t whole = u >> 8;   // floor, also for negative u
+    Tap tap;
+    tap.weight = int(u & 255);
+    tap.first = int(std::clamp<int64_t>(whole, 0, t - 1));
+    tap.second = int(std::clamp<int64_t>(whole + 1, 0, t - 1));
+    return tap;
+}
+
+// Nearest texel: the one whose span holds the pixel centre, floor((i + 0.5) * t / n).
+static int NearestTexel(int i, int n, int t)
+{
+    int64_t texel = (2 * int64_t(i) + 1) * t / (2 * int64_t(n));
+    return int(std::min<int64_t>(texel, t - 1));
+}
+
+static inline uint32_t KeyedOrSkip(uint32_t texel)
+{
+    texel &= 0x00FFFFFFu;
+    return texel ? texel : SkipMark;
+}
+
+// Mixes four texels with weights summing to 65536; black texels get no weight and the
+// rest are renormalised, so keyed edges keep their colour. All four keyed: skip.
+static inline uint32_t MixTaps(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, int fx, int fy)
+{
+    t00 &= 0x00FFFFFFu;
+    t01 &= 0x00FFFFFFu;
+    t10 &= 0x00FFFFFFu;
+    t11 &= 0x00FFFFFFu;
+    uint32_t w00 = t00 ? uint32_t((256 - fx) * (256 - fy)) : 0;
+    uint32_t w01 = t01 ? uint32_t(fx * (256 - fy)) : 0;
+    uint32_t w10 = t10 ? uint32_t((256 - fx) * fy) : 0;
+    uint32_t w11 = t11 ? uint32_t(fx * fy) : 0;
+    uint32_t sum = w00 + w01 + w10 + w11;
+    if (sum == 0) return SkipMark;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t c = w00 * (t00 >> shift & 255) + w01 * (t01 >> shift & 255) +
+                     w10 * (t10 >> shift & 255) + w11 * (t11 >> shift & 255);
+        uint32_t v = sum == 65536 ? (c + 32768) >> 16 : uint32_t((uint64_t(c) + sum / 2) / sum);
+        out |= v << shift;
+    }
+    return out;
+}
+
+void DrawQuad(int quad, int x, int y, int alpha)
+{
+    if (!QuadBatchOpen || !SlotInRange(quad)) return;
+    const QuadSlot &q = Quads[quad];
+    PixelSurface target;
+    if (!q.texture || q.width <= 0 || q.height <= 0 || !DrawingBuffer(&target)) return;
+    alpha = std::clamp(alpha, 0, 255);
+
+    // The quad's rectangle cut to the buffer, in quad-local pixels i0..i1, j0..j1.
+    int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    int64_t right = std::min<int64_t>(int64_t(x) + q.width, target.width);
+    int64_t bottom = std::min<int64_t>(int64_t(y) + q.height, target.height);
+    if (right <= left || bottom <= top) return;
+    int i0 = int(left - x), j0 = int(top - y);
+    int count = int(right - left), rows = int(bottom - top);
+
+    const PixelBuffer &texture = *q.texture;
+    int tw = texture.width, th = texture.height;
+    bool exact = q.width == tw && q.height == th;   // both filters copy texels 1:1
+    bool bilinear = QuadFiltering && !exact;
+    BlendRowProc blend = PickBlendRow(QuadSourceFactor, QuadDestinationFactor);
+
+    // Scratch rows reused across calls: sampled source pixels and per-column taps.
+    static std::vector<uint32_t> sampled;
+    static std::vector<Tap> columns;
+    sampled.resize(size_t(count));
+    if (!exact) {
+        columns.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            if (bilinear) {
+                columns[i] = BilinearTap(i0 + i, q.width, tw);
+            } else {
+                int texel = NearestTexel(i0 + i, q.width, tw);
+                columns[i] = Tap{texel, texel, 0};
+            }
+        }
+    }
+
+    for (int r = 0; r < rows; ++r) {
+        int j = j0 + r;
+        uint32_t *to = target.pixels + (top + r) * target.pitch + left;
+        if (exact) {
+            const uint32_t *from = texture.pixels + int64_t(j) * tw + i0;
+            for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[i]);
+        } else if (!bilinear) {
+            const uint32_t *from = texture.pixels + int64_t(NearestTexel(j, q.height, th)) * tw;
+            for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[columns[i].first]);
+        } else {
+            Tap v = BilinearTap(j, q.height, th);
+            const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
+            const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
+            for (int i = 0; i < count; ++i) {
+                const Tap &u = columns[i];
+                sampled[i] = MixTaps(row0[u.first], row0[u.second], row1[u.first], row1[u.second],
+                                     u.weight, v.weight);
+            }
+        }
+        blend(to, sampled.data(), count, alpha);
+    }
+}

@@ -1,0 +1,139 @@
+// fonts.cpp - system fonts found through fontconfig, rendered by FreeType, glyphs cached.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/platform_internal.h"
+
+struct CachedGlyph {
+    bool rendered = false;
+    std::vector<uint8_t> coverage;
+    GlyphImage image = {nullptr, 0, 0, 0, 0, 0};
+};
+
+struct FontSlot {
+    FT_Face face = nullptr;
+    int ascender = 0;
+    int descender = 0;
+    CachedGlyph glyphs[256];
+};
+
+static FT_Library FreeTypeLibrary = nullptr;
+static FontSlot *Fonts[SlotCount];
+
+// The file (and face index within it) fontconfig picks for a face name; false if none.
+static bool MatchFontFile(const char *face, std::string *file, int *index)
+{
+    if (!FcInit()) return false;
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
+    if (!pattern) return false;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8 *path = nullptr;
+    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    if (found) {
+        *file = reinterpret_cast<const char *>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+int LoadSystemFont(int slot, const char *face, int points)
+{
+    if (!SlotInRange(slot)) return 0;
+    ReleaseFont(slot);
+    if (!face || !*face || points <= 0 || points > 1000) return 0;
+    if (!FreeTypeLibrary && FT_Init_FreeType(&FreeTypeLibrary) != 0) {
+        FreeTypeLibrary = nullptr;
+        return 0;
+    }
+    std::string file;
+    int index = 0;
+    if (!MatchFontFile(face, &file, &index)) return 0;
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(FreeTypeLibrary, file.c_str(), index, &ftFace) != 0) return 0;
+    // Points at 96 dots per inch, rounded: 22 pt -> 29 px. As with a font asked for by
+    // character height, that many pixels make the em square.
+    int pixels = int(std::lround(points * 96.0 / 72.0));
+    if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixels)) != 0) {
+        FT_Done_Face(ftFace);
+        return 0;
+    }
+    FontSlot *font = new FontSlot;
+    font->face = ftFace;
+    // Size metrics are 26.6 fixed point; the cell top lies one ascender above the baseline.
+    font->ascender = int((ftFace->size->metrics.ascender + 32) >> 6);
+    font->descender = int((-ftFace->size->metrics.descender + 32) >> 6);
+    Fonts[slot] = font;
+    return 1;
+}
+
+void ReleaseFont(int slot)
+{
+    if (!SlotInRange(slot) || !Fonts[slot]) return;
+    FT_Done_Face(Fonts[slot]->face);
+    delete Fonts[slot];
+    Fonts[slot] = nullptr;
+}
+
+void ReleaseAllFonts()
+{
+    for (int slot = 0; slot < SlotCount; ++slot) ReleaseFont(slot);
+    if (FreeTypeLibrary) {
+        FT_Done_FreeType(FreeTypeLibrary);
+        FreeTypeLibrary = nullptr;
+    }
+}
+
+int FontAscender(int font)
+{
+    if (!SlotInRange(font) || !Fonts[font]) return -1;
+    return Fonts[font]->ascender;
+}
+
+int FontCellHeight(int font)
+{
+    if (!SlotInRange(font) || !Fonts[font]) return 0;
+    return Fonts[font]->ascender + Fonts[font]->descender;
+}
+
+const GlyphImage *FontGlyph(int font, unsigned char code)
+{
+    if (!SlotInRange(font) || !Fonts[font]) return nullptr;
+    FontSlot &slot = *Fonts[font];
+    CachedGlyph &glyph = slot.glyphs[code];
+    if (glyph.rendered) return &glyph.image;
+    glyph.rendered = true;
+    // Text bytes are Latin-1, so a byte is its own Unicode code point. An antialiased
+    // 8-bit coverage bitmap is rendered; a character the font lacks draws nothing but
+    // still advances.
+    FT_Face face = slot.face;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0 &&
+        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
+        face->glyph->bitmap.pitch >= int(face->glyph->bitmap.width)) {
+        const FT_Bitmap &bitmap = face->glyph->bitmap;
+        int width = int(bitmap.width), height = int(bitmap.rows);
+        glyph.coverage.resize(size_t(width) * height);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(glyph.coverage.data() + size_t(row) * width,
+                        bitmap.buffer + int64_t(row) * bitmap.pitch, size_t(width));
+        glyph.image.width = width;
+        glyph.image.height = height;
+        glyph.image.left = face->glyph->bitmap_left;
+        glyph.image.top = face->glyph->bitmap_top;
+        glyph.image.advance = int((face->glyph->advance.x + 32) >> 6);
+    } else if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0) {
+        glyph.image.advance = int((face->glyph->advance.x + 32) >> 6);
+    }
+    glyph.image.coverage = glyph.coverage.data();
+    return &glyph.image;
+}

@@ -1,0 +1,1 @@
+// test_helpers.cpp - placeholder

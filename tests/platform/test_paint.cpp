@@ -1,0 +1,1 @@
+// test_paint.cpp - placeholder

@@ -1,0 +1,1 @@
+// test_quad.cpp - placeholder
