@@ -39,6 +39,8 @@ void ReleaseMesh(EngineMesh &mesh) {
     mesh.capacity = 0;
     std::vector<EngineVertex>().swap(mesh.vertices);
     std::vector<uint16_t>().swap(mesh.indices);
+    std::vector<int>().swap(mesh.twins);
+    mesh.twinsValid = false;
 }
 
 void ReleaseTexture(EngineTexture &texture) {
@@ -332,6 +334,7 @@ QELTO_API int SetMeshData(int mesh, int flags, const void *buffer, int count) {
         const int n = count < MaxTriangles ? count : MaxTriangles;
         m.indices.resize(static_cast<size_t>(n) * 3);
         if (n > 0) std::memcpy(m.indices.data(), bytes, static_cast<size_t>(n) * 6);
+        m.twinsValid = false;
         return 1;
     }
     return 0;

@@ -62,6 +62,8 @@ struct EngineMesh {
     int capacity;                    // vertices
     std::vector<EngineVertex> vertices;
     std::vector<uint16_t> indices;   // three per triangle
+    std::vector<int> twins;          // wireframe: per edge a triangle across it, or -1
+    bool twinsValid;
 };
 
 struct EngineTexture {

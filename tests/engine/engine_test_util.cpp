@@ -74,3 +74,61 @@ void DumpBackBuffer(const std::string &name) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
 }
+
+TestVertex ScreenPoint(float sx, float sy, float u, float v) {
+    return {sx - 320.0f, 240.0f - sy, PixelDepth, 0.0f, 0.0f, -1.0f, u, v};
+}
+
+int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount,
+                   const uint16_t *indices, int triangleCount, int texture) {
+    CreateMesh(number, static_cast<float>(vertexCount));
+    SetMeshData(number, QeltoGridVertices, vertices, vertexCount);
+    SetMeshData(number, QeltoTriangles, indices, triangleCount);
+    CreateMaterial(number, texture >= 0 ? TextureID(texture) : 0);
+    CreateEntity(number, MeshID(number), MaterialID(number));
+    return number;
+}
+
+void FillTexture(int texture, uint32_t pixel) {
+    QeltoSurface *s = TextureOutput(texture);
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) s->pixels[y * s->pitch + x] = pixel;
+}
+
+void LightFromCamera() {
+    CreateLight2(200, 0xFFFFFF, 0.0f, 0.0f, 0.0f);
+    CreateLight2(201, 0xFFFFFF, 0.0f, 0.0f, 0.0f);
+}
+
+namespace {
+
+// The cube: four vertices per face (+y, -y, +z, -z, -x, +x), each face one cell of a
+// 3 x 3 division of the texture laid out as a cross.
+struct CubeRecord {
+    float x, y, z, nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+constexpr float T1 = 1.0f / 3.0f, T2 = 2.0f / 3.0f;
+const CubeRecord CubeRecords[24] = {
+    {-0.5f, 0.5f, -0.5f, 0, 1, 0, 0, 0, 0},     {0.5f, 0.5f, -0.5f, 0, 1, 0, 0, T1, 0},
+    {0.5f, 0.5f, 0.5f, 0, 1, 0, 0, T1, T1},     {-0.5f, 0.5f, 0.5f, 0, 1, 0, 0, 0, T1},
+    {-0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T1, T1},  {0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T2, T1},
+    {0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T2, T2},  {-0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T1, T2},
+    {-0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T1, 0},     {0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T2, 0},
+    {0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T2, T1},    {-0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T1, T1},
+    {0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T1, T2},   {-0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T2, T2},
+    {-0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T2, 1},  {0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T1, 1},
+    {-0.5f, 0.5f, -0.5f, -1, 0, 0, 0, 0, T1},   {-0.5f, 0.5f, 0.5f, -1, 0, 0, 0, T1, T1},
+    {-0.5f, -0.5f, 0.5f, -1, 0, 0, 0, T1, T2},  {-0.5f, -0.5f, -0.5f, -1, 0, 0, 0, 0, T2},
+    {0.5f, 0.5f, 0.5f, 1, 0, 0, 0, T2, T1},     {0.5f, 0.5f, -0.5f, 1, 0, 0, 0, 1, T1},
+    {0.5f, -0.5f, -0.5f, 1, 0, 0, 0, 1, T2},    {0.5f, -0.5f, 0.5f, 1, 0, 0, 0, T2, T2},
+};
+static_assert(sizeof(CubeRecord) == 36);
+
+}  // namespace
+
+const uint8_t *CubeVertexRecords = reinterpret_cast<const uint8_t *>(CubeRecords);
+const uint16_t CubeTriangles[36] = {2,  1,  0,  0,  3,  2,  6,  5,  4,  4,  7,  6,
+                                    10, 9,  8,  8,  11, 10, 14, 13, 12, 12, 15, 14,
+                                    18, 17, 16, 16, 19, 18, 22, 21, 20, 20, 23, 22};

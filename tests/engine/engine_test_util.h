@@ -23,3 +23,26 @@ int CountNot(uint32_t pixel);
 // Writes the back buffer as a PNG when ENGINE_TEST_PNG_DIR names a folder; the name
 // gets ".png" added.
 void DumpBackBuffer(const std::string &name);
+
+// A 32-byte vertex record as SetMeshData takes with QeltoGridVertices.
+struct TestVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// The camera used by the pixel tests: whole screen, at the origin, looking down +z.
+// Its focal length is the screen height (480), so a point at depth 480 lands on the
+// screen at (320 + x, 240 - y): tests place vertices in pixel units.
+inline constexpr float PixelDepth = 480.0f;
+// A vertex at screen position (sx, sy) at depth PixelDepth, facing the camera.
+TestVertex ScreenPoint(float sx, float sy, float u = 0.0f, float v = 0.0f);
+// Makes mesh, material (with texture, or -1 for none) and entity with that number from
+// vertices and triangle indices. Returns the entity number.
+int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount,
+                   const uint16_t *indices, int triangleCount, int texture);
+// Fills a texture with one memory-form pixel value.
+void FillTexture(int texture, uint32_t pixel);
+// Two full white lights at the camera: faces towards it get the full texel colour.
+void LightFromCamera();
+// The 24 vertices (36-byte records) and 12 triangles of the demo's unit cube.
+extern const uint8_t *CubeVertexRecords;
+extern const uint16_t CubeTriangles[36];
