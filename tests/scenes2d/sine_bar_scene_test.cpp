@@ -46,11 +46,14 @@ TEST_F(SceneTest, SineBarSceneAfterRings) {
         };
         const int *xs1 = k1[n == 0 ? 0 : 1];
         const int *xs128 = k128[n == 0 ? 0 : 1];
-        for (int x = 0; x < 640; x++) {
+        for (int x = 0; x < 640; x++)
             for (int y : {89, 90}) errors += FrameColour(frame, x, y) != expected(xs1, x, y);
-            // k = 128 from row 343 straight down to the bottom
-            for (int y : {343, 344, 400, 479}) errors += FrameColour(frame, x, y) != expected(xs128, x, y);
-        }
+        // From row 343 down the k = 128 copies stand straight (earlier copies' lower parts
+        // show beside them).
+        for (int bar = 0; bar < 3; bar++)
+            for (int x = xs128[bar]; x < xs128[bar] + 16; x++)
+                for (int y : {343, 344, 400, 479})
+                    errors += FrameColour(frame, x, y) != expected(xs128, x, y);
         for (int x = 0; x < 640; x += 3)  // above row 89 only black and the framing picture
             errors += FrameColour(frame, x, 88) != frame17.At(x, 88);
     };

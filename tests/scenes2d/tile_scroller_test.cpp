@@ -14,7 +14,7 @@ TEST(TileCell, FramesZeroAndOne) {
         {0, 0, 32, 1, -1, 0, 12, -32, 32},   // odd row, offset 0: column -1 draws nothing
         {0, 0, 32, 1, 0, 1, 12, 0, 32},      // row 1: tile 1 of strip B at x 0
         {0, 0, 32, 14, -1, 13, 13, 0, 448},  // row 14 uses strip C and ends at y 479
-        {0, 0, 32, 3, 5, 8, 14, 192, 96},    // row 3 uses strip D
+        {0, 0, 32, 3, 5, 8, 14, 160, 96},    // row 3 uses strip D (odd: offset 0)
         {1, 1, 31, 0, -1, 0, 11, -1, 0},     // frame 1, row 0: tile 0 at x -1
         {1, 1, 31, 1, 0, 2, 12, 1, 32},      // frame 1, row 1: tile 2 at x 1
         {1, 1, 31, 1, 20, 22, 12, 641, 32},  // column 20 never draws
