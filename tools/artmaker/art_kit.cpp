@@ -388,6 +388,57 @@ SurfaceLight LightSurface(const Mask &height, int x, int y, float relief, float 
     return {diffuse, specular, nx, ny, nz};
 }
 
+void PaintStyledShape(Canvas &canvas, const Mask &shape, const ShapeStyle &style) {
+    // Glow: the shape grown and blurred, added as light.
+    if (style.glowRadius > 0) {
+        Mask glow = BlurMask(GrowMask(shape, style.glowRadius / 3), style.glowRadius);
+        for (int y = 0; y < canvas.height; y++)
+            for (int x = 0; x < canvas.width; x++)
+                AddPixel(canvas, x, y, style.glowColour, ValueAt(glow, x, y) * style.glowStrength);
+    }
+    Mask body = shape;
+    if (style.outline > 0) body = GrowMask(shape, style.outline);
+    // Drop shadow: the whole body moved down and right, softened.
+    if (style.shadowOffset > 0) {
+        Mask shadow = BlurMask(body, style.shadowOffset / 2 + 1);
+        for (int y = 0; y < canvas.height; y++)
+            for (int x = 0; x < canvas.width; x++) {
+                float a = SampleMask(shadow, x - style.shadowOffset, y - style.shadowOffset) * style.shadowOpacity;
+                if (a > 0) PixelAt(canvas, x, y) = ScaleRgb(PixelAt(canvas, x, y), 1 - a);
+            }
+    }
+    if (style.outline > 0)
+        for (int y = 0; y < canvas.height; y++)
+            for (int x = 0; x < canvas.width; x++) BlendPixel(canvas, x, y, style.outlineColour, ValueAt(body, x, y));
+    // The fill, lit as a raised surface whose height is the blurred shape.
+    Mask height = BlurMask(shape, style.bevelRadius);
+    const float flat = 0.62f; // the diffuse light of a surface facing the viewer
+    for (int y = 0; y < canvas.height; y++) {
+        float at = (y - style.fillTop) / (style.fillBottom - style.fillTop);
+        Rgb base = RampColour(style.fill, at);
+        for (int x = 0; x < canvas.width; x++) {
+            float cover = ValueAt(shape, x, y);
+            if (cover <= 0) continue;
+            SurfaceLight light = LightSurface(height, x, y, style.relief, style.shininess);
+            float shade = style.ambient + (1 - style.ambient) * std::max(light.diffuse, 0.0f) / flat;
+            Rgb c = ScaleRgb(base, shade);
+            if (style.grain > 0) c = ScaleRgb(c, 1 - style.grain * 0.5f + style.grain * FractalNoise(x * 0.3f, y * 0.3f, 3, style.grainSeed));
+            c = AddRgb(c, ScaleRgb(MakeRgb(255, 255, 255), light.specular * style.specular));
+            BlendPixel(canvas, x, y, c, cover);
+        }
+    }
+}
+
+std::vector<RampStop> ChromeRamp() {
+    return {{0.0f, MakeRgb(235, 245, 255)}, {0.25f, MakeRgb(120, 170, 235)}, {0.49f, MakeRgb(40, 70, 150)},
+            {0.51f, MakeRgb(70, 40, 30)},   {0.7f, MakeRgb(200, 130, 70)},   {1.0f, MakeRgb(255, 235, 190)}};
+}
+
+std::vector<RampStop> GoldRamp() {
+    return {{0.0f, MakeRgb(255, 250, 200)}, {0.35f, MakeRgb(250, 200, 70)}, {0.6f, MakeRgb(200, 110, 20)},
+            {0.8f, MakeRgb(240, 170, 50)},  {1.0f, MakeRgb(140, 60, 10)}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------------------
