@@ -1,0 +1,109 @@
+// capture_run.cpp - spawns the headless runner and parses its JSON-lines trace.
+#include "tests/runner/capture_run.h"
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// The raw value of "key": a string without its quotes (escapes kept), a number, an array's
+// inside, or null. Empty when the key is absent.
+std::string RawField(const std::string &line, const std::string &key) {
+    std::string marker = "\"" + key + "\":";
+    size_t at = line.find(marker);
+    if (at == std::string::npos) return "";
+    at += marker.size();
+    if (line[at] == '"') {
+        size_t end = at + 1;
+        while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+        return line.substr(at + 1, end - at - 1);
+    }
+    if (line[at] == '[') return line.substr(at + 1, line.find(']', at) - at - 1);
+    size_t end = line.find_first_of(",}", at);
+    return line.substr(at, end - at);
+}
+
+long NumberOr(const std::string &text, long otherwise) {
+    return text.empty() ? otherwise : std::strtol(text.c_str(), nullptr, 10);
+}
+
+TraceEvent ParseLine(const std::string &line) {
+    TraceEvent event;
+    event.ev = RawField(line, "ev");
+    event.name = event.ev == "sound" ? RawField(line, "call") : RawField(line, "name");
+    event.arg = RawField(line, "arg");
+    event.text = RawField(line, "text");
+    event.flags = static_cast<int>(NumberOr(RawField(line, "flags"), -1));
+    event.result = RawField(line, "result");
+    event.code = static_cast<int>(NumberOr(RawField(line, "code"), -1));
+    event.frame = NumberOr(RawField(line, "frame"), -1);
+    if (event.ev == "sound") {
+        std::stringstream list(RawField(line, "args"));
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            if (item.size() >= 2 && item.front() == '"') item = item.substr(1, item.size() - 2);
+            event.args.push_back(item);
+        }
+    }
+    return event;
+}
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string MakeTempFolder(const std::string &label) {
+    static std::atomic<int> counter{0};
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("velk-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+void RemoveFolder(const std::string &folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string BinFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+CaptureRun RunCapture(const std::string &workFolder, const std::string &options) {
+    CaptureRun run;
+    const std::string trace = workFolder + "/trace.jsonl";
+    const std::string output = workFolder + "/output.txt";
+    const std::string command = "cd '" + workFolder + "' && '" + BinFolder() +
+                                "/velkaroshin-capture' --trace '" + trace + "' " + options +
+                                " >'" + output + "' 2>&1";
+    int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadAll(output);
+    std::stringstream lines(ReadAll(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) run.events.push_back(ParseLine(line));
+    }
+    return run;
+}
+
+std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev, const std::string &name) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].ev == ev && (name.empty() || run.events[i].name == name)) found.push_back(i);
+    }
+    return found;
+}

@@ -1,0 +1,37 @@
+// capture_run.h - runs velkaroshin-capture as a child process and reads its trace.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One line of the trace; fields that the line lacks stay empty (frame -1).
+struct TraceEvent {
+    std::string ev;        // step, box, sleep, sound, end
+    std::string name;      // step name, or the sound call's export
+    std::string arg;       // step argument as written (text without its quotes)
+    std::string text;      // box text
+    int flags = -1;        // box flags
+    std::vector<std::string> args;   // sound call arguments (texts without their quotes)
+    std::string result;    // sound call result as written ("null" for none)
+    int code = -1;         // end code
+    long frame = -1;
+};
+
+struct CaptureRun {
+    int exitCode = -1;
+    std::string output;    // stdout and stderr
+    std::vector<TraceEvent> events;
+};
+
+// A fresh empty folder under the system's temporary folder; removed by RemoveFolder.
+std::string MakeTempFolder(const std::string &label);
+void RemoveFolder(const std::string &folder);
+// The folder of the test executable, where the demo's executables and libraries lie.
+std::string BinFolder();
+
+// Runs the headless runner in workFolder with the given options (a trace is added).
+CaptureRun RunCapture(const std::string &workFolder, const std::string &options);
+
+// Indices of the events of one kind (and name, if given).
+std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev,
+                             const std::string &name = "");

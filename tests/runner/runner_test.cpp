@@ -1,0 +1,259 @@
+// runner_test.cpp - the demo from start-up to shutdown, watched through the headless
+// runner's trace: start-up failures, the music layer, the fade and Escape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/runner/capture_run.h"
+#include "tests/runner/tiny_modules.h"
+
+namespace {
+
+// The sequence as the trace names it ("name:arg" for calls with an argument).
+const std::vector<std::string> FullSequence = {
+    "StartServices", "StartFirstModule", "LogoScene", "ParticleScene", "CurtainScene",
+    "TileScrollerScene", "SetUpSpinningObject", "RunSpinningObject:0", "RunSpinningObject:1",
+    "RunSpinningObject:2", "RunSpinningObject:3", "RunSpinningObject:4", "FreeSpinningObject",
+    "RunWaveSurface", "RingScene", "SineBarScene", "DotMorphScene", "RasteriseGlyphs",
+    "BuildScrollPath:1", "GreetingsScene", "MusicFade", "PlayModule:kolmarine8.xm",
+    "RasteriseGlyphs", "BuildScrollPath:0", "CreditsScene", "ClosingScene", "StopMusic"};
+
+std::vector<std::string> StepsOf(const CaptureRun &run) {
+    std::vector<std::string> steps;
+    for (const TraceEvent &event : run.events) {
+        if (event.ev == "step") steps.push_back(event.arg.empty() ? event.name : event.name + ":" + event.arg);
+    }
+    return steps;
+}
+
+// Each sound call as "name(arg,arg)=result".
+std::vector<std::string> SoundCallsOf(const CaptureRun &run, size_t from = 0, size_t to = SIZE_MAX) {
+    std::vector<std::string> calls;
+    for (size_t i = from; i < run.events.size() && i < to; ++i) {
+        const TraceEvent &event = run.events[i];
+        if (event.ev != "sound") continue;
+        std::string call = event.name + "(";
+        for (size_t a = 0; a < event.args.size(); ++a) call += (a > 0 ? "," : "") + event.args[a];
+        calls.push_back(call + ")=" + event.result);
+    }
+    return calls;
+}
+
+std::vector<std::string> BoxesOf(const CaptureRun &run) {
+    std::vector<std::string> boxes;
+    for (const TraceEvent &event : run.events) {
+        if (event.ev == "box") boxes.push_back(event.text + "/" + std::to_string(event.flags));
+    }
+    return boxes;
+}
+
+size_t StepIndex(const CaptureRun &run, const std::string &name, int occurrence = 0) {
+    std::vector<size_t> steps = EventsOf(run, "step", name);
+    return occurrence < static_cast<int>(steps.size()) ? steps[occurrence] : SIZE_MAX;
+}
+
+// Every run ends with code 0 and an end event last.
+void ExpectCleanEnd(const CaptureRun &run) {
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.events.empty()) << run.output;
+    EXPECT_EQ(run.events.back().ev, "end");
+    EXPECT_EQ(run.events.back().code, 0);
+    EXPECT_EQ(EventsOf(run, "end").size(), 1u);
+}
+
+class Runner : public testing::Test {
+protected:
+    void SetUp() override { Work = MakeTempFolder("runner"); }
+    void TearDown() override { RemoveFolder(Work); }
+
+    // A library folder holding copies of only the named files of the build.
+    std::string LibraryFolderWith(const std::vector<std::string> &files) {
+        std::string folder = Work + "/lib";
+        std::filesystem::create_directories(folder);
+        for (const std::string &file : files)
+            std::filesystem::copy_file(BinFolder() + "/" + file, folder + "/" + file);
+        return folder;
+    }
+    void WriteModules(bool first, bool second) {
+        if (first) {
+            ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
+        }
+        if (second) {
+            ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
+        }
+    }
+
+    std::string Work;
+};
+
+TEST_F(Runner, EngineLibraryMissingShowsOnlyItsMessage) {
+    std::string lib = LibraryFolderWith({"libmodplay.so"});
+    CaptureRun run = RunCapture(Work, "--lib-dir '" + lib + "'");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
+    EXPECT_TRUE(EventsOf(run, "sound").empty());
+    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
+    EXPECT_EQ(run.events.back().frame, 0);
+}
+
+TEST_F(Runner, SoundLibraryMissingStopsBeforeTheDisplay) {
+    std::string lib = LibraryFolderWith({"libqelto.so"});
+    CaptureRun run = RunCapture(Work, "--lib-dir '" + lib + "'");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
+    EXPECT_TRUE(EventsOf(run, "sound").empty());
+    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
+    EXPECT_EQ(run.events.back().frame, 0);   // nothing presented
+}
+
+TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
+    CaptureRun run = RunCapture(Work, "");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(StepsOf(run), FullSequence);
+    EXPECT_EQ(BoxesOf(run), (std::vector<std::string>{"Mod yok/16", "Mod yok/16"}));
+    std::vector<size_t> boxes = EventsOf(run, "box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_GT(boxes[0], StepIndex(run, "StartFirstModule"));
+    EXPECT_LT(boxes[0], StepIndex(run, "LogoScene"));
+    EXPECT_GT(boxes[1], StepIndex(run, "PlayModule"));
+    EXPECT_LT(boxes[1], StepIndex(run, "RasteriseGlyphs", 1));
+    // The fade: 256 presented frames, no call into the sound library.
+    size_t fade = StepIndex(run, "MusicFade");
+    size_t next = StepIndex(run, "PlayModule");
+    EXPECT_EQ(run.events[next].frame - run.events[fade].frame, 256);
+    EXPECT_TRUE(SoundCallsOf(run, fade, next).empty());
+    EXPECT_EQ(SoundCallsOf(run), (std::vector<std::string>{
+                                     "FSOUND_Init(44100,4,0)=1", "FMUSIC_LoadSong(fandiro.mod)=0",
+                                     "FMUSIC_LoadSong(kolmarine8.xm)=0", "FSOUND_Close()=null"}));
+}
+
+TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
+    WriteModules(false, true);
+    CaptureRun run = RunCapture(Work, "");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(StepsOf(run), FullSequence);
+    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Mod yok/16"});
+    EXPECT_LT(EventsOf(run, "box")[0], StepIndex(run, "LogoScene"));
+    size_t fade = StepIndex(run, "MusicFade");
+    size_t next = StepIndex(run, "PlayModule");
+    EXPECT_EQ(run.events[next].frame - run.events[fade].frame, 256);
+    EXPECT_TRUE(SoundCallsOf(run, fade, next).empty());
+    EXPECT_EQ(SoundCallsOf(run, next), (std::vector<std::string>{
+                                           "FMUSIC_LoadSong(kolmarine8.xm)=1", "FMUSIC_PlaySong(1)=1",
+                                           "FMUSIC_SetMasterVolume(1,256)=1", "FMUSIC_FreeSong(1)=1",
+                                           "FSOUND_Close()=null"}));
+    // StopMusic frees and closes.
+    EXPECT_GT(EventsOf(run, "sound", "FMUSIC_FreeSong")[0], StepIndex(run, "StopMusic"));
+}
+
+TEST_F(Runner, BothModulesFadeOutThenHandOver) {
+    WriteModules(true, true);
+    CaptureRun run = RunCapture(Work, "");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(StepsOf(run), FullSequence);
+    EXPECT_TRUE(BoxesOf(run).empty());
+    size_t fade = StepIndex(run, "MusicFade");
+    size_t next = StepIndex(run, "PlayModule");
+    EXPECT_EQ(SoundCallsOf(run, 0, fade), (std::vector<std::string>{
+                                              "FSOUND_Init(44100,4,0)=1", "FMUSIC_LoadSong(fandiro.mod)=1",
+                                              "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1"}));
+    // 255 down to 0, one a frame, each handed over before its black frame is presented.
+    std::vector<size_t> volumes = EventsOf(run, "sound", "FMUSIC_SetMasterVolume");
+    std::vector<std::string> expected;
+    std::vector<std::string> seen;
+    const long fadeStart = run.events[fade].frame;
+    for (size_t i : volumes) {
+        if (i < fade || i > next) continue;
+        seen.push_back(run.events[i].args.at(1) + "@" + std::to_string(run.events[i].frame - fadeStart));
+    }
+    for (int v = 255; v >= 0; --v) expected.push_back(std::to_string(v) + "@" + std::to_string(255 - v));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(SoundCallsOf(run, fade, next).size(), 256u);
+    EXPECT_EQ(run.events[next].frame - fadeStart, 256);
+    // The first module is freed only when the second loads; StopMusic closes at the end.
+    EXPECT_EQ(SoundCallsOf(run, next), (std::vector<std::string>{
+                                           "FMUSIC_FreeSong(1)=1", "FMUSIC_LoadSong(kolmarine8.xm)=1",
+                                           "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1",
+                                           "FMUSIC_FreeSong(1)=1", "FSOUND_Close()=null"}));
+    EXPECT_GT(EventsOf(run, "sound", "FSOUND_Close")[0], StepIndex(run, "StopMusic"));
+}
+
+TEST_F(Runner, EscapeReleaseEndsTheRunAtTheNextKeyboardTest) {
+    WriteModules(true, false);
+    // Down for the first five frames' keyboard tests, up from the sixth frame on.
+    CaptureRun run = RunCapture(Work, "--escape 0:5");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(run.events.back().frame, 5);
+    EXPECT_EQ(StepsOf(run).back(), "LogoScene");
+    // The shutdown closes the sound output before it unloads the library.
+    EXPECT_EQ(SoundCallsOf(run).back(), "FSOUND_Close()=null");
+}
+
+TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
+    // Where the fade starts (the same on every run with the same seed).
+    CaptureRun plain = RunCapture(Work, "");
+    ExpectCleanEnd(plain);
+    size_t fadeStep = StepIndex(plain, "MusicFade");
+    ASSERT_NE(fadeStep, SIZE_MAX);
+    const long fade = plain.events[fadeStep].frame;
+    const long limit = fade + 300;
+    // Pressed and released inside the fade: no test sees it, the run goes on to the limit.
+    CaptureRun inside = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
+                                             std::to_string(fade + 10) + ":" + std::to_string(fade + 20));
+    ExpectCleanEnd(inside);
+    EXPECT_EQ(inside.events.back().frame, limit);
+    // Seen down by the greetings' last test, released in the fade: the credits' first test ends it.
+    CaptureRun across = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
+                                             std::to_string(fade > 0 ? fade - 1 : 0) + ":" + std::to_string(fade + 10));
+    ExpectCleanEnd(across);
+    EXPECT_EQ(StepsOf(across).back(), "CreditsScene");
+    EXPECT_GE(across.events.back().frame, fade + 256);
+    EXPECT_LT(across.events.back().frame, limit);
+}
+
+TEST_F(Runner, BadOptionsGiveOneLineAndCodeTwo) {
+    const char *cases[] = {
+        "--bogus",           "--frames",           "--frames 1-x --out o", "--frames 3",
+        "--seed -1",         "--seed 99999999999", "--escape 5",           "--escape 9:3",
+        "--max-frames 0",    "--close-after abc",  "--lib-dir",            "positional",
+    };
+    for (const char *options : cases) {
+        CaptureRun run = RunCapture(Work, options);
+        EXPECT_EQ(run.exitCode, 2) << options;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << options << ": " << run.output;
+        EXPECT_TRUE(run.events.empty()) << options;
+    }
+}
+
+TEST_F(Runner, PicturesAreWrittenAsBmpFiles) {
+    CaptureRun run = RunCapture(Work, "--pictures pictures");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(Work + "/pictures")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind("picture-", 0), 0u) << name;
+        EXPECT_GT(entry.file_size(), 54u) << name;
+        ++count;
+    }
+    EXPECT_EQ(count, 21);
+    EXPECT_TRUE(std::filesystem::exists(Work + "/pictures/picture-01.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(Work + "/pictures/picture-50.bmp"));
+}
+
+TEST_F(Runner, SavesTheChosenFramesAsPng) {
+    CaptureRun run = RunCapture(Work, "--out frames --frames 0,2-3 --max-frames 5");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(run.events.back().frame, 5);
+    for (int frame : {0, 2, 3}) {
+        std::string path = Work + "/frames/frame-00000" + std::to_string(frame) + ".png";
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Work + "/frames/frame-000001.png"));
+    EXPECT_FALSE(std::filesystem::exists(Work + "/frames/frame-000004.png"));
+}
+
+}  // namespace

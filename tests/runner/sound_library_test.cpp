@@ -1,0 +1,106 @@
+// sound_library_test.cpp - libmodplay.so through its six exports, opened as the runner opens it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sound/modplay_exports.h"
+#include "tests/runner/tiny_modules.h"
+
+namespace {
+
+#define MODPLAY_POINTER(ret, name, params) ret(*name) params = nullptr;
+MODPLAY_EXPORTS(MODPLAY_POINTER)
+#undef MODPLAY_POINTER
+
+class SoundLibrary : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No sound device needed: SDL's dummy output runs the mixer all the same.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char *base = SDL_GetBasePath();
+        ASSERT_NE(base, nullptr);
+        std::string path = std::string(base) + "libmodplay.so";
+        SDL_free(base);
+        Library = SDL_LoadObject(path.c_str());
+        ASSERT_NE(Library, nullptr) << path;
+#define MODPLAY_LOOK_UP(ret, name, params)                                                 \
+    name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(Library, #name));              \
+    ASSERT_NE(name, nullptr) << #name;
+        MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
+#undef MODPLAY_LOOK_UP
+        Folder = std::filesystem::temp_directory_path() /
+                 ("velk-sound-" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(rand()));
+        std::filesystem::create_directories(Folder);
+        ASSERT_TRUE(WriteTinyMod((Folder / "tiny.mod").string()));
+        ASSERT_TRUE(WriteTinyXm((Folder / "tiny.xm").string()));
+        ASSERT_TRUE(WriteNotAModule((Folder / "text.mod").string()));
+    }
+    static void TearDownTestSuite() {
+        if (FSOUND_Close != nullptr) FSOUND_Close();
+        if (Library != nullptr) SDL_UnloadObject(Library);
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+    void SetUp() override { ASSERT_NE(FSOUND_Init(44100, 4, 0), 0); }
+    void TearDown() override { FSOUND_Close(); }
+
+    static std::string File(const char *name) { return (Folder / name).string(); }
+
+    static inline void *Library = nullptr;
+    static inline std::filesystem::path Folder;
+};
+
+TEST_F(SoundLibrary, LoadsModAndXmUnderSmallDistinctHandles) {
+    int mod = FMUSIC_LoadSong(File("tiny.mod").c_str());
+    int xm = FMUSIC_LoadSong(File("tiny.xm").c_str());
+    EXPECT_GE(mod, 1);
+    EXPECT_LE(mod, 16);
+    EXPECT_GE(xm, 1);
+    EXPECT_LE(xm, 16);
+    EXPECT_NE(mod, xm);
+    EXPECT_NE(FMUSIC_PlaySong(mod), 0);
+    EXPECT_NE(FMUSIC_PlaySong(xm), 0);
+    EXPECT_NE(FMUSIC_SetMasterVolume(mod, 128), 0);
+    EXPECT_NE(FMUSIC_SetMasterVolume(xm, 300), 0);   // held at 256
+    SDL_Delay(30);                                    // let the mixer render both a little
+    EXPECT_NE(FMUSIC_FreeSong(mod), 0);
+    EXPECT_EQ(FMUSIC_FreeSong(mod), 0);               // a freed handle is unknown
+    EXPECT_EQ(FMUSIC_PlaySong(mod), 0);
+    EXPECT_NE(FMUSIC_FreeSong(xm), 0);
+    // A freed handle is given out again.
+    EXPECT_EQ(FMUSIC_LoadSong(File("tiny.mod").c_str()), mod);
+}
+
+TEST_F(SoundLibrary, FilesThatAreNoModulesGiveHandleZero) {
+    const std::string missing = File("missing.mod");
+    const std::string text = File("text.mod");
+    const std::string folder = Folder.string();
+    for (const char *name : {missing.c_str(), text.c_str(), folder.c_str(), "", static_cast<const char *>(nullptr)}) {
+        EXPECT_EQ(FMUSIC_LoadSong(name), 0) << (name != nullptr ? name : "(null)");
+    }
+}
+
+TEST_F(SoundLibrary, UnknownHandlesAreRefused) {
+    for (int handle : {0, -1, 1, 16, 17, 1000}) {
+        EXPECT_EQ(FMUSIC_PlaySong(handle), 0) << handle;
+        EXPECT_EQ(FMUSIC_SetMasterVolume(handle, 10), 0) << handle;
+        EXPECT_EQ(FMUSIC_FreeSong(handle), 0) << handle;
+    }
+}
+
+TEST_F(SoundLibrary, CloseFreesEverySongAndInitRefusesBadRates) {
+    int song = FMUSIC_LoadSong(File("tiny.xm").c_str());
+    ASSERT_NE(song, 0);
+    EXPECT_NE(FMUSIC_PlaySong(song), 0);
+    FSOUND_Close();
+    EXPECT_EQ(FMUSIC_PlaySong(song), 0);
+    EXPECT_EQ(FMUSIC_LoadSong(File("tiny.xm").c_str()), 0);   // output closed
+    FSOUND_Close();                                           // harmless twice
+    for (int rate : {0, -44100, 100, 1000000}) EXPECT_EQ(FSOUND_Init(rate, 4, 0), 0) << rate;
+    ASSERT_NE(FSOUND_Init(22050, 32, 0), 0);
+    EXPECT_EQ(FSOUND_Init(44100, 4, 0), 0);   // already open
+}
+
+}  // namespace
