@@ -46,3 +46,17 @@ void LightFromCamera();
 // The 24 vertices (36-byte records) and 12 triangles of the demo's unit cube.
 extern const uint8_t *CubeVertexRecords;
 extern const uint16_t CubeTriangles[36];
+
+// The wave surface as the demo shows it: a grid of 30 x 30 cells (961 vertices, 3600
+// triangles, both windings) from -15 to 15 in x and z, texture 0..1 across.
+inline constexpr int WaveVertexCount = 961;
+inline constexpr int WaveTriangleCount = 3600;
+void BuildWaveGrid(TestVertex *vertices, uint16_t *indices);
+// Sets the heights for a wave phase (degrees) and recomputes the normals.
+void AnimateWaveGrid(TestVertex *vertices, const uint16_t *indices, float phase);
+// Sets up the wave scene's objects (mesh 29, texture 30 with a test pattern, material 32,
+// entity 33, camera 34, lights 31, 26, 27) for the grid and turns the grid by tilt.
+void SetUpWaveScene(const TestVertex *vertices, const uint16_t *indices, float tilt);
+// Sets up the cube scene's objects (mesh 15, texture 28 white, material 20, entity 21,
+// camera 22).
+void SetUpCubeScene();
