@@ -48,6 +48,7 @@ TEST(ScrollPath, BandOfFormZero) {
     ExpectPoints(cases, sizeof cases / sizeof cases[0]);
     for (int i = 0; i < 11552; i++) ASSERT_EQ(PathPoints[i].z, 0.0f) << i;
     EXPECT_EQ(PathPoints[11552].z, 255.0f);   // past the path: not written
+    for (int i = 0; i < PathPointCapacity; i++) PathPoints[i].z = 0.0f;
 }
 
 TEST(ScrollPath, RowsOfFormZeroAreHorizontalLines) {

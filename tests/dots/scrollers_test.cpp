@@ -78,6 +78,7 @@ protected:
     void SetUp() override {
         Seen.clear();
         FillNamedGlyphCells();
+        std::memset(PathPoints, 0, sizeof PathPoints);   // as the program starts
     }
 };
 
@@ -172,9 +173,10 @@ TEST_F(Scrollers, CreditsBreatheScrollAndSwitch) {
         EXPECT_EQ(Seen[52 + i][32 * (359 - i)], CellName(c, 0)) << i;
         EXPECT_EQ(Seen[52 + i][32 * (359 - i) + 2], CellName(c, 0)) << i;
     }
-    // The switch after pass 600 empties the band; pass 601 feeds the next title's column 1.
+    // The switch at the end of pass 600 empties the band; pass 601 feeds the next title's
+    // column 1.
     EXPECT_GT(CountDots(Seen[599], n), 300);
-    EXPECT_GT(CountDots(Seen[600], n), 300);   // pass 600 drew its dots first
+    EXPECT_EQ(CountDots(Seen[600], n + 1), 0);
     EXPECT_EQ(CreditsSeen[600].credit, 1);
     EXPECT_EQ(CreditsSeen[600].nameShift, 0);
     EXPECT_EQ(CreditsSeen[600].titlePosition, 0);
