@@ -3,7 +3,8 @@
 // Recipes (settings in seconds, Hz, cents or 0..1 levels; every one has a default):
 //   kick   sine with a falling pitch, a click and an optional hat layer
 //   snare  a short tone plus high-passed noise
-//   hat    metallic squares and noise, high-passed (closed with a short decay, open long)
+//   hat    metallic squares and noise, high-passed (closed with a short decay, open long;
+//          a crash with a long one, thump= puts a kick under it)
 //   bass, lead, pad, pluck, chip   subtractive voices: band-limited saw / pulse
 //          oscillators (detuned voices, sub octave), a resonant low-pass with its own
 //          envelope, an amplitude envelope and a delayed vibrato; "chord" stacks intervals
@@ -185,7 +186,7 @@ void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &o
     // Six square waves at inharmonic ratios give the metallic ring; noise gives the air.
     static const double ratios[6] = {1.0, 1.4471, 1.6170, 1.9265, 2.5028, 2.6637};
     double base = s.Num("metal", 330), decay = s.Num("decay", 0.05), len = s.Num("len", 0.25);
-    double noiseLevel = s.Num("noise", 0.8), cut = s.Num("hp", 7000);
+    double noiseLevel = s.Num("noise", 0.8), cut = s.Num("hp", 7000), thump = s.Num("thump", 0);
     int n = int(len * rate);
     double ph[6] = {0, 0.13, 0.37, 0.51, 0.77, 0.91};
     Svf hp1, hp2;
@@ -201,7 +202,10 @@ void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &o
         hp1.Run(x, cut, 0.8, rate);
         hp2.Run(hp1.High, cut, 0.8, rate);
         double amp = std::min(1.0, t / 0.0005) * std::exp(-t / decay);
-        out[i] = float(hp2.High * amp);
+        double y = hp2.High * amp;
+        // An optional kick under a crash, so a section's first beat keeps its weight.
+        if (thump > 0) y += thump * std::sin(2 * Pi * (50.0 * t + 2.0 * (1.0 - std::exp(-t / 0.03)))) * std::exp(-t / 0.18);
+        out[i] = float(y);
     }
 }
 

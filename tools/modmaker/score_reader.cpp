@@ -20,7 +20,8 @@
 // A track shorter than 64 rows repeats to fill the pattern (its length must divide 64).
 // Pattern options: +N / -N transpose, >N delay by N rows (wrapping round the pattern),
 //   v=P% scale volumes, echo=D:V repeat each note D rows later at volume V where that row
-//   is free, inst=NAME play every note with that instrument.
+//   is free, inst=NAME play every note with that instrument, hold repeat each note's
+//   effect on the free rows after it (arpeggio chords).
 #include "tools/modmaker/modmaker.h"
 
 #include <algorithm>
@@ -212,6 +213,7 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
         return Fail(st, "track \"" + track.Name + "\" has " + std::to_string(len) +
                             " rows; it needs 1, 2, 4, 8, 16, 32 or 64");
     int transpose = 0, delay = 0, volumePercent = -1, echoDelay = 0, echoVolume = 0, inst = 0;
+    bool hold = false;
     for (size_t w = 2; w < words.size(); w++) {
         const std::string &o = words[w];
         bool ok = true;
@@ -224,6 +226,8 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
             ok = colon != std::string::npos && ParseInt(o.substr(5, colon - 5), echoDelay) &&
                  ParseInt(o.substr(colon + 1), echoVolume) && echoDelay >= 1 && echoDelay < PatternRows &&
                  echoVolume >= 0 && echoVolume <= 64;
+        } else if (o == "hold") {
+            hold = true;
         } else if (o.rfind("inst=", 0) == 0) {
             auto ii = st.InstrumentByName.find(o.substr(5));
             ok = ii != st.InstrumentByName.end();
@@ -246,6 +250,16 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
             c.Volume = std::min(64, (c.Volume * volumePercent + 50) / 100);
         }
         rows[(r + delay) % PatternRows] = c;
+    }
+    if (hold) {
+        // The effect of a note (an arpeggio, a vibrato) goes on over the free rows after it.
+        int fx = -1, param = 0;
+        for (int r = 0; r < PatternRows; r++) {
+            ModCell &c = rows[r];
+            if (c.Note == NoteKeyOff || (c.Note > 0 && c.Effect < 0)) fx = -1;
+            else if (c.Note > 0) fx = c.Effect, param = c.Param;
+            else if (IsFree(c) && fx >= 0) c.Effect = fx, c.Param = param;
+        }
     }
     if (echoDelay > 0) {
         std::vector<ModCell> src = rows;
