@@ -13,6 +13,7 @@ void OpenNullDisplay() {
     SetPlatformBackend(NullBackend());
     NullBackendReset();
     OpenDisplay(640, 480, 32, "bench");
+    SetQuadFiltering(1);  // as start-up sets it
     SeedRandom(1);
     ParticleList = ParticleListSlot;
     MakeRecordList(ParticleList, ParticleRecordSize, 0);
