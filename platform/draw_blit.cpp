@@ -4,6 +4,7 @@
 // of the display service.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,8 +20,22 @@ void FillPixels(const PixelSurface &target, int x, int y, int width, int height,
     int64_t bottom = std::min<int64_t>(int64_t(y) + height, target.height);
     if (right <= left || bottom <= top) return;
     int count = int(right - left);
-    for (int64_t row = top; row < bottom; ++row)
-        std::fill_n(target.pixels + row * target.pitch + left, count, pixel);
+    // Whole rows of a pixel whose four bytes agree (black, white, greys) are one memset.
+    bool bytesAgree = pixel == (pixel & 0xFFu) * 0x01010101u;
+    if (bytesAgree && left == 0 && count == target.pitch) {
+        std::memset(target.pixels + top * target.pitch, int(pixel & 0xFFu),
+                    size_t(bottom - top) * size_t(count) * 4);
+        return;
+    }
+    for (int64_t row = top; row < bottom; ++row) {
+        uint32_t *to = target.pixels + row * target.pitch + left;
+        // Where wchar_t is 32 bits, the C library's wmemset is a 32-bit fill tuned to the
+        // CPU at run time; elsewhere a plain loop.
+        if constexpr (sizeof(wchar_t) == 4)
+            std::wmemset(reinterpret_cast<wchar_t *>(to), wchar_t(pixel), size_t(count));
+        else
+            std::fill_n(to, count, pixel);
+    }
 }
 
 // One row of a keyed copy: every pixel whose 24 colour bits are not all zero.

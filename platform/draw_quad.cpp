@@ -127,6 +127,63 @@ static void BlendRow(uint32_t *to, const uint32_t *from, int count, int alpha)
     }
 }
 
+// The common blends, two channels at a time: red and blue (or green and the empty fourth
+// byte) sit in the two 16-bit lanes of a 32-bit word, so one multiply serves both.
+
+// Rounded x / 255 in each 16-bit lane (exact for lanes up to 255 * 255).
+static inline uint32_t Div255Lanes(uint32_t x)
+{
+    uint32_t t = x + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Lanes of up to 9 bits cut to 255.
+static inline uint32_t SaturateLanes(uint32_t x)
+{
+    uint32_t over = (x >> 8) & 0x00010001u;
+    return (x | (over * 0xFFu)) & 0x00FF00FFu;
+}
+
+static inline uint32_t AddSaturated(uint32_t s, uint32_t d)
+{
+    uint32_t rb = SaturateLanes((s & 0x00FF00FFu) + (d & 0x00FF00FFu));
+    uint32_t g = SaturateLanes(((s >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu));
+    return rb | (g & 0xFFu) << 8;
+}
+
+// (one, one) and (one, destination alpha): a saturating add.
+static void BlendRowAdd(uint32_t *to, const uint32_t *from, int count, int)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(from[i] & SkipMark)) to[i] = AddSaturated(from[i], to[i]);
+}
+
+// (source alpha, inverse source alpha): s * a / 255 + d * (255 - a) / 255, rounded once.
+static void BlendRowAlpha(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    uint32_t a = uint32_t(alpha), inverse = 255u - a;
+    for (int i = 0; i < count; ++i) {
+        uint32_t s = from[i];
+        if (s & SkipMark) continue;
+        uint32_t d = to[i];
+        uint32_t rb = Div255Lanes((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * inverse);
+        uint32_t g = Div255Lanes(((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * inverse);
+        to[i] = rb | g << 8;
+    }
+}
+
+// (source alpha, one): s * a / 255 added to d, saturating.
+static void BlendRowAlphaAdd(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    uint32_t a = uint32_t(alpha);
+    for (int i = 0; i < count; ++i) {
+        uint32_t s = from[i];
+        if (s & SkipMark) continue;
+        uint32_t scaled = Div255Lanes((s & 0x00FF00FFu) * a) | Div255Lanes(((s >> 8) & 0xFFu) * a) << 8;
+        to[i] = AddSaturated(scaled, to[i]);
+    }
+}
+
 using BlendRowProc = void (*)(uint32_t *, const uint32_t *, int, int);
 
 template <int SF>
@@ -148,6 +205,9 @@ static BlendRowProc PickBlendRow(int destination)
 
 static BlendRowProc PickBlendRow(int source, int destination)
 {
+    if (source == BlendOne && FactorIsOne(destination)) return BlendRowAdd;
+    if (source == BlendSourceAlpha && destination == BlendInverseSourceAlpha) return BlendRowAlpha;
+    if (source == BlendSourceAlpha && FactorIsOne(destination)) return BlendRowAlphaAdd;
     switch (source) {
     case 1: return PickBlendRow<1>(destination);
     case 2: return PickBlendRow<2>(destination);
@@ -205,22 +265,43 @@ static inline uint32_t KeyedOrSkip(uint32_t texel)
 // rest are renormalised, so keyed edges keep their colour. All four keyed: skip.
 static inline uint32_t MixTaps(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, int fx, int fy)
 {
+    // A tap of weight 0 plays no part: stand its partner in for it, so that only the
+    // taps that count decide whether the mix has to leave keyed texels out.
+    if (fx == 0) {
+        t01 = t00;
+        t11 = t10;
+    }
+    if (fy == 0) {
+        t10 = t00;
+        t11 = t01;
+    }
     t00 &= 0x00FFFFFFu;
     t01 &= 0x00FFFFFFu;
     t10 &= 0x00FFFFFFu;
     t11 &= 0x00FFFFFFu;
+    if (t00 && t01 && t10 && t11) {
+        // No tap keyed: mix across, then down, with both lanes of a word at once.
+        auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
+            uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+            uint32_t g = ((a & 0xFF00u) * (256 - f) + (b & 0xFF00u) * f + 0x8000u) >> 8;
+            return (rb & 0x00FF00FFu) | (g & 0xFF00u);
+        };
+        return lerp(lerp(t00, t01, uint32_t(fx)), lerp(t10, t11, uint32_t(fx)), uint32_t(fy));
+    }
     uint32_t w00 = t00 ? uint32_t((256 - fx) * (256 - fy)) : 0;
     uint32_t w01 = t01 ? uint32_t(fx * (256 - fy)) : 0;
     uint32_t w10 = t10 ? uint32_t((256 - fx) * fy) : 0;
     uint32_t w11 = t11 ? uint32_t(fx * fy) : 0;
     uint32_t sum = w00 + w01 + w10 + w11;
     if (sum == 0) return SkipMark;
+    // Renormalise by the weight that is left: one reciprocal serves the three channels.
+    float scale = 1.0f / float(sum);
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         uint32_t c = w00 * (t00 >> shift & 255) + w01 * (t01 >> shift & 255) +
                      w10 * (t10 >> shift & 255) + w11 * (t11 >> shift & 255);
-        uint32_t v = sum == 65536 ? (c + 32768) >> 16 : uint32_t((uint64_t(c) + sum / 2) / sum);
-        out |= v << shift;
+        uint32_t v = uint32_t(float(c) * scale + 0.5f);
+        out |= (v > 255 ? 255 : v) << shift;
     }
     return out;
 }
@@ -247,18 +328,31 @@ void DrawQuad(int quad, int x, int y, int alpha)
     bool bilinear = QuadFiltering && !exact;
     BlendRowProc blend = PickBlendRow(QuadSourceFactor, QuadDestinationFactor);
 
-    // Scratch rows reused across calls: sampled source pixels and per-column taps.
+    // Scratch rows and tap tables reused across calls; the tables are rebuilt only when the
+    // quad's size, texture size, cut or filter differ from the previous draw.
     static std::vector<uint32_t> sampled;
-    static std::vector<Tap> columns;
+    static std::vector<Tap> columns, lines;
+    static int64_t tableKey[7] = {-1, -1, -1, -1, -1, -1, -1};
     sampled.resize(size_t(count));
-    if (!exact) {
+    int64_t key[7] = {i0, count, q.width, tw, j0, rows, int64_t(q.height) << 32 | int64_t(th) << 1 | bilinear};
+    if (!exact && !std::equal(key, key + 7, tableKey)) {
+        std::copy(key, key + 7, tableKey);
         columns.resize(size_t(count));
+        lines.resize(size_t(rows));
         for (int i = 0; i < count; ++i) {
             if (bilinear) {
                 columns[i] = BilinearTap(i0 + i, q.width, tw);
             } else {
                 int texel = NearestTexel(i0 + i, q.width, tw);
                 columns[i] = Tap{texel, texel, 0};
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (bilinear) {
+                lines[r] = BilinearTap(j0 + r, q.height, th);
+            } else {
+                int texel = NearestTexel(j0 + r, q.height, th);
+                lines[r] = Tap{texel, texel, 0};
             }
         }
     }
@@ -270,10 +364,10 @@ void DrawQuad(int quad, int x, int y, int alpha)
             const uint32_t *from = texture.pixels + int64_t(j) * tw + i0;
             for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[i]);
         } else if (!bilinear) {
-            const uint32_t *from = texture.pixels + int64_t(NearestTexel(j, q.height, th)) * tw;
+            const uint32_t *from = texture.pixels + int64_t(lines[r].first) * tw;
             for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[columns[i].first]);
         } else {
-            Tap v = BilinearTap(j, q.height, th);
+            const Tap &v = lines[r];
             const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
             const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
             for (int i = 0; i < count; ++i) {
