@@ -19,8 +19,9 @@ TEST(SineBarX, ListedFrames) {
     EXPECT_EQ(SineBarX(80, 0.0f, 2.0f, 45, 2.0, 262), 262) << "phase 180 degrees";
 }
 
-// The rings leave sprite 17 loaded; the bars draw under it and release it. Frame 0's rows
-// 89 and 90 hold the k = 1 copies (A at 268, B at 365, C at 320) under the framing picture.
+// The rings leave sprite 17 loaded; the bars draw under it and release it. Rows 89 and 90
+// of a frame hold the k = 1 copies under the framing picture, and from row 343 down the
+// k = 128 copies stand.
 TEST_F(SceneTest, SineBarSceneAfterRings) {
     RingScene();
     ASSERT_EQ(SpriteWidthOf(17), 640);
@@ -29,11 +30,23 @@ TEST_F(SceneTest, SineBarSceneAfterRings) {
     SpinStep = 7.0f;
     const int start = PresentCount;
     int errors = 0;
+    // Frames 0 and 30 are the listed ones; in frame 4 bar B lies over bar A at k = 128, in
+    // frame 107 bar C over both.
     OnPresented = [&](int index, const PixelSurface *frame) {
         int n = index - start;
-        if (n != 0 && n != 30) return;
-        const int k1[2][3] = {{268, 365, 320}, {342, 442, 392}};
-        const int k128[2][3] = {{300, 284, 371}, {191, 343, 366}};
+        if (n != 0 && n != 4 && n != 30 && n != 107) return;
+        float angle = 3.0f * float(n);
+        int xs1[3], xs128[3];
+        const double factors[3] = {2.0, 1.0, 3.0};
+        const int bases[3] = {262, 362, 312};
+        for (int bar = 0; bar < 3; bar++) {
+            xs1[bar] = SineBarX(80, angle, 2.0f, 1, factors[bar], bases[bar]);
+            xs128[bar] = SineBarX(80, angle, 2.0f, 128, factors[bar], bases[bar]);
+        }
+        if (n == 0) {
+            errors += xs1[0] != 268 || xs1[1] != 365 || xs1[2] != 320;
+            errors += xs128[0] != 300 || xs128[1] != 284 || xs128[2] != 371;
+        }
         const int first[3] = {16, 64, 144};  // table entries of bars A, B, C
         // What one row shows at x: bar C over bar B over bar A over black, all under the
         // framing picture.
@@ -44,8 +57,6 @@ TEST_F(SceneTest, SineBarSceneAfterRings) {
                 if (x >= xs[bar] && x < xs[bar] + 16) return ColourBarTable[first[bar] + x - xs[bar]];
             return 0u;
         };
-        const int *xs1 = k1[n == 0 ? 0 : 1];
-        const int *xs128 = k128[n == 0 ? 0 : 1];
         for (int x = 0; x < 640; x++)
             for (int y : {89, 90}) errors += FrameColour(frame, x, y) != expected(xs1, x, y);
         // From row 343 down the k = 128 copies stand straight (earlier copies' lower parts
