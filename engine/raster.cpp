@@ -5,12 +5,16 @@
 // Rows are walked from the top vertex; each row's span starts from the plane's value at
 // its first pixel centre. Along a span, u and v are divided out at every 16th pixel and
 // stepped linearly in 16.16 fixed point between (the error of that is far below a texel
-// for the views we draw); the light steps in 16-bit fixed point; 1/z steps as a float.
+// for the views we draw); the light steps in 15-bit fixed point; 1/z steps as a float.
 #include "engine/raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,20 +51,22 @@ int32_t TexelFixed(float coordinate, int size) {
     return static_cast<int32_t>(t < 0.0f ? 0.0f : (t > limit ? limit : t));
 }
 
-// The light (0..1) as 16-bit fixed point, 65536 = full.
+// The light (0..1) in fixed point, LightOne = full. 15 bits, so that the three channels
+// and their steps fit 16-bit lanes.
+constexpr int32_t LightOne = 32768;
 int32_t LightFixed(float light) {
-    const float l = light * 65536.0f;
-    return static_cast<int32_t>(l < 0.0f ? 0.0f : (l > 65536.0f ? 65536.0f : l));
+    const float l = light * static_cast<float>(LightOne);
+    return static_cast<int32_t>(l < 0.0f ? 0.0f : (l > static_cast<float>(LightOne) ? LightOne : l));
 }
 
 // A per-pixel step for a light channel over a span of n pixels from `start`, kept so the
-// last pixel stays inside 0..65536.
+// last pixel stays inside 0..LightOne.
 int32_t LightStep(int32_t start, float gradient, int n) {
-    int32_t step = static_cast<int32_t>(gradient * 65536.0f);
+    int32_t step = static_cast<int32_t>(gradient * static_cast<float>(LightOne));
     if (n > 1) {
         const int64_t end = start + static_cast<int64_t>(step) * (n - 1);
-        if (end < 0 || end > 65536) {
-            const int32_t clampedEnd = end < 0 ? 0 : 65536;
+        if (end < 0 || end > LightOne) {
+            const int32_t clampedEnd = end < 0 ? 0 : LightOne;
             step = static_cast<int32_t>(static_cast<float>(clampedEnd - start) /
                                         static_cast<float>(n - 1) * 0.99999f);
         }
@@ -68,21 +74,59 @@ int32_t LightStep(int32_t start, float gradient, int n) {
     return step;
 }
 
-// One span of a solid triangle: pixels xs..xe-1 of a row.
-void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int xs, int xe, float fx,
+// The light of a span's pixel, stepped along the span; Modulate gives texel * light per
+// channel: (channel * (light >> 7)) >> 8, so a full light (256 after the shift) keeps 255.
+#if defined(__SSE2__) || defined(_M_X64)
+// With SSE2 the three channels share one register as 16-bit lanes in the texel's
+// memory order (blue, green, red, fourth byte): one multiply lights a whole pixel.
+struct SpanLight {
+    __m128i value, step;
+    SpanLight(int32_t r, int32_t g, int32_t b, int32_t dr, int32_t dg, int32_t db)
+        : value(_mm_setr_epi16(static_cast<int16_t>(b), static_cast<int16_t>(g),
+                               static_cast<int16_t>(r), 0, 0, 0, 0, 0)),
+          step(_mm_setr_epi16(static_cast<int16_t>(db), static_cast<int16_t>(dg),
+                              static_cast<int16_t>(dr), 0, 0, 0, 0, 0)) {}
+    uint32_t Modulate(uint32_t texel) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), zero);
+        t = _mm_srli_epi16(_mm_mullo_epi16(t, _mm_srli_epi16(value, 7)), 8);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+    }
+    void Step() { value = _mm_add_epi16(value, step); }
+};
+#else
+struct SpanLight {
+    int32_t r, g, b, dr, dg, db;
+    SpanLight(int32_t r0, int32_t g0, int32_t b0, int32_t dr0, int32_t dg0, int32_t db0)
+        : r(r0), g(g0), b(b0), dr(dr0), dg(dg0), db(db0) {}
+    uint32_t Modulate(uint32_t texel) const {
+        const uint32_t red = (((texel >> 16) & 255u) * static_cast<uint32_t>(r >> 7)) >> 8;
+        const uint32_t green = (((texel >> 8) & 255u) * static_cast<uint32_t>(g >> 7)) >> 8;
+        const uint32_t blue = ((texel & 255u) * static_cast<uint32_t>(b >> 7)) >> 8;
+        return red << 16 | green << 8 | blue;
+    }
+    void Step() {
+        r += dr;
+        g += dg;
+        b += db;
+    }
+};
+#endif
+
+// One span of a solid triangle: n pixels of a row from the pixel whose centre is (fx, fy)
+// from the top vertex; row and depthRow point at that first pixel.
+void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int n, float fx,
               float fy, const Plane &iwPlane, const Plane &uwPlane, const Plane &vwPlane,
               const Plane &rPlane, const Plane &gPlane, const Plane &bPlane) {
     float iw = iwPlane.At(fx, fy);
     float uw = uwPlane.At(fx, fy);
     float vw = vwPlane.At(fx, fy);
     const float diw = iwPlane.dx, duw = uwPlane.dx, dvw = vwPlane.dx;
-    const int n = xe - xs;
-    int32_t red = LightFixed(rPlane.At(fx, fy));
-    int32_t green = LightFixed(gPlane.At(fx, fy));
-    int32_t blue = LightFixed(bPlane.At(fx, fy));
-    const int32_t dRed = LightStep(red, rPlane.dx, n);
-    const int32_t dGreen = LightStep(green, gPlane.dx, n);
-    const int32_t dBlue = LightStep(blue, bPlane.dx, n);
+    const int32_t red = LightFixed(rPlane.At(fx, fy));
+    const int32_t green = LightFixed(gPlane.At(fx, fy));
+    const int32_t blue = LightFixed(bPlane.At(fx, fy));
+    SpanLight light(red, green, blue, LightStep(red, rPlane.dx, n), LightStep(green, gPlane.dx, n),
+                    LightStep(blue, bPlane.dx, n));
 
     const uint32_t *texels = t.texels;
     const int texPitch = t.texPitch, tw = t.texWidth, th = t.texHeight;
@@ -90,10 +134,10 @@ void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int xs, int
     const float w = 1.0f / std::max(iw, 1e-12f);
     int32_t u = TexelFixed(uw * w, tw), v = TexelFixed(vw * w, th);
 
-    int x = xs;
-    while (x < xe) {
+    int x = 0;
+    while (x < n) {
         // The next point where u and v are exact: 16 pixels on, or the span's last pixel.
-        const int left = xe - 1 - x;
+        const int left = n - 1 - x;
         const int steps = left < SubSpan ? left : SubSpan;
         int32_t du = 0, dv = 0, uEnd = u, vEnd = v;
         if (steps > 0) {
@@ -106,22 +150,16 @@ void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int xs, int
             du = static_cast<int32_t>(static_cast<float>(uEnd - u) * Reciprocal.value[steps]);
             dv = static_cast<int32_t>(static_cast<float>(vEnd - v) * Reciprocal.value[steps]);
         }
-        const int count = steps > 0 ? steps : 1;   // the last pixel closes the span
-        for (int k = 0; k < count; ++k, ++x) {
+        const int end = x + (steps > 0 ? steps : 1);   // the last pixel closes the span
+        for (; x < end; ++x) {
             if (iw > depthRow[x]) {
                 depthRow[x] = iw;
-                const uint32_t texel = texels[(v >> 16) * texPitch + (u >> 16)];
-                const uint32_t r = (((texel >> 16) & 255u) * static_cast<uint32_t>(red)) >> 16;
-                const uint32_t g = (((texel >> 8) & 255u) * static_cast<uint32_t>(green)) >> 16;
-                const uint32_t b = ((texel & 255u) * static_cast<uint32_t>(blue)) >> 16;
-                row[x] = r << 16 | g << 8 | b;
+                row[x] = light.Modulate(texels[(v >> 16) * texPitch + (u >> 16)]);
             }
             iw += diw;
             u += du;
             v += dv;
-            red += dRed;
-            green += dGreen;
-            blue += dBlue;
+            light.Step();
         }
         // Go on from the exact values (the stepped ones fall short by the truncation).
         u = uEnd;
@@ -129,8 +167,8 @@ void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int xs, int
     }
 }
 
-void DrawDepthSpan(float *depthRow, int xs, int xe, float iw, float diw) {
-    for (int x = xs; x < xe; ++x, iw += diw)
+void DrawDepthSpan(float *depthRow, int n, float iw, float diw) {
+    for (int x = 0; x < n; ++x, iw += diw)
         if (iw > depthRow[x]) depthRow[x] = iw;
 }
 
@@ -185,12 +223,13 @@ void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const Scree
         const int xe = std::min(FirstCentreAtOrAfter(xr), target.x1);
         if (xs >= xe) continue;
         const float fx = static_cast<float>(xs) + 0.5f - v0->sx, fy = yc - v0->sy;
-        float *depthRow = target.depth + static_cast<ptrdiff_t>(y) * target.depthPitch;
+        float *depthRow = target.depth + static_cast<ptrdiff_t>(y - target.depthY0) * target.depthPitch +
+                          (xs - target.depthX0);
         if (target.depthOnly) {
-            DrawDepthSpan(depthRow, xs, xe, iw.At(fx, fy), iw.dx);
+            DrawDepthSpan(depthRow, xe - xs, iw.At(fx, fy), iw.dx);
         } else {
-            DrawSpan(target, target.pixels + static_cast<ptrdiff_t>(y) * target.pitch, depthRow,
-                     xs, xe, fx, fy, iw, uw, vw, r, g, bl);
+            DrawSpan(target, target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + xs, depthRow,
+                     xe - xs, fx, fy, iw, uw, vw, r, g, bl);
         }
     }
 }
@@ -226,7 +265,8 @@ void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,
         const int y = std::clamp(static_cast<int>(ya + (yb - ya) * s), target.y0, target.y1 - 1);
         const float iw = iwA + (iwB - iwA) * s;
         // Edges lie on the surfaces filled before them: allow 2% of 1/z.
-        if (iw * 1.02f >= target.depth[static_cast<ptrdiff_t>(y) * target.depthPitch + x])
+        if (iw * 1.02f >= target.depth[static_cast<ptrdiff_t>(y - target.depthY0) * target.depthPitch +
+                                       (x - target.depthX0)])
             target.pixels[static_cast<ptrdiff_t>(y) * target.pitch + x] = pixel;
     }
 }

@@ -15,8 +15,9 @@ struct ScreenVertex {
 struct RasterTarget {
     uint32_t *pixels;
     int pitch;
-    float *depth;           // 1/z per pixel, 0 = nothing drawn yet
+    float *depth;           // 1/z per pixel, -1 = nothing drawn yet
     int depthPitch;
+    int depthX0, depthY0;   // the screen pixel the depth buffer's first value belongs to
     int x0, y0, x1, y1;     // the viewport: pixels x0..x1-1, rows y0..y1-1
     const uint32_t *texels;
     int texWidth, texHeight, texPitch;

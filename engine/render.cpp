@@ -19,8 +19,26 @@ struct CameraVertex {
 };
 
 std::vector<CameraVertex> Transformed;
-float *DepthBuffer = nullptr;
+float *DepthBuffer = nullptr;   // whole-screen depth, for wireframe views
 int DepthWidth = 0, DepthHeight = 0;
+
+// Solid views are drawn in tiles: every triangle that survives clipping and culling is
+// kept with the tiles its bounding box touches, then each tile is drawn on its own with a
+// depth buffer small enough to stay in the first-level cache.
+constexpr int TileSize = 64;
+struct TextureRef {
+    const uint32_t *texels;
+    int width, height, pitch;
+};
+struct BinnedTriangle {
+    ScreenVertex v[3];
+    int texture;   // index into BinTextures
+};
+std::vector<BinnedTriangle> Binned;
+std::vector<TextureRef> BinTextures;
+std::vector<std::vector<uint32_t>> TileBins;
+int TilesAcross = 0, TilesDown = 0;
+float TileDepth[TileSize * TileSize];
 
 // A plain white texel for entities without a texture.
 uint32_t WhiteTexel = 0x00FFFFFFu;
@@ -209,6 +227,55 @@ float SignedArea(const ScreenVertex &a, const ScreenVertex &b, const ScreenVerte
     return (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
 }
 
+// Hands a visible screen triangle on: straight to the depth buffer in wireframe views,
+// otherwise to the bins of the tiles it touches.
+void EmitTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
+                  const View &view, const RasterTarget &target) {
+    if (target.depthOnly) {
+        RasteriseTriangle(a, b, c, target);
+        return;
+    }
+    const float minX = std::min({a.sx, b.sx, c.sx}), maxX = std::max({a.sx, b.sx, c.sx});
+    const float minY = std::min({a.sy, b.sy, c.sy}), maxY = std::max({a.sy, b.sy, c.sy});
+    const int x0 = std::max(static_cast<int>(minX) - view.x0, 0);
+    const int y0 = std::max(static_cast<int>(minY) - view.y0, 0);
+    const int x1 = std::min(static_cast<int>(maxX) - view.x0, view.x1 - view.x0 - 1);
+    const int y1 = std::min(static_cast<int>(maxY) - view.y0, view.y1 - view.y0 - 1);
+    if (x1 < x0 || y1 < y0) return;
+    const uint32_t index = static_cast<uint32_t>(Binned.size());
+    Binned.push_back({{a, b, c}, static_cast<int>(BinTextures.size()) - 1});
+    for (int ty = y0 / TileSize; ty <= y1 / TileSize; ++ty)
+        for (int tx = x0 / TileSize; tx <= x1 / TileSize; ++tx)
+            TileBins[static_cast<size_t>(ty) * TilesAcross + tx].push_back(index);
+}
+
+// Draws every tile of the view from its bin.
+void DrawTiles(const View &view, RasterTarget target) {
+    for (int ty = 0; ty < TilesDown; ++ty)
+        for (int tx = 0; tx < TilesAcross; ++tx) {
+            const std::vector<uint32_t> &bin = TileBins[static_cast<size_t>(ty) * TilesAcross + tx];
+            if (bin.empty()) continue;
+            target.x0 = view.x0 + tx * TileSize;
+            target.y0 = view.y0 + ty * TileSize;
+            target.x1 = std::min(target.x0 + TileSize, view.x1);
+            target.y1 = std::min(target.y0 + TileSize, view.y1);
+            std::fill_n(TileDepth, TileSize * TileSize, -1.0f);
+            target.depth = TileDepth;
+            target.depthPitch = TileSize;
+            target.depthX0 = target.x0;
+            target.depthY0 = target.y0;
+            for (uint32_t index : bin) {
+                const BinnedTriangle &t = Binned[index];
+                const TextureRef &texture = BinTextures[t.texture];
+                target.texels = texture.texels;
+                target.texWidth = texture.width;
+                target.texHeight = texture.height;
+                target.texPitch = texture.pitch;
+                RasteriseTriangle(t.v[0], t.v[1], t.v[2], target);
+            }
+        }
+}
+
 // Clips, projects, culls and rasterises one triangle of camera-space vertices.
 void DrawCameraTriangle(const CameraVertex &a, const CameraVertex &b, const CameraVertex &c,
                         const View &view, const RasterTarget &target) {
@@ -216,7 +283,7 @@ void DrawCameraTriangle(const CameraVertex &a, const CameraVertex &b, const Came
     const unsigned cut = a.outside | b.outside | c.outside;
     if (cut == 0) {
         const ScreenVertex s[3] = {Project(a, view), Project(b, view), Project(c, view)};
-        if (SignedArea(s[0], s[1], s[2]) > 0.0f) RasteriseTriangle(s[0], s[1], s[2], target);
+        if (SignedArea(s[0], s[1], s[2]) > 0.0f) EmitTriangle(s[0], s[1], s[2], view, target);
         return;
     }
     CameraVertex polygon[MaxClipVertices + 1] = {a, b, c};
@@ -228,7 +295,7 @@ void DrawCameraTriangle(const CameraVertex &a, const CameraVertex &b, const Came
     float area = 0.0f;
     for (int i = 1; i + 1 < count; ++i) area += SignedArea(s[0], s[i], s[i + 1]);
     if (area <= 0.0f) return;
-    for (int i = 1; i + 1 < count; ++i) RasteriseTriangle(s[0], s[i], s[i + 1], target);
+    for (int i = 1; i + 1 < count; ++i) EmitTriangle(s[0], s[i], s[i + 1], view, target);
 }
 
 // Clips an edge to the near plane, projects it and draws it as a white line.
@@ -297,6 +364,10 @@ bool EnsureDepth(const QeltoSurface &target) {
 
 void FreeRenderScratch() {
     std::vector<CameraVertex>().swap(Transformed);
+    std::vector<BinnedTriangle>().swap(Binned);
+    std::vector<TextureRef>().swap(BinTextures);
+    std::vector<std::vector<uint32_t>>().swap(TileBins);
+    TilesAcross = TilesDown = 0;
     std::free(DepthBuffer);
     DepthBuffer = nullptr;
     DepthWidth = DepthHeight = 0;
@@ -305,22 +376,31 @@ void FreeRenderScratch() {
 void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
     View view;
     if (surface == nullptr || surface->pixels == nullptr || !MakeView(camera, *surface, view)) return;
-    if (!EnsureDepth(*surface)) return;
-    // Depth 0 is infinitely far: every drawn 1/z is greater.
-    for (int y = view.y0; y < view.y1; ++y)
-        std::memset(DepthBuffer + static_cast<size_t>(y) * DepthWidth + view.x0, 0,
-                    sizeof(float) * (view.x1 - view.x0));
-
-    RasterTarget target;
+    RasterTarget target{};
     target.pixels = surface->pixels;
     target.pitch = surface->pitch;
-    target.depth = DepthBuffer;
-    target.depthPitch = DepthWidth;
     target.x0 = view.x0;
     target.y0 = view.y0;
     target.x1 = view.x1;
     target.y1 = view.y1;
     target.depthOnly = camera.mode == 1;
+    if (target.depthOnly) {
+        if (!EnsureDepth(*surface)) return;
+        // Depth -1 lies behind everything: every drawn 1/z is positive.
+        for (int y = view.y0; y < view.y1; ++y)
+            std::fill_n(DepthBuffer + static_cast<size_t>(y) * DepthWidth + view.x0,
+                        view.x1 - view.x0, -1.0f);
+        target.depth = DepthBuffer;
+        target.depthPitch = DepthWidth;
+    } else {
+        Binned.clear();
+        BinTextures.clear();
+        TilesAcross = (view.x1 - view.x0 + TileSize - 1) / TileSize;
+        TilesDown = (view.y1 - view.y0 + TileSize - 1) / TileSize;
+        const size_t tiles = static_cast<size_t>(TilesAcross) * TilesDown;
+        if (TileBins.size() < tiles) TileBins.resize(tiles);
+        for (size_t i = 0; i < tiles; ++i) TileBins[i].clear();
+    }
 
     // Solid pass (or, for wireframe, the depth of the surfaces that hide edges).
     for (const EngineEntity &entity : Entities) {
@@ -333,13 +413,10 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
             if (t >= 0 && Textures[t].used) texture = &Textures[t];
         }
         if (texture != nullptr) {
-            target.texels = texture->surface.pixels;
-            target.texWidth = texture->surface.width;
-            target.texHeight = texture->surface.height;
-            target.texPitch = texture->surface.pitch;
+            BinTextures.push_back({texture->surface.pixels, texture->surface.width,
+                                   texture->surface.height, texture->surface.pitch});
         } else {
-            target.texels = &WhiteTexel;
-            target.texWidth = target.texHeight = target.texPitch = 1;
+            BinTextures.push_back({&WhiteTexel, 1, 1, 1});
         }
         TransformEntity(entity, mesh, camera, view);
         const int vertexCount = static_cast<int>(mesh.vertices.size());
@@ -351,7 +428,10 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
                                view, target);
         }
     }
-    if (camera.mode != 1) return;
+    if (camera.mode != 1) {
+        DrawTiles(view, target);
+        return;
+    }
 
     // Wireframe: the edges of the faces turned to the viewer, tested against that depth,
     // leaving out an edge whose neighbour across it lies in the same plane.
