@@ -70,6 +70,7 @@ TEST_F(SceneTest, SineBarSceneAfterRings) {
     };
     SineBarScene();
     EXPECT_EQ(PresentCount - start, 302);
+    EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(SpinAngle, 906.0f);
     EXPECT_EQ(SpinStep, 2.0f);
