@@ -44,38 +44,34 @@ Plane MakePlane(float a0, float a1, float a2, float ex1, float ey1, float ex2, f
     return {a0, (d1 * ey2 - d2 * ey1) * inverseArea, (d2 * ex1 - d1 * ex2) * inverseArea};
 }
 
-// The texture coordinate u (or v) at one point as 16.16 texels, kept inside the texture.
-int32_t TexelFixed(float coordinate, int size) {
-    const float limit = static_cast<float>(size) * 65536.0f - 1.0f;
-    const float t = coordinate * static_cast<float>(size) * 65536.0f;
-    return static_cast<int32_t>(t < 0.0f ? 0.0f : (t > limit ? limit : t));
+// The light (0..1) in fixed point, LightOne = full: 16 bits, so that the three channels
+// fit 16-bit lanes.
+constexpr float LightOne = 65535.0f;
+
+// What every span of one solid triangle needs: its planes (u/z, v/z scaled to 16.16
+// texels, the light scaled to LightOne), the light's per-pixel steps and the texture.
+struct SpanSetup {
+    Plane iw, uw, vw, r, g, b;
+    int32_t stepR, stepG, stepB;
+    float uLimit, vLimit;   // the last 16.16 position inside the texture
+    const uint32_t *texels;
+    int texPitch;
+};
+
+// A 16.16 texel position kept inside the texture (branch-free min and max).
+int32_t TexelFixed(float position, float limit) {
+    return static_cast<int32_t>(std::min(std::max(position, 0.0f), limit));
 }
 
-// The light (0..1) in fixed point, LightOne = full. 15 bits, so that the three channels
-// and their steps fit 16-bit lanes.
-constexpr int32_t LightOne = 32768;
 int32_t LightFixed(float light) {
-    const float l = light * static_cast<float>(LightOne);
-    return static_cast<int32_t>(l < 0.0f ? 0.0f : (l > static_cast<float>(LightOne) ? LightOne : l));
+    return static_cast<int32_t>(std::min(std::max(light, 0.0f), LightOne));
 }
 
-// A per-pixel step for a light channel over a span of n pixels from `start`, kept so the
-// last pixel stays inside 0..LightOne.
-int32_t LightStep(int32_t start, float gradient, int n) {
-    int32_t step = static_cast<int32_t>(gradient * static_cast<float>(LightOne));
-    if (n > 1) {
-        const int64_t end = start + static_cast<int64_t>(step) * (n - 1);
-        if (end < 0 || end > LightOne) {
-            const int32_t clampedEnd = end < 0 ? 0 : LightOne;
-            step = static_cast<int32_t>(static_cast<float>(clampedEnd - start) /
-                                        static_cast<float>(n - 1) * 0.99999f);
-        }
-    }
-    return step;
-}
-
-// The light of a span's pixel, stepped along the span; Modulate gives texel * light per
-// channel: (channel * (light >> 7)) >> 8, so a full light (256 after the shift) keeps 255.
+// The light of a span's pixel, stepped along the span. Modulate gives texel * light per
+// channel as ((channel * 257) * light) >> 24: channel * 257 is the channel in 8.8 form
+// (255 -> 65535), so a full light (65535) keeps every channel exactly.
+// Light steps are the triangle's gradients truncated toward zero, so from a start inside
+// 0..LightOne the stepped light never leaves the range the exact light keeps to.
 #if defined(__SSE2__) || defined(_M_X64)
 // With SSE2 the three channels share one register as 16-bit lanes in the texel's
 // memory order (blue, green, red, fourth byte): one multiply lights a whole pixel.
@@ -87,23 +83,22 @@ struct SpanLight {
           step(_mm_setr_epi16(static_cast<int16_t>(db), static_cast<int16_t>(dg),
                               static_cast<int16_t>(dr), 0, 0, 0, 0, 0)) {}
     uint32_t Modulate(uint32_t texel) const {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), zero);
-        t = _mm_srli_epi16(_mm_mullo_epi16(t, _mm_srli_epi16(value, 7)), 8);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+        const __m128i t = _mm_cvtsi32_si128(static_cast<int>(texel));
+        // Interleaving the bytes with themselves makes each lane channel * 257.
+        const __m128i lit = _mm_srli_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(t, t), value), 8);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lit, lit)));
     }
     void Step() { value = _mm_add_epi16(value, step); }
 };
 #else
 struct SpanLight {
-    int32_t r, g, b, dr, dg, db;
+    uint32_t r, g, b, dr, dg, db;   // 16-bit values; the sums wrap like the lanes above
     SpanLight(int32_t r0, int32_t g0, int32_t b0, int32_t dr0, int32_t dg0, int32_t db0)
         : r(r0), g(g0), b(b0), dr(dr0), dg(dg0), db(db0) {}
+    static uint32_t Channel(uint32_t c, uint32_t l) { return ((c * 257u) * (l & 0xFFFFu)) >> 24; }
     uint32_t Modulate(uint32_t texel) const {
-        const uint32_t red = (((texel >> 16) & 255u) * static_cast<uint32_t>(r >> 7)) >> 8;
-        const uint32_t green = (((texel >> 8) & 255u) * static_cast<uint32_t>(g >> 7)) >> 8;
-        const uint32_t blue = ((texel & 255u) * static_cast<uint32_t>(b >> 7)) >> 8;
-        return red << 16 | green << 8 | blue;
+        return Channel((texel >> 16) & 255u, r) << 16 | Channel((texel >> 8) & 255u, g) << 8 |
+               Channel(texel & 255u, b);
     }
     void Step() {
         r += dr;
@@ -115,42 +110,37 @@ struct SpanLight {
 
 // One span of a solid triangle: n pixels of a row from the pixel whose centre is (fx, fy)
 // from the top vertex; row and depthRow point at that first pixel.
-void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int n, float fx,
-              float fy, const Plane &iwPlane, const Plane &uwPlane, const Plane &vwPlane,
-              const Plane &rPlane, const Plane &gPlane, const Plane &bPlane) {
-    float iw = iwPlane.At(fx, fy);
-    float uw = uwPlane.At(fx, fy);
-    float vw = vwPlane.At(fx, fy);
-    const float diw = iwPlane.dx, duw = uwPlane.dx, dvw = vwPlane.dx;
-    const int32_t red = LightFixed(rPlane.At(fx, fy));
-    const int32_t green = LightFixed(gPlane.At(fx, fy));
-    const int32_t blue = LightFixed(bPlane.At(fx, fy));
-    SpanLight light(red, green, blue, LightStep(red, rPlane.dx, n), LightStep(green, gPlane.dx, n),
-                    LightStep(blue, bPlane.dx, n));
-
-    const uint32_t *texels = t.texels;
-    const int texPitch = t.texPitch, tw = t.texWidth, th = t.texHeight;
+void DrawSpan(const SpanSetup &s, uint32_t *row, float *depthRow, int n, float fx, float fy) {
+    float iw = s.iw.At(fx, fy);
+    float uw = s.uw.At(fx, fy);
+    float vw = s.vw.At(fx, fy);
+    const float diw = s.iw.dx, duw = s.uw.dx, dvw = s.vw.dx;
+    SpanLight light(LightFixed(s.r.At(fx, fy)), LightFixed(s.g.At(fx, fy)), LightFixed(s.b.At(fx, fy)),
+                    s.stepR, s.stepG, s.stepB);
+    const uint32_t *texels = s.texels;
+    const int texPitch = s.texPitch;
     // u and v at the span's first pixel.
     const float w = 1.0f / std::max(iw, 1e-12f);
-    int32_t u = TexelFixed(uw * w, tw), v = TexelFixed(vw * w, th);
+    int32_t u = TexelFixed(uw * w, s.uLimit), v = TexelFixed(vw * w, s.vLimit);
 
     int x = 0;
-    while (x < n) {
-        // The next point where u and v are exact: 16 pixels on, or the span's last pixel.
+    for (;;) {
+        // The next point where u and v are exact: 16 pixels on, or the span's last pixel,
+        // which the last piece then draws too.
         const int left = n - 1 - x;
-        const int steps = left < SubSpan ? left : SubSpan;
+        const bool last = left <= SubSpan;
+        const int steps = last ? left : SubSpan;
         int32_t du = 0, dv = 0, uEnd = u, vEnd = v;
         if (steps > 0) {
-            const float iwEnd = iw + diw * static_cast<float>(steps);
-            const float wEnd = 1.0f / std::max(iwEnd, 1e-12f);
+            const float wEnd = 1.0f / std::max(iw + diw * static_cast<float>(steps), 1e-12f);
             uw += duw * static_cast<float>(steps);
             vw += dvw * static_cast<float>(steps);
-            uEnd = TexelFixed(uw * wEnd, tw);
-            vEnd = TexelFixed(vw * wEnd, th);
+            uEnd = TexelFixed(uw * wEnd, s.uLimit);
+            vEnd = TexelFixed(vw * wEnd, s.vLimit);
             du = static_cast<int32_t>(static_cast<float>(uEnd - u) * Reciprocal.value[steps]);
             dv = static_cast<int32_t>(static_cast<float>(vEnd - v) * Reciprocal.value[steps]);
         }
-        const int end = x + (steps > 0 ? steps : 1);   // the last pixel closes the span
+        const int end = last ? n : x + SubSpan;
         for (; x < end; ++x) {
             if (iw > depthRow[x]) {
                 depthRow[x] = iw;
@@ -161,6 +151,7 @@ void DrawSpan(const RasterTarget &t, uint32_t *row, float *depthRow, int n, floa
             v += dv;
             light.Step();
         }
+        if (last) return;
         // Go on from the exact values (the stepped ones fall short by the truncation).
         u = uEnd;
         v = vEnd;
@@ -192,13 +183,29 @@ void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const Scree
     const float inverseArea = 1.0f / area;
 
     const Plane iw = MakePlane(v0->iw, v1->iw, v2->iw, ex1, ey1, ex2, ey2, inverseArea);
-    Plane uw{}, vw{}, r{}, g{}, bl{};
+    SpanSetup setup{};
     if (!target.depthOnly) {
-        uw = MakePlane(v0->uw, v1->uw, v2->uw, ex1, ey1, ex2, ey2, inverseArea);
-        vw = MakePlane(v0->vw, v1->vw, v2->vw, ex1, ey1, ex2, ey2, inverseArea);
-        r = MakePlane(v0->r, v1->r, v2->r, ex1, ey1, ex2, ey2, inverseArea);
-        g = MakePlane(v0->g, v1->g, v2->g, ex1, ey1, ex2, ey2, inverseArea);
-        bl = MakePlane(v0->b, v1->b, v2->b, ex1, ey1, ex2, ey2, inverseArea);
+        // u/z and v/z in 16.16 texels, the light in LightOne units, so spans only convert.
+        const float uScale = static_cast<float>(target.texWidth) * 65536.0f;
+        const float vScale = static_cast<float>(target.texHeight) * 65536.0f;
+        setup.iw = iw;
+        setup.uw = MakePlane(v0->uw * uScale, v1->uw * uScale, v2->uw * uScale, ex1, ey1, ex2, ey2,
+                             inverseArea);
+        setup.vw = MakePlane(v0->vw * vScale, v1->vw * vScale, v2->vw * vScale, ex1, ey1, ex2, ey2,
+                             inverseArea);
+        setup.r = MakePlane(v0->r * LightOne, v1->r * LightOne, v2->r * LightOne, ex1, ey1, ex2,
+                            ey2, inverseArea);
+        setup.g = MakePlane(v0->g * LightOne, v1->g * LightOne, v2->g * LightOne, ex1, ey1, ex2,
+                            ey2, inverseArea);
+        setup.b = MakePlane(v0->b * LightOne, v1->b * LightOne, v2->b * LightOne, ex1, ey1, ex2,
+                            ey2, inverseArea);
+        setup.stepR = static_cast<int32_t>(setup.r.dx);
+        setup.stepG = static_cast<int32_t>(setup.g.dx);
+        setup.stepB = static_cast<int32_t>(setup.b.dx);
+        setup.uLimit = uScale - 1.0f;
+        setup.vLimit = vScale - 1.0f;
+        setup.texels = target.texels;
+        setup.texPitch = target.texPitch;
     }
 
     // Edges as x = top.x + (y - top.y) * slope, always from the upper end, so an edge
@@ -228,8 +235,8 @@ void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const Scree
         if (target.depthOnly) {
             DrawDepthSpan(depthRow, xe - xs, iw.At(fx, fy), iw.dx);
         } else {
-            DrawSpan(target, target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + xs, depthRow,
-                     xe - xs, fx, fy, iw, uw, vw, r, g, bl);
+            DrawSpan(setup, target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + xs, depthRow,
+                     xe - xs, fx, fy);
         }
     }
 }
