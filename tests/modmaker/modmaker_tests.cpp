@@ -232,6 +232,63 @@ TEST(ModmakerSongs, SecondPlayerLoadsThem) {
     }
 }
 
+// Every pitched instrument of both songs, played an octave under its root through the
+// whole chain (synthesis, period or relative-note tuning, writer, libopenmpt), sounds
+// within a few cents of the written note, so the voices of a song agree with each other.
+double MeasurePitch(const std::vector<float> &x, double rate, double expect) {
+    int lo = int(rate / (expect * 1.4)), hi = int(rate / (expect / 1.4));
+    double best = -1;
+    int bestLag = lo;
+    std::vector<double> score(hi + 2, 0.0);
+    for (int lag = lo; lag <= hi + 1; lag++) {
+        double acc = 0, e1 = 0, e2 = 0;
+        for (size_t i = 0; i + lag < x.size(); i++) {
+            acc += x[i] * x[i + lag];
+            e1 += x[i] * x[i];
+            e2 += x[i + lag] * x[i + lag];
+        }
+        score[lag] = acc / std::sqrt(e1 * e2 + 1e-12);
+        if (lag <= hi && score[lag] > best) best = score[lag], bestLag = lag;
+    }
+    // Parabolic peak between the neighbouring lags.
+    double a = score[bestLag - 1 >= lo ? bestLag - 1 : bestLag], b = score[bestLag], c = score[bestLag + 1];
+    double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+    return rate / (bestLag + shift);
+}
+
+TEST(ModmakerSongs, PitchedInstrumentsPlayInTune) {
+    for (const SongCase &sc : Songs) {
+        ModSong song;
+        std::string err;
+        ASSERT_TRUE(ReadScoreFile(std::string(VELK_SCORE_DIR) + "/" + sc.Score, song, err)) << err;
+        ASSERT_TRUE(SynthesiseInstruments(song, err)) << err;
+        for (size_t i = 0; i < song.Instruments.size(); i++) {
+            const std::string &r = song.Instruments[i].Recipe;
+            if (r != "bass" && r != "lead" && r != "pluck" && r != "chip") continue;
+            SCOPED_TRACE(song.Instruments[i].Name);
+            ModSong one = song;
+            ModPattern p;
+            p.Channels.assign(one.ChannelCount, std::vector<ModCell>(PatternRows));
+            int note = one.Instruments[i].Root - 12;
+            p.Channels[1][0] = ModCell{note, int(i) + 1, -1, -1, 0};
+            one.Patterns = {p};
+            one.Orders = {0};
+            one.Restart = 0;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(one.Format == "mod" ? WriteModFile(one, bytes, err) : WriteXmFile(one, bytes, err)) << err;
+            openmpt_module *mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(mod, nullptr);
+            std::vector<float> x(44100 / 3);
+            ASSERT_EQ(openmpt_module_read_float_mono(mod, 44100, x.size(), x.data()), x.size());
+            openmpt_module_destroy(mod);
+            x.erase(x.begin(), x.begin() + 4410);  // past the attack
+            double expect = NoteFrequency(note), got = MeasurePitch(x, 44100, expect);
+            EXPECT_NEAR(1200.0 * std::log2(got / expect), 0.0, 5.0) << sc.File << " " << got << " Hz";
+        }
+    }
+}
+
 TEST(ModmakerSongs, MakingAgainGivesTheSameBytes) {
     for (const SongCase &sc : Songs) {
         std::string out = std::string("again-") + sc.File, err;

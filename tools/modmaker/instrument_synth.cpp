@@ -402,9 +402,9 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
             if (want < 4000 || want > 96000) { Error = "instrument " + ins.Name + ": rate must be 4000..96000"; return false; }
             double semis = 12.0 * std::log2(want / 8363.0) - (ins.Root - 49);
             int rel = int(std::floor(semis));
-            int fine = int(std::lround((semis - rel) * 128.0));
+            // Players use the fine tune in steps of 8 (1/16 semitone), as FT2 did: keep to them.
+            int fine = 8 * int(std::lround((semis - rel) * 16.0));
             if (fine >= 128) rel++, fine -= 128;
-            if (fine > 127) fine = 127;
             if (rel < -96 || rel > 95) { Error = "instrument " + ins.Name + ": root and rate too far apart"; return false; }
             ins.RelativeNote = rel;
             ins.FineTune = fine;
