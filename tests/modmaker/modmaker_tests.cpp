@@ -279,10 +279,12 @@ TEST(ModmakerSongs, PitchedInstrumentsPlayInTune) {
             openmpt_module *mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
                                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
             ASSERT_NE(mod, nullptr);
-            std::vector<float> x(44100 / 3);
+            std::vector<float> x(44100);
             ASSERT_EQ(openmpt_module_read_float_mono(mod, 44100, x.size(), x.data()), x.size());
             openmpt_module_destroy(mod);
-            x.erase(x.begin(), x.begin() + 4410);  // past the attack
+            // Past the attack and the filter's sweep; a pluck is measured while it still rings.
+            x.erase(x.begin(), x.begin() + (r == "pluck" ? 4410 : 22050));
+            if (r == "pluck") x.resize(8820);
             double expect = NoteFrequency(note), got = MeasurePitch(x, 44100, expect);
             EXPECT_NEAR(1200.0 * std::log2(got / expect), 0.0, 5.0) << sc.File << " " << got << " Hz";
         }
