@@ -49,6 +49,23 @@ void BM_DotMorphFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_DotMorphFrame)->Unit(benchmark::kMicrosecond);
 
+// The scrollers' own share of a frame: one glyph column fed and every dot value shifted
+// along the full credits band (the quads are the display service's share).
+void BM_FeedAndShiftFullBand(benchmark::State &state) {
+    LightAllGlyphCells();
+    BuildScrollPath(0);
+    FillEvenPoints();
+    const std::string title = CreditTitles[1];
+    int32_t position = 3, offset = 0;
+    for (auto _ : state) {
+        FeedScrollColumn(title, &position, &offset);
+        if (position > 20) position = 3;
+        ShiftPathDots();
+        benchmark::DoNotOptimize(PathPoints[0].z);
+    }
+}
+BENCHMARK(BM_FeedAndShiftFullBand)->Unit(benchmark::kMicrosecond);
+
 // A greetings frame with the whole ring full: 5440 dots, the whole picture, the ring
 // offset by (ring x, ring y) so that some dots pile up at the clamps.
 void BM_GreetingsFrameFullRing(benchmark::State &state) {
