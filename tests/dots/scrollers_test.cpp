@@ -218,6 +218,44 @@ TEST_F(Scrollers, FeedOnAnUnusablePathDoesNothing) {
     EXPECT_EQ(PathIsUsable(), 1);
 }
 
+// Dots are drawn at even points only, clamped into the screen before they are moved.
+TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
+    OpenTestDisplay();
+    ASSERT_NE(LoadSpritePicture(48, PictureGreetDot, TextureMode), 0);
+    ASSERT_NE(MakeQuad(48, 48), 0);
+    ResizeQuad(48, 8, 8);
+    PathPointCount = 64;
+    const struct { int index; float x, y; int addX, addY; int atX, atY; } cases[] = {
+        {0, -50, 100, 0, 0, 0, 100},      // left of the screen: x = 0
+        {2, 700, 500, 0, 0, 620, 440},    // beyond 620 and 440
+        {4, 300, 30, 10, -60, 310, 0},    // the offset takes it above the top
+        {6, 200, 200, -2, 2, 198, 202},
+    };
+    for (const auto &c : cases) PathPoints[c.index] = {c.x, c.y, 255.0f};
+    PathPoints[9] = {100, 300, 255.0f};   // odd: never drawn
+    for (const auto &c : cases) {
+        ClearBackBuffer(0);
+        BeginQuads();
+        SetQuadBlend(BlendOne, BlendDestinationAlpha);
+        for (const auto &other : cases) PathPoints[other.index].z = other.index == c.index ? 255.0f : 0.0f;
+        DrawPathDots(48, c.addX, c.addY, 620, 440, 0, 0, 200);
+        EndQuads();
+        ASSERT_NE(StartPaint(BackBufferTarget()), 0);
+        int lit = 0, litInside = 0;
+        for (int y = 0; y < 480; y++) {
+            for (int x = 0; x < 640; x++) {
+                if (ReadPixel(x, y) == 0) continue;
+                lit++;
+                litInside += x >= c.atX && x < c.atX + 8 && y >= c.atY && y < c.atY + 8;
+            }
+        }
+        StopPaint();
+        EXPECT_GT(lit, 10) << c.index;
+        EXPECT_EQ(litInside, lit) << c.index;   // all of it in the 8 x 8 square at (atX, atY)
+    }
+    ReleaseQuad(48);
+}
+
 // Escape released ends the program from inside a scene: watched in a child process.
 void PressEscapeAt10(int frames) {
     if (frames == 10) NullBackendSetKey(KeyEscape, 1);
