@@ -282,12 +282,25 @@ TEST(SpinningObject, TimeBandsComeFromOlderFrames) {
 // The wave surface
 // ---------------------------------------------------------------------------------------
 
-TEST(WaveSurface, RunsItsFramesWithAWholeNumberPhase) {
+// A seed whose first draw of RandomUpTo(360) is the wanted start phase; -1 when none of
+// the first few thousand seeds gives it.
+int SeedForStartPhase(int phase) {
+    for (int seed = 1; seed < 20000; seed++) {
+        SeedRandom(static_cast<uint32_t>(seed));
+        if (RandomUpTo(360) == phase) return seed;
+    }
+    return -1;
+}
+
+// Start phases at the edges: 360 becomes 3 on the first frame, 358 goes on 1, 4, 7.
+class WaveSurfaceRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaveSurfaceRun, RunsItsFramesWithAWholeNumberPhase) {
     REQUIRE_DISPLAY();
-    // The same seed twice: the first draw tells the start phase the scene will take.
-    SeedRandom(7);
-    int start = RandomUpTo(360);
-    SeedRandom(7);
+    const int start = GetParam();
+    int seed = SeedForStartPhase(start);
+    ASSERT_GT(seed, 0);
+    SeedRandom(static_cast<uint32_t>(seed));
     std::vector<float> phases;
     Snapshot middle;
     OnFrame = [&](const PixelSurface *shown) {
@@ -300,10 +313,11 @@ TEST(WaveSurface, RunsItsFramesWithAWholeNumberPhase) {
 
     EXPECT_EQ(frames, 802);
     ASSERT_EQ(phases.size(), 802u);
-    float want = static_cast<float>(start);
+    EXPECT_EQ(phases[0], static_cast<float>((start + 3) % 360));
+    int want = start;
     for (size_t k = 0; k < phases.size(); k++) {
-        want = static_cast<float>((static_cast<int>(want) + 3) % 360);
-        ASSERT_EQ(phases[k], want) << "frame " << k;
+        want = (want + 3) % 360;
+        ASSERT_EQ(phases[k], static_cast<float>(want)) << "frame " << k;
     }
     EXPECT_EQ(WaveColumnFactor, 5.0f);
     EXPECT_EQ(WaveRowFactor, 9.0f);
@@ -316,6 +330,8 @@ TEST(WaveSurface, RunsItsFramesWithAWholeNumberPhase) {
     ReleaseImage(200);
     EXPECT_EQ(Mismatches(FromTexture(30), picture), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartPhases, WaveSurfaceRun, ::testing::Values(360, 358));
 
 TEST(WaveSurfaceDeathTest, EscapeReleaseEndsTheProgram) {
     REQUIRE_DISPLAY();
