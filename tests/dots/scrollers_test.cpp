@@ -97,7 +97,7 @@ TEST(ScrollerTexts, AreAsWritten) {
     }
 }
 
-TEST_F(Scrollers, GreetingsFeedsAndShiftsTheRing) {
+TEST_F(Scrollers, GreetingsFeedsShiftsAndBounces) {
     const int g = 'G' - 32;   // "G" is fed once, as position 2: its column 0 in pass 52
     Watched = {1, 26, 52, 152, 390, 391};
     BuildScrollPath(1);
@@ -125,14 +125,9 @@ TEST_F(Scrollers, GreetingsFeedsAndShiftsTheRing) {
     // Odd points and the point past the path never hold a dot.
     for (int i = 1; i < n; i += 2) ASSERT_EQ(Seen[391][i], 0.0f);
     EXPECT_EQ(Seen[391][n], 0.0f);
-}
 
-TEST_F(Scrollers, GreetingsBouncesAndUncoversThePicture) {
-    Watched = {};
-    BuildScrollPath(1);
-    OpenTestDisplay(WatchGreetings);
-    GreetingsScene();
-    // State after pass p: the value the next pass uses.
+    // The ring and the picture bounce; the picture is uncovered a row every 20 passes.
+    // State after pass p, the value the next pass uses:
     const struct { int pass, ringX, ringY, pictureX, pictureY, reveal; } cases[] = {
         {1, -2, 2, 478, 2, 0},      {19, -38, 38, 442, 38, 0},  {20, -40, 40, 440, 40, 1},
         {100, -200, 200, 280, 200, 5}, {150, -300, 100, 180, 300, 7},
