@@ -30,31 +30,35 @@ const int ProTrackerPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 
 // Deterministic noise: xorshift32, a fixed seed per instrument.
 struct Noise {
     uint32_t State;
-    float Next() {
-        State ^= State << 13;
-        State ^= State >> 17;
-        State ^= State << 5;
-        return float(State) / 2147483648.0f - 1.0f;
-    }
 };
+
+float NextNoise(Noise &n) {
+    n.State ^= n.State << 13;
+    n.State ^= n.State >> 17;
+    n.State ^= n.State << 5;
+    return float(n.State) / 2147483648.0f - 1.0f;
+}
 
 // Zavalishin's trapezoidal state-variable filter: low, band and high outputs.
 struct Svf {
     double Ic1 = 0, Ic2 = 0, Low = 0, Band = 0, High = 0;
-    void Run(double in, double cutoff, double q, double rate) {
-        cutoff = std::clamp(cutoff, 10.0, rate * 0.45);
-        double g = std::tan(Pi * cutoff / rate), k = 1.0 / std::max(q, 0.5);
-        double a1 = 1.0 / (1.0 + g * (g + k)), a2 = g * a1, a3 = g * a2;
-        double v3 = in - Ic2;
-        double v1 = a1 * Ic1 + a2 * v3;
-        double v2 = Ic2 + a2 * Ic1 + a3 * v3;
-        Ic1 = 2 * v1 - Ic1;
-        Ic2 = 2 * v2 - Ic2;
-        Low = v2;
-        Band = v1;
-        High = in - k * v1 - v2;
-    }
 };
+
+// One step: g is the warped cutoff, k the damping (1/Q); Ic1 and Ic2 are the two
+// integrators' states.
+void RunSvf(Svf &f, double in, double cutoff, double q, double rate) {
+    cutoff = std::clamp(cutoff, 10.0, rate * 0.45);
+    double g = std::tan(Pi * cutoff / rate), k = 1.0 / std::max(q, 0.5);
+    double a1 = 1.0 / (1.0 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    double v3 = in - f.Ic2;
+    double v1 = a1 * f.Ic1 + a2 * v3;
+    double v2 = f.Ic2 + a2 * f.Ic1 + a3 * v3;
+    f.Ic1 = 2 * v1 - f.Ic1;
+    f.Ic2 = 2 * v2 - f.Ic2;
+    f.Low = v2;
+    f.Band = v1;
+    f.High = in - k * v1 - v2;
+}
 
 // PolyBLEP: the band-limiting correction around a step at phase 0 (t in [0,1), dt = f/rate).
 double PolyBlep(double t, double dt) {
@@ -79,28 +83,30 @@ double Pulse(double t, double dt, double duty) {
 }
 
 // Settings of one instrument, with defaults.
-struct Settings {
-    const ModInstrument *Ins;
-    double Num(const char *key, double fallback) const {
-        auto it = Ins->Values.find(key);
-        return it == Ins->Values.end() ? fallback : std::atof(it->second.c_str());
-    }
-    std::string Str(const char *key, const char *fallback) const {
-        auto it = Ins->Values.find(key);
-        return it == Ins->Values.end() ? std::string(fallback) : it->second;
-    }
-};
+typedef ModInstrument Settings;
+
+double Num(const Settings &s, const char *key, double fallback) {
+    auto it = s.Values.find(key);
+    return it == s.Values.end() ? fallback : std::atof(it->second.c_str());
+}
+
+std::string Str(const Settings &s, const char *key, const char *fallback) {
+    auto it = s.Values.find(key);
+    return it == s.Values.end() ? std::string(fallback) : it->second;
+}
 
 // The loop grid: a loop of L frames holds whole cycles of every partial placed on it.
 struct LoopGrid {
     double Rate = 0;
     int Length = 0;  // 0 = not looped
-    double Snap(double f) const {
-        if (Length == 0) return f;
-        double step = Rate / Length;
-        return std::max(1.0, std::round(f / step)) * step;
-    }
 };
+
+// The grid frequency nearest to f (f itself when there is no loop).
+double SnapToGrid(const LoopGrid &g, double f) {
+    if (g.Length == 0) return f;
+    double step = g.Rate / g.Length;
+    return std::max(1.0, std::round(f / step)) * step;
+}
 
 LoopGrid ChooseLoop(double rate, double f0, double seconds, bool even) {
     LoopGrid g;
@@ -137,9 +143,9 @@ double Glide(double a, double b, double tau, double t) {
 // ---- percussion ----------------------------------------------------------------------
 
 void RenderKick(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
-    double f1 = s.Num("f1", 170), f2 = s.Num("f2", 48), sweep = s.Num("sweep", 0.035);
-    double decay = s.Num("decay", 0.32), click = s.Num("click", 0.35), drive = s.Num("drive", 1.8);
-    double hat = s.Num("hat", 0), len = s.Num("len", 0.5);
+    double f1 = Num(s, "f1", 170), f2 = Num(s, "f2", 48), sweep = Num(s, "sweep", 0.035);
+    double decay = Num(s, "decay", 0.32), click = Num(s, "click", 0.35), drive = Num(s, "drive", 1.8);
+    double hat = Num(s, "hat", 0), len = Num(s, "len", 0.5);
     int n = int(len * rate);
     double phase = 0;
     Svf hp;
@@ -150,8 +156,8 @@ void RenderKick(const Settings &s, double rate, Noise &rng, std::vector<float> &
         phase += f / rate;
         double amp = std::min(1.0, t / 0.001) * std::exp(-t / decay);
         double y = std::sin(2 * Pi * phase) * amp;
-        double nz = rng.Next();
-        hp.Run(nz, 6000, 0.7, rate);
+        double nz = NextNoise(rng);
+        RunSvf(hp, nz, 6000, 0.7, rate);
         y += click * nz * std::exp(-t / 0.004);
         y = std::tanh(drive * y) / std::tanh(drive);
         y += hat * hp.High * std::exp(-t / 0.045);
@@ -160,9 +166,9 @@ void RenderKick(const Settings &s, double rate, Noise &rng, std::vector<float> &
 }
 
 void RenderSnare(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
-    double tone = s.Num("tone", 190), toneDecay = s.Num("tonedecay", 0.05);
-    double noiseDecay = s.Num("noisedecay", 0.14), noiseLevel = s.Num("noise", 0.9);
-    double hpCut = s.Num("hp", 1200), len = s.Num("len", 0.4);
+    double tone = Num(s, "tone", 190), toneDecay = Num(s, "tonedecay", 0.05);
+    double noiseDecay = Num(s, "noisedecay", 0.14), noiseLevel = Num(s, "noise", 0.9);
+    double hpCut = Num(s, "hp", 1200), len = Num(s, "len", 0.4);
     int n = int(len * rate);
     double p1 = 0, p2 = 0;
     Svf hp, bp;
@@ -173,9 +179,9 @@ void RenderSnare(const Settings &s, double rate, Noise &rng, std::vector<float> 
         p1 += f / rate;
         p2 += f * 1.48 / rate;
         double body = (std::sin(2 * Pi * p1) + 0.5 * std::sin(2 * Pi * p2)) * std::exp(-t / toneDecay);
-        double nz = rng.Next();
-        hp.Run(nz, hpCut, 0.7, rate);
-        bp.Run(nz, 3500, 1.0, rate);
+        double nz = NextNoise(rng);
+        RunSvf(hp, nz, hpCut, 0.7, rate);
+        RunSvf(bp, nz, 3500, 1.0, rate);
         double noise = (0.7 * hp.High + 0.5 * bp.Band) * std::exp(-t / noiseDecay);
         double y = 0.7 * body + noiseLevel * noise;
         out[i] = float(std::tanh(1.5 * y));
@@ -185,8 +191,8 @@ void RenderSnare(const Settings &s, double rate, Noise &rng, std::vector<float> 
 void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
     // Six square waves at inharmonic ratios give the metallic ring; noise gives the air.
     static const double ratios[6] = {1.0, 1.4471, 1.6170, 1.9265, 2.5028, 2.6637};
-    double base = s.Num("metal", 330), decay = s.Num("decay", 0.05), len = s.Num("len", 0.25);
-    double noiseLevel = s.Num("noise", 0.8), cut = s.Num("hp", 7000), thump = s.Num("thump", 0);
+    double base = Num(s, "metal", 330), decay = Num(s, "decay", 0.05), len = Num(s, "len", 0.25);
+    double noiseLevel = Num(s, "noise", 0.8), cut = Num(s, "hp", 7000), thump = Num(s, "thump", 0);
     int n = int(len * rate);
     double ph[6] = {0, 0.13, 0.37, 0.51, 0.77, 0.91};
     Svf hp1, hp2;
@@ -198,9 +204,9 @@ void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &o
             ph[k] += base * ratios[k] / rate;
             metal += Pulse(std::fmod(ph[k], 1.0), base * ratios[k] / rate, 0.5);
         }
-        double x = metal / 6 * (1 - noiseLevel) + rng.Next() * noiseLevel;
-        hp1.Run(x, cut, 0.8, rate);
-        hp2.Run(hp1.High, cut, 0.8, rate);
+        double x = metal / 6 * (1 - noiseLevel) + NextNoise(rng) * noiseLevel;
+        RunSvf(hp1, x, cut, 0.8, rate);
+        RunSvf(hp2, hp1.High, cut, 0.8, rate);
         double amp = std::min(1.0, t / 0.0005) * std::exp(-t / decay);
         double y = hp2.High * amp;
         // An optional kick under a crash, so a section's first beat keeps its weight.
@@ -210,14 +216,14 @@ void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &o
 }
 
 void RenderRiser(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
-    double len = s.Num("len", 3.8), f1 = s.Num("f1", 300), f2 = s.Num("f2", 6000), q = s.Num("q", 2.5);
+    double len = Num(s, "len", 3.8), f1 = Num(s, "f1", 300), f2 = Num(s, "f2", 6000), q = Num(s, "q", 2.5);
     int n = int(len * rate);
     Svf bp;
     out.resize(n);
     for (int i = 0; i < n; i++) {
         double u = double(i) / n;
         double f = f1 * std::pow(f2 / f1, u);
-        bp.Run(rng.Next(), std::min(f, rate * 0.42), q, rate);
+        RunSvf(bp, NextNoise(rng), std::min(f, rate * 0.42), q, rate);
         double amp = u * u * (u < 0.97 ? 1.0 : (1.0 - u) / 0.03);
         out[i] = float(bp.Band * amp);
     }
@@ -230,24 +236,24 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     // Recipe defaults, then the score's settings.
     bool isPad = recipe == "pad", isBass = recipe == "bass", isPluck = recipe == "pluck";
     bool isChip = recipe == "chip";
-    std::string wave = s.Str("wave", isChip ? "pulse" : (recipe == "lead" ? "pulse" : "saw"));
-    int voices = int(s.Num("voices", isPad ? 5 : (recipe == "lead" ? 2 : 1)));
-    double detune = s.Num("detune", isPad ? 14 : (recipe == "lead" ? 7 : 0));  // cents, spread
-    double duty = s.Num("duty", 0.5), sub = s.Num("sub", isBass ? 0.5 : 0);
-    double octave = s.Num("octave", 0), fifth = s.Num("fifth", 0), noise = s.Num("noise", 0);
-    double attack = s.Num("attack", isPad ? 0.35 : 0.004);
-    double decay = s.Num("decay", isPluck ? 0.25 : (isPad ? 0.4 : 0.15));
-    double sustain = s.Num("sustain", isPluck ? 0.0 : (isPad ? 0.85 : 0.7));
-    double cutoff = s.Num("cutoff", isBass ? 3000 : (isPad ? 2200 : 5000));
-    double cutoff2 = s.Num("cutoff2", isBass ? 700 : (isPad ? 1800 : 2500));
-    double fdecay = s.Num("fdecay", isPluck ? 0.12 : 0.12), reso = s.Num("reso", isBass ? 2.0 : 1.0);
-    double drive = s.Num("drive", isBass ? 1.6 : 1.0);
-    double vibDepth = s.Num("vibdepth", 0), vibRate = s.Num("vibrate", 5.5), vibDelay = s.Num("vibdelay", 0.25);
-    double pwm = s.Num("pwm", 0);  // pulse width sweep depth
-    bool loop = s.Num("loop", isPluck ? 0 : 1) != 0;
-    double len = s.Num("len", 0.8);
+    std::string wave = Str(s, "wave", isChip ? "pulse" : (recipe == "lead" ? "pulse" : "saw"));
+    int voices = int(Num(s, "voices", isPad ? 5 : (recipe == "lead" ? 2 : 1)));
+    double detune = Num(s, "detune", isPad ? 14 : (recipe == "lead" ? 7 : 0));  // cents, spread
+    double duty = Num(s, "duty", 0.5), sub = Num(s, "sub", isBass ? 0.5 : 0);
+    double octave = Num(s, "octave", 0), fifth = Num(s, "fifth", 0), noise = Num(s, "noise", 0);
+    double attack = Num(s, "attack", isPad ? 0.35 : 0.004);
+    double decay = Num(s, "decay", isPluck ? 0.25 : (isPad ? 0.4 : 0.15));
+    double sustain = Num(s, "sustain", isPluck ? 0.0 : (isPad ? 0.85 : 0.7));
+    double cutoff = Num(s, "cutoff", isBass ? 3000 : (isPad ? 2200 : 5000));
+    double cutoff2 = Num(s, "cutoff2", isBass ? 700 : (isPad ? 1800 : 2500));
+    double fdecay = Num(s, "fdecay", isPluck ? 0.12 : 0.12), reso = Num(s, "reso", isBass ? 2.0 : 1.0);
+    double drive = Num(s, "drive", isBass ? 1.6 : 1.0);
+    double vibDepth = Num(s, "vibdepth", 0), vibRate = Num(s, "vibrate", 5.5), vibDelay = Num(s, "vibdelay", 0.25);
+    double pwm = Num(s, "pwm", 0);  // pulse width sweep depth
+    bool loop = Num(s, "loop", isPluck ? 0 : 1) != 0;
+    double len = Num(s, "len", 0.8);
     std::vector<double> chord = {0};
-    std::string chordText = s.Str("chord", "");
+    std::string chordText = Str(s, "chord", "");
     if (!chordText.empty()) {
         chord.clear();
         size_t p = 0;
@@ -264,7 +270,7 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     LoopGrid grid;
     int total;
     if (loop) {
-        double loopSeconds = s.Num("looplen", isPad ? 1.0 : 0.25);
+        double loopSeconds = Num(s, "looplen", isPad ? 1.0 : 0.25);
         grid = ChooseLoop(rate, f0, loopSeconds, mod);
         if (vibDepth > 0) {  // whole vibrato cycles in the loop
             double cycles = std::max(1.0, std::round(vibRate * grid.Length / rate));
@@ -290,12 +296,12 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
         double fc = f0 * std::pow(2.0, iv / 12.0);
         for (int v = 0; v < voices; v++) {
             double spread = voices == 1 ? 0.0 : (2.0 * v / (voices - 1) - 1.0);
-            double f = grid.Snap(fc * std::pow(2.0, spread * detune / 1200.0));
+            double f = SnapToGrid(grid, fc * std::pow(2.0, spread * detune / 1200.0));
             osc.push_back({f, 1.0 / voices, (v * 0.618034) - std::floor(v * 0.618034), kind});
         }
-        if (sub > 0) osc.push_back({grid.Snap(fc / 2), sub, 0.25, 2});
-        if (octave > 0) osc.push_back({grid.Snap(fc * 2), octave, 0.5, kind});
-        if (fifth > 0) osc.push_back({grid.Snap(fc * 1.5), fifth, 0.1, kind});
+        if (sub > 0) osc.push_back({SnapToGrid(grid, fc / 2), sub, 0.25, 2});
+        if (octave > 0) osc.push_back({SnapToGrid(grid, fc * 2), octave, 0.5, kind});
+        if (fifth > 0) osc.push_back({SnapToGrid(grid, fc * 1.5), fifth, 0.1, kind});
     }
     double levelSum = 0;
     for (const Osc &o : osc) levelSum += o.Level;
@@ -320,13 +326,13 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
             else y += o.Level * std::sin(2 * Pi * o.Phase);
         }
         y /= levelSum;
-        if (noise > 0) y += noise * rng.Next() * std::exp(-t / 0.03);
+        if (noise > 0) y += noise * NextNoise(rng) * std::exp(-t / 0.03);
         // Envelopes settle to their sustain values before the loop starts.
         double amp = t < attack ? t / attack : Glide(1.0, sustain, decay, t - attack);
         if (attack > 0.05 && t < attack) amp = std::sin(0.5 * Pi * t / attack);  // soft swell
         double fc = Glide(cutoff, cutoff2, fdecay, t);
-        f1.Run(y, fc, reso, rate);
-        f2.Run(f1.Low, fc * 1.4, 0.6, rate);  // a second, gentle pole pair: 24 dB/oct overall
+        RunSvf(f1, y, fc, reso, rate);
+        RunSvf(f2, f1.Low, fc * 1.4, 0.6, rate);  // a second, gentle pole pair: 24 dB/oct overall
         y = f2.Low;
         if (drive > 1.0) y = std::tanh(drive * y) / std::tanh(drive);
         out[i] = float(y * amp);
@@ -339,14 +345,14 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
 
 void RenderFm(const Settings &s, double rate, double f0, bool mod, std::vector<float> &out,
               int &loopStart, int &loopLen) {
-    double cr = s.Num("cr", 1), mr = s.Num("mr", 2), index = s.Num("index", 3), index2 = s.Num("index2", 0.5);
-    double idecay = s.Num("idecay", 0.3), attack = s.Num("attack", 0.002), decay = s.Num("decay", 0.6);
-    double sustain = s.Num("sustain", 0.0), len = s.Num("len", 1.5), feedback = s.Num("feedback", 0);
-    bool loop = s.Num("loop", 0) != 0;
+    double cr = Num(s, "cr", 1), mr = Num(s, "mr", 2), index = Num(s, "index", 3), index2 = Num(s, "index2", 0.5);
+    double idecay = Num(s, "idecay", 0.3), attack = Num(s, "attack", 0.002), decay = Num(s, "decay", 0.6);
+    double sustain = Num(s, "sustain", 0.0), len = Num(s, "len", 1.5), feedback = Num(s, "feedback", 0);
+    bool loop = Num(s, "loop", 0) != 0;
     LoopGrid grid;
     int total;
     if (loop) {
-        grid = ChooseLoop(rate, f0, s.Num("looplen", 0.3), mod);
+        grid = ChooseLoop(rate, f0, Num(s, "looplen", 0.3), mod);
         loopStart = int((attack + 4 * std::max(decay, idecay)) * rate) + 512;
         if (mod) loopStart &= ~1;
         loopLen = grid.Length;
@@ -355,7 +361,7 @@ void RenderFm(const Settings &s, double rate, double f0, bool mod, std::vector<f
         loopStart = loopLen = 0;
         total = int(len * rate);
     }
-    double fc = grid.Snap(f0 * cr), fm = grid.Snap(f0 * mr);
+    double fc = SnapToGrid(grid, f0 * cr), fm = SnapToGrid(grid, f0 * mr);
     double pc = 0, pm = 0, prev = 0;
     out.resize(total);
     for (int i = 0; i < total; i++) {
@@ -389,16 +395,16 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
     bool mod = song.Format == "mod";
     for (size_t n = 0; n < song.Instruments.size(); n++) {
         ModInstrument &ins = song.Instruments[n];
-        Settings s{&ins};
+        const Settings &s = ins;
         // The rate at which the sample's root note sounds at its own pitch.
         if (mod) {
-            int pt = int(s.Num("pt", 24));
+            int pt = int(Num(s, "pt", 24));
             if (pt < 0 || pt > 35) { Error = "instrument " + ins.Name + ": pt must be 0..35"; return false; }
             ins.ProTrackerIndex = pt;
             ins.SampleRate = AmigaClock / ProTrackerPeriods[pt];
         } else {
             // FT2 linear table: note C-4 with relative note 0, fine 0 plays at 8363 Hz.
-            double want = s.Num("rate", 32000);
+            double want = Num(s, "rate", 32000);
             if (want < 4000 || want > 96000) { Error = "instrument " + ins.Name + ": rate must be 4000..96000"; return false; }
             double semis = 12.0 * std::log2(want / 8363.0) - (ins.Root - 49);
             int rel = int(std::floor(semis));
@@ -427,7 +433,7 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
         float peak = 0;
         for (float v : ins.Sample) peak = std::max(peak, std::fabs(v));
         if (peak <= 0 || ins.Sample.empty()) { Error = "instrument " + ins.Name + ": renders silence"; return false; }
-        float gain = float(std::clamp(s.Num("gain", 1.0), 0.01, 1.0) / peak);
+        float gain = float(std::clamp(Num(s, "gain", 1.0), 0.01, 1.0) / peak);
         for (float &v : ins.Sample) v *= gain;
         if (mod) {
             if (ins.Sample.size() & 1) ins.Sample.push_back(0.0f);  // whole 16-bit words
