@@ -219,6 +219,14 @@ void AddCopperBar(Canvas &canvas, float centreY, float halfHeight, Rgb colour, i
     }
 }
 
+Canvas RotateCanvasLeft(const Canvas &canvas) {
+    Canvas out = MakeCanvas(canvas.height, canvas.width, {0, 0, 0});
+    // Source (x, y) goes to (y, width - 1 - x).
+    for (int y = 0; y < canvas.height; y++)
+        for (int x = 0; x < canvas.width; x++) PixelAt(out, y, canvas.width - 1 - x) = PixelAt(canvas, x, y);
+    return out;
+}
+
 void PasteCanvas(Canvas &target, const Canvas &source, int ox, int oy) {
     for (int y = 0; y < source.height; y++)
         for (int x = 0; x < source.width; x++) {
@@ -353,14 +361,6 @@ Mask GrowMask(const Mask &mask, int radius) {
                 }
             ValueAt(out, x, y) = best;
         }
-    return out;
-}
-
-Mask RotateMaskLeft(const Mask &mask) {
-    Mask out = MakeMask(mask.height, mask.width);
-    // Source (x, y) goes to (y, width - 1 - x): the top of the text faces left.
-    for (int y = 0; y < mask.height; y++)
-        for (int x = 0; x < mask.width; x++) ValueAt(out, y, mask.width - 1 - x) = ValueAt(mask, x, y);
     return out;
 }
 

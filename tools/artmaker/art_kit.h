@@ -93,6 +93,8 @@ void AddGlow(Canvas &canvas, float cx, float cy, float radius, Rgb colour, float
 void PaintStars(Canvas &canvas, int x0, int y0, int x1, int y1, int count, int seed);
 // A horizontal copper bar: a bright line in the middle fading to the edges, added.
 void AddCopperBar(Canvas &canvas, float centreY, float halfHeight, Rgb colour, int x0, int x1);
+// Turns the canvas a quarter turn counter-clockwise (its top edge becomes the left edge).
+Canvas RotateCanvasLeft(const Canvas &canvas);
 // Copies a canvas into another at (ox, oy).
 void PasteCanvas(Canvas &target, const Canvas &source, int ox, int oy);
 
@@ -108,8 +110,6 @@ Mask SubtractMask(const Mask &a, const Mask &b);
 Mask BlurMask(const Mask &mask, int radius);
 // Grows the shape by radius pixels (round pen).
 Mask GrowMask(const Mask &mask, int radius);
-// Turns the mask a quarter turn counter-clockwise (text written upward).
-Mask RotateMaskLeft(const Mask &mask);
 
 // ---------------------------------------------------------------------------------------
 // Lighting of raised shapes

@@ -3,8 +3,6 @@
 
 #include "tools/artmaker/art_pictures.h"
 
-static const float Pi = 3.14159265f;
-
 // Keyed pictures: a pixel meant to be seen must not be exactly black, or the keyed blit
 // would punch a hole in it. Lifts every pixel of the opaque mask a little off black and
 // makes every other pixel exactly black.
@@ -54,48 +52,39 @@ Canvas PaintSpinOverlay() {
     Canvas c = MakeCanvas(640, 480, {0, 0, 0});
     Mask opaque = MakeMask(640, 480);
 
-    // The left column: a dark steel panel with the name written upward in chrome.
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 96; x++) {
-            float n = FractalNoise(x / 9.0f, y / 70.0f, 3, 62);
-            PixelAt(c, x, y) = MixRgb(MakeRgb(16, 22, 48), MakeRgb(38, 50, 90), n * (0.6f + 0.4f * x / 96.0f));
-            ValueAt(opaque, x, y) = 1;
-        }
-    for (int i = 0; i < 7; i++) AddCopperBar(c, 24 + i * 72.0f, 3.0f, HsvRgb(0.55f + i * 0.05f, 0.7f, 0.5f), 0, 96);
+    // The left column: a dark steel panel with the name in chrome, reading upward. It is
+    // painted lying on its side (480 x 96) and then turned upright.
     {
-        Mask flat = MakeMask(480, 96);
+        Canvas lying = MakeCanvas(480, 96, {0, 0, 0});
+        for (int y = 0; y < 96; y++)
+            for (int x = 0; x < 480; x++) {
+                float n = FractalNoise(x / 70.0f, y / 9.0f, 3, 62);
+                Rgb steel = MixRgb(MakeRgb(16, 22, 48), MakeRgb(38, 50, 90), n * (0.6f + 0.4f * (95 - y) / 96.0f));
+                // Thin copper lines across the column, every 72 pixels.
+                float d = std::fabs(std::fmod(x + 0.5f + 48, 72.0f) - 36) - 33;
+                float bar = d > 0 ? std::cos(Clamp01(1 - d / 3) * 1.5707964f) : 0.0f;
+                PixelAt(lying, x, y) = AddRgb(steel, ScaleRgb(HsvRgb(0.55f + x / 3000.0f, 0.7f, 0.5f), bar));
+            }
+        Mask text = MakeMask(480, 96);
         const char *name = "VELKAROSHIN";
         int size = 58;
         while (TextWidth(SansBold, size, name, 2) > 440) size--;
         int baseline = 48 + CapHeight(SansBold, size) / 2;
-        DrawText(flat, SansBold, size, (480 - TextWidth(SansBold, size, name, 2)) / 2, baseline, name, 2);
-        Mask upright = RotateMaskLeft(flat); // 96 wide, 480 high, reading upward
-        Mask text = MakeMask(640, 480);
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 96; x++) ValueAt(text, x, y) = ValueAt(upright, x, y);
+        DrawText(text, SansBold, size, (480 - TextWidth(SansBold, size, name, 2)) / 2, baseline, name, 2);
         ShapeStyle chrome;
-        // The letters lie on their side: the ramp runs across the column instead of down.
-        chrome.fill = {{0, MakeRgb(255, 240, 200)}, {1, MakeRgb(255, 240, 200)}};
+        chrome.fill = ChromeRamp();
+        chrome.fillTop = static_cast<float>(baseline - CapHeight(SansBold, size));
+        chrome.fillBottom = static_cast<float>(baseline);
         chrome.relief = 10;
         chrome.outline = 2;
         chrome.outlineColour = MakeRgb(6, 8, 24);
         chrome.glowRadius = 8;
         chrome.glowColour = MakeRgb(60, 130, 255);
         chrome.shadowOffset = 3;
-        Canvas layer = c;
-        PaintStyledShape(layer, text, chrome);
-        // Colour the letters across the column: sky on the left, ground on the right.
-        std::vector<RampStop> across = ChromeRamp();
+        PaintStyledShape(lying, text, chrome);
+        PasteCanvas(c, RotateCanvasLeft(lying), 0, 0);
         for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 96; x++) {
-                float cover = ValueAt(text, x, y);
-                Rgb lit = PixelAt(layer, x, y);
-                if (cover > 0) {
-                    Rgb tint = RampColour(across, (x - 48 + CapHeight(SansBold, size) / 2.0f) / CapHeight(SansBold, size));
-                    lit = MixRgb(lit, MultiplyRgb(lit, ScaleRgb(tint, 1.3f)), cover);
-                }
-                PixelAt(c, x, y) = lit;
-            }
+            for (int x = 0; x < 96; x++) ValueAt(opaque, x, y) = 1;
     }
 
     // Rails either side of the window.

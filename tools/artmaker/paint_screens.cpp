@@ -3,8 +3,6 @@
 
 #include "tools/artmaker/art_pictures.h"
 
-static const float Pi = 3.14159265f;
-
 // A nebula of two noise clouds added over whatever the canvas holds.
 static void AddNebula(Canvas &c, Rgb first, Rgb second, float scale, float strength, int seed) {
     for (int y = 0; y < c.height; y++)
