@@ -16,13 +16,20 @@
 //                          height (a vertical field of view of 2 * atan(1/2), about 53 deg).
 //   6. cull                triangles clockwise on the screen face the viewer (the cube's
 //                          outside); counter-clockwise and degenerate ones are skipped.
-//   7. rasterise           scanlines, pixel centres at (x + 0.5, y + 0.5), top-left fill
+//   7. bin                 each triangle is listed with the 64 x 64 tiles its bounding box
+//                          touches; tiles are then drawn one by one, each with a depth
+//                          buffer of its own that stays in the first-level cache.
+//   8. rasterise           scanlines, pixel centres at (x + 0.5, y + 0.5), top-left fill
 //                          rule; 1/z, u/z, v/z and the light are planes over the screen;
 //                          u and v are divided out every 16 pixels and stepped linearly in
-//                          16.16 fixed point between; nearest texel, clamped to the edge;
-//                          depth test on 1/z (greater is nearer), texel * light written.
-//   Wireframe cameras (render mode 1) fill only the depth of step 7 and then draw the
-//   visible edges in white, hiding the diagonals that split a flat quad.
+//                          16.16 fixed point between; the nearest texel, clamped to the
+//                          edge (the demo's textures are magnified at most about 2.5 times
+//                          and nearest sampling keeps the inner loop to one load); depth
+//                          test on 1/z (greater is nearer); texel * light written, the
+//                          three channels lit by one 16-bit SSE2 multiply.
+//   Wireframe cameras (render mode 1) fill only a whole-screen depth buffer in step 8 and
+//   then draw the edges of the faces turned to the viewer in white, tested against it,
+//   leaving out the diagonals that split a flat quad.
 //
 // Objects are named 0..ObjectCount-1 per kind; handles (MeshID, ...) are number + 1 and 0
 // means none. Entities and materials hold the numbers, so freeing and remaking an object
