@@ -30,7 +30,7 @@ track line bass
 end
 pattern one
   1 beat
-  2 line +2 >1
+  2 line +2 >1 accent=50%
   3 line echo=2:10
 end
 pattern two
@@ -61,6 +61,7 @@ TEST(ModmakerScore, ReadsNotesGroupsAliasesAndPatternOptions) {
     EXPECT_EQ(one[0][5].Volume, 20);       // ".v20": a volume without a note
     EXPECT_EQ(one[0][8].Note, 61);         // the 8-row beat repeats
     EXPECT_EQ(one[1][1].Note, ParseNoteName("B2"));  // +2, one row later
+    EXPECT_EQ(one[1][1].Volume, 20);                 // off the beat: half of vol=40
     EXPECT_EQ(one[2][2].Note, ParseNoteName("A2"));  // echo two rows later
     EXPECT_EQ(one[2][2].Volume, 10);
     EXPECT_EQ(song.Patterns[1].Channels[3][0].Volume, 20);  // half of vol=40

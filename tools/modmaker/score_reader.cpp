@@ -21,7 +21,8 @@
 // Pattern options: +N / -N transpose, >N delay by N rows (wrapping round the pattern),
 //   v=P% scale volumes, echo=D:V repeat each note D rows later at volume V where that row
 //   is free, inst=NAME play every note with that instrument, hold repeat each note's
-//   effect on the free rows after it (arpeggio chords).
+//   effect on the free rows after it (arpeggio chords), accent=P% play the notes between
+//   the beats (rows not a multiple of 4) at P% of their volume.
 #include "tools/modmaker/modmaker.h"
 
 #include <algorithm>
@@ -214,6 +215,7 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
                             " rows; it needs 1, 2, 4, 8, 16, 32 or 64");
     int transpose = 0, delay = 0, volumePercent = -1, echoDelay = 0, echoVolume = 0, inst = 0;
     bool hold = false;
+    int accentPercent = -1;
     for (size_t w = 2; w < words.size(); w++) {
         const std::string &o = words[w];
         bool ok = true;
@@ -226,6 +228,8 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
             ok = colon != std::string::npos && ParseInt(o.substr(5, colon - 5), echoDelay) &&
                  ParseInt(o.substr(colon + 1), echoVolume) && echoDelay >= 1 && echoDelay < PatternRows &&
                  echoVolume >= 0 && echoVolume <= 64;
+        } else if (o.rfind("accent=", 0) == 0 && o.back() == '%') {
+            ok = ParseInt(o.substr(7, o.size() - 8), accentPercent) && accentPercent >= 0 && accentPercent <= 100;
         } else if (o == "hold") {
             hold = true;
         } else if (o.rfind("inst=", 0) == 0) {
@@ -250,6 +254,15 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
             c.Volume = std::min(64, (c.Volume * volumePercent + 50) / 100);
         }
         rows[(r + delay) % PatternRows] = c;
+    }
+    if (accentPercent >= 0) {
+        // Beats stand out: notes between the beats (rows not a multiple of 4) are softer.
+        for (int r = 0; r < PatternRows; r++) {
+            ModCell &c = rows[r];
+            if (r % 4 == 0 || c.Note == 0 || c.Note == NoteKeyOff) continue;
+            int base = c.Volume >= 0 ? c.Volume : song.Instruments[c.Instrument - 1].DefaultVolume;
+            c.Volume = (base * accentPercent + 50) / 100;
+        }
     }
     if (hold) {
         // The effect of a note (an arpeggio, a vibrato) goes on over the free rows after it.
