@@ -101,8 +101,8 @@ Canvas PaintTitleDot() {
             if (d2 >= 1) continue;
             float nz = std::sqrt(1 - d2);
             float diffuse = Clamp01(-0.45f * dx - 0.5f * dy + 0.74f * nz);
-            float spec = std::pow(Clamp01((-0.45f * dx - 0.5f * dy + 1.74f * nz) / 1.94f), 20.0f);
-            Rgb col = AddRgb(ScaleRgb(MakeRgb(60, 170, 255), 0.25f + 0.85f * diffuse), ScaleRgb(MakeRgb(255, 255, 255), spec));
+            float gloss = std::pow(Clamp01((-0.45f * dx - 0.5f * dy + 1.74f * nz) / 1.94f), 20.0f);
+            Rgb col = AddRgb(ScaleRgb(MakeRgb(60, 170, 255), 0.25f + 0.85f * diffuse), ScaleRgb(MakeRgb(255, 255, 255), gloss));
             // Soften the rim by its coverage; keep it off pure black.
             float cover = Clamp01((1 - std::sqrt(d2)) * 7.5f + 0.5f);
             PixelAt(c, x, y) = ScaleRgb(col, std::max(cover, 0.2f));

@@ -23,9 +23,9 @@ static void PaintTube(Canvas &c, Mask &opaque, int x0, int x1, int y0, int y1, R
             float t = (x + 0.5f - x0) / (x1 - x0) * 2 - 1; // -1..1 across the tube
             float nz = std::sqrt(std::max(1 - t * t, 0.0f));
             float diffuse = std::max(-0.55f * t + 0.83f * nz, 0.0f);
-            float spec = std::pow(std::max(-0.3f * t + 0.95f * nz, 0.0f), 40.0f);
+            float gloss = std::pow(std::max(-0.3f * t + 0.95f * nz, 0.0f), 40.0f);
             float grain = 0.85f + 0.3f * FractalNoise(x * 0.8f, y * 0.05f, 3, 61);
-            Rgb col = AddRgb(ScaleRgb(tint, (0.12f + 0.88f * diffuse) * grain), ScaleRgb(MakeRgb(255, 255, 255), spec * 0.7f));
+            Rgb col = AddRgb(ScaleRgb(tint, (0.12f + 0.88f * diffuse) * grain), ScaleRgb(MakeRgb(255, 255, 255), gloss * 0.7f));
             PixelAt(c, x, y) = col;
             ValueAt(opaque, x, y) = 1;
         }

@@ -39,9 +39,9 @@ static Rgb ShadeTilePoint(const TileLook &look, float phase, float u, float v) {
     float diffuse = -0.5f * nx - 0.6f * ny + 0.62f * nz;
     // Blinn highlight with the half vector of the light and the viewer.
     float nh = (-0.5f * nx - 0.6f * ny + 1.62f * nz) / 1.789f;
-    float spec = nh > 0 ? std::pow(nh, 28.0f) : 0.0f;
+    float gloss = nh > 0 ? std::pow(nh, 28.0f) : 0.0f;
     Rgb lit = ScaleRgb(p.colour, 0.3f + 0.9f * std::max(diffuse, 0.0f) / 0.62f);
-    return AddRgb(lit, ScaleRgb(MakeRgb(255, 255, 255), spec * 0.8f));
+    return AddRgb(lit, ScaleRgb(MakeRgb(255, 255, 255), gloss * 0.8f));
 }
 
 static Canvas PaintStrip(Rgb background, const TileLook &look) {
