@@ -165,7 +165,13 @@ void DrawDepthSpan(float *depthRow, int n, float iw, float diw) {
 
 // The first integer n with n + 0.5 >= value: the first pixel whose centre is at or past
 // the value (used for the top-left rule on rows and columns).
-int FirstCentreAtOrAfter(float value) { return static_cast<int>(std::ceil(value - 0.5f)); }
+// (A ceiling without a library call: without SSE4.1 std::ceil is one. The values are
+// screen positions, far inside the range of int.)
+int FirstCentreAtOrAfter(float value) {
+    const float v = value - 0.5f;
+    const int truncated = static_cast<int>(v);
+    return truncated + (static_cast<float>(truncated) < v ? 1 : 0);
+}
 
 }  // namespace
 
