@@ -261,49 +261,57 @@ static inline uint32_t KeyedOrSkip(uint32_t texel)
     return texel ? texel : SkipMark;
 }
 
-// Mixes four texels with weights summing to 65536; black texels get no weight and the
-// rest are renormalised, so keyed edges keep their colour. All four keyed: skip.
-static inline uint32_t MixTaps(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, int fx, int fy)
+// Bilinear sampling with black texels left out. The weight of tap (i, j) is
+// wx(i) * wy(j), or 0 for a black texel, and the mix is divided by the weight that is
+// left, so keyed edges keep their colour and get no dark fringe. That splits into two
+// passes: down each texel column (a colour and the vertical weight left, 0..256), then
+// across, weighting each column by wx times its weight left.
+
+// a + (b - a) * f / 256 for f in 0..256, rounded, two lanes at once.
+static inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f)
 {
-    // A tap of weight 0 plays no part: stand its partner in for it, so that only the
-    // taps that count decide whether the mix has to leave keyed texels out.
-    if (fx == 0) {
-        t01 = t00;
-        t11 = t10;
-    }
-    if (fy == 0) {
-        t10 = t00;
-        t11 = t01;
-    }
-    t00 &= 0x00FFFFFFu;
-    t01 &= 0x00FFFFFFu;
-    t10 &= 0x00FFFFFFu;
-    t11 &= 0x00FFFFFFu;
-    if (t00 && t01 && t10 && t11) {
-        // No tap keyed: mix across, then down, with both lanes of a word at once.
-        auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
-            uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
-            uint32_t g = ((a & 0xFF00u) * (256 - f) + (b & 0xFF00u) * f + 0x8000u) >> 8;
-            return (rb & 0x00FF00FFu) | (g & 0xFF00u);
-        };
-        return lerp(lerp(t00, t01, uint32_t(fx)), lerp(t10, t11, uint32_t(fx)), uint32_t(fy));
-    }
-    uint32_t w00 = t00 ? uint32_t((256 - fx) * (256 - fy)) : 0;
-    uint32_t w01 = t01 ? uint32_t(fx * (256 - fy)) : 0;
-    uint32_t w10 = t10 ? uint32_t((256 - fx) * fy) : 0;
-    uint32_t w11 = t11 ? uint32_t(fx * fy) : 0;
-    uint32_t sum = w00 + w01 + w10 + w11;
-    if (sum == 0) return SkipMark;
-    // Renormalise by the weight that is left: one reciprocal serves the three channels.
-    float scale = 1.0f / float(sum);
+    uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+    uint32_t g = ((a & 0xFF00u) * (256 - f) + (b & 0xFF00u) * f + 0x8000u) >> 8;
+    return (rb & 0x00FF00FFu) | (g & 0xFF00u);
+}
+
+// (a * wa + b * wb) / (wa + wb) per channel, wa + wb > 0.
+static inline uint32_t WeightedMix(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb)
+{
+    float scale = 1.0f / float(wa + wb);
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        uint32_t c = w00 * (t00 >> shift & 255) + w01 * (t01 >> shift & 255) +
-                     w10 * (t10 >> shift & 255) + w11 * (t11 >> shift & 255);
+        uint32_t c = wa * (a >> shift & 255) + wb * (b >> shift & 255);
         uint32_t v = uint32_t(float(c) * scale + 0.5f);
         out |= (v > 255 ? 255 : v) << shift;
     }
     return out;
+}
+
+// The vertical pass over texel columns lo..hi of two texel rows at weight fy.
+static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi,
+                       uint32_t *colour, uint16_t *weight)
+{
+    for (int t = lo; t <= hi; ++t) {
+        uint32_t top = row0[t] & 0x00FFFFFFu, bottom = row1[t] & 0x00FFFFFFu;
+        uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
+        uint32_t left = wTop + wBottom;
+        weight[t] = uint16_t(left);
+        if (left == 256 && wBottom) colour[t] = Lerp(top, bottom, uint32_t(fy));
+        else colour[t] = wTop ? top : bottom;   // one tap counts: its colour as it is
+    }
+}
+
+// The horizontal pass: one destination pixel from the two mixed columns of its tap.
+static inline uint32_t MixAcross(const uint32_t *colour, const uint16_t *weight, const Tap &u)
+{
+    uint32_t fx = uint32_t(u.weight);
+    uint32_t wl = weight[u.first], wr = fx ? weight[u.second] : 0;
+    if (wl == 256 && wr == 256) return Lerp(colour[u.first], colour[u.second], fx);
+    uint32_t a = (256 - fx) * wl, b = fx * wr;
+    if (!b) return a ? colour[u.first] : SkipMark;
+    if (!a) return colour[u.second];
+    return WeightedMix(colour[u.first], a, colour[u.second], b);
 }
 
 void DrawQuad(int quad, int x, int y, int alpha)
@@ -332,6 +340,8 @@ void DrawQuad(int quad, int x, int y, int alpha)
     // quad's size, texture size, cut or filter differ from the previous draw.
     static std::vector<uint32_t> sampled;
     static std::vector<Tap> columns, lines;
+    static std::vector<uint32_t> mixedColour;
+    static std::vector<uint16_t> mixedWeight;
     static int64_t tableKey[7] = {-1, -1, -1, -1, -1, -1, -1};
     sampled.resize(size_t(count));
     int64_t key[7] = {i0, count, q.width, tw, j0, rows, int64_t(q.height) << 32 | int64_t(th) << 1 | bilinear};
@@ -370,11 +380,13 @@ void DrawQuad(int quad, int x, int y, int alpha)
             const Tap &v = lines[r];
             const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
             const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
-            for (int i = 0; i < count; ++i) {
-                const Tap &u = columns[i];
-                sampled[i] = MixTaps(row0[u.first], row0[u.second], row1[u.first], row1[u.second],
-                                     u.weight, v.weight);
-            }
+            // Texel columns lo..hi hold every tap of this span (taps rise with i).
+            int lo = columns[0].first, hi = columns[count - 1].second;
+            mixedColour.resize(size_t(tw));
+            mixedWeight.resize(size_t(tw));
+            MixColumns(row0, row1, v.weight, lo, hi, mixedColour.data(), mixedWeight.data());
+            for (int i = 0; i < count; ++i)
+                sampled[i] = MixAcross(mixedColour.data(), mixedWeight.data(), columns[i]);
         }
         blend(to, sampled.data(), count, alpha);
     }
