@@ -458,8 +458,14 @@ int OpenFont(const char *pattern) {
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(config, pat, &result);
     FcChar8 *file = nullptr;
+    FcChar8 *family = nullptr;
     std::string path;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    // Only the family asked for will do: a substitute would change every picture.
+    std::string wanted(pattern);
+    wanted = wanted.substr(0, wanted.find(':'));
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        wanted == reinterpret_cast<const char *>(family))
         path = reinterpret_cast<const char *>(file);
     if (match != nullptr) FcPatternDestroy(match);
     FcPatternDestroy(pat);

@@ -20,7 +20,7 @@ Canvas PaintDotSource() {
     for (int y = 0; y < 59; y++)
         for (int x = 0; x < 51; x++) {
             float t = (x * 0.4f + y) / 79.0f; // a diagonal sweep
-            PixelAt(c, x, y) = RampColour({{0, MakeRgb(40, 90, 255)}, {0.5f, MakeRgb(130, 40, 230)}, {1, MakeRgb(240, 30, 150)}}, t);
+            PixelAt(c, x, y) = RampColour({{0, MakeRgb(50, 110, 255)}, {0.5f, MakeRgb(150, 50, 245)}, {1, MakeRgb(255, 40, 160)}}, t);
         }
     // The ring: cyan with a lit upper edge.
     Mask ring = MakeMask(51, 59);
