@@ -19,6 +19,7 @@ struct CameraVertex {
 };
 
 std::vector<CameraVertex> Transformed;
+std::vector<ScreenVertex> Projected;   // the same vertices on the screen, when in front
 float *DepthBuffer = nullptr;   // whole-screen depth, for wireframe views
 int DepthWidth = 0, DepthHeight = 0;
 
@@ -112,6 +113,12 @@ float PlaneDistance(const View &view, int plane, const CameraVertex &v) {
     return p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3];
 }
 
+ScreenVertex Project(const CameraVertex &v, const View &view) {
+    const float iw = 1.0f / v.z;
+    return {view.cx + view.focal * v.x * iw, view.cy - view.focal * v.y * iw, iw, v.u * iw,
+            v.v * iw, v.r, v.g, v.b};
+}
+
 // Lights every vertex of the mesh in world space and moves it into camera space.
 void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh,
                      const EngineCamera &camera, const View &view) {
@@ -131,6 +138,7 @@ void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh,
 
     const size_t count = mesh.vertices.size();
     Transformed.resize(std::max(Transformed.size(), count));
+    Projected.resize(std::max(Projected.size(), count));
     for (size_t i = 0; i < count; ++i) {
         const EngineVertex &in = mesh.vertices[i];
         CameraVertex &out = Transformed[i];
@@ -178,14 +186,11 @@ void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh,
         out.outside = 0;
         for (int p = 0; p < ClipPlaneCount; ++p)
             if (PlaneDistance(view, p, out) < 0.0f) out.outside |= 1u << p;
+        // Projected once here for the triangles that need no clipping.
+        if (out.outside == 0) Projected[i] = Project(out, view);
     }
 }
 
-ScreenVertex Project(const CameraVertex &v, const View &view) {
-    const float iw = 1.0f / v.z;
-    return {view.cx + view.focal * v.x * iw, view.cy - view.focal * v.y * iw, iw, v.u * iw,
-            v.v * iw, v.r, v.g, v.b};
-}
 
 // Sutherland-Hodgman: cuts the polygon by every plane its vertices lie outside of.
 // Attributes are linear in camera space, so clipped vertices interpolate them directly.
@@ -276,14 +281,16 @@ void DrawTiles(const View &view, RasterTarget target) {
         }
 }
 
-// Clips, projects, culls and rasterises one triangle of camera-space vertices.
-void DrawCameraTriangle(const CameraVertex &a, const CameraVertex &b, const CameraVertex &c,
-                        const View &view, const RasterTarget &target) {
+// Clips, projects, culls and rasterises one triangle of the transformed vertices.
+void DrawCameraTriangle(const uint16_t *index, const View &view, const RasterTarget &target) {
+    const CameraVertex &a = Transformed[index[0]], &b = Transformed[index[1]],
+                       &c = Transformed[index[2]];
     if (a.outside & b.outside & c.outside) return;   // wholly outside one plane
     const unsigned cut = a.outside | b.outside | c.outside;
     if (cut == 0) {
-        const ScreenVertex s[3] = {Project(a, view), Project(b, view), Project(c, view)};
-        if (SignedArea(s[0], s[1], s[2]) > 0.0f) EmitTriangle(s[0], s[1], s[2], view, target);
+        const ScreenVertex &sa = Projected[index[0]], &sb = Projected[index[1]],
+                           &sc = Projected[index[2]];
+        if (SignedArea(sa, sb, sc) > 0.0f) EmitTriangle(sa, sb, sc, view, target);
         return;
     }
     CameraVertex polygon[MaxClipVertices + 1] = {a, b, c};
@@ -364,6 +371,7 @@ bool EnsureDepth(const QeltoSurface &target) {
 
 void FreeRenderScratch() {
     std::vector<CameraVertex>().swap(Transformed);
+    std::vector<ScreenVertex>().swap(Projected);
     std::vector<BinnedTriangle>().swap(Binned);
     std::vector<TextureRef>().swap(BinTextures);
     std::vector<std::vector<uint32_t>>().swap(TileBins);
@@ -424,8 +432,7 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
         const size_t triangles = mesh.indices.size() / 3;
         for (size_t t = 0; t < triangles; ++t, index += 3) {
             if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) continue;
-            DrawCameraTriangle(Transformed[index[0]], Transformed[index[1]], Transformed[index[2]],
-                               view, target);
+            DrawCameraTriangle(index, view, target);
         }
     }
     if (camera.mode != 1) {
