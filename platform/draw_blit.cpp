@@ -46,13 +46,20 @@ static void CopyRowKeyed(uint32_t *to, const uint32_t *from, int count)
     // Four pixels at a time: mask = colour bits zero, then out = keyed ? to : from.
     const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= count; i += 4) {
-        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+    auto blend4 = [&](int at) {
+        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
         __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(source, colourBits), zero);
-        __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i));
+        __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + at));
         __m128i out = _mm_or_si128(_mm_and_si128(keyed, target), _mm_andnot_si128(keyed, source));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), out);
+    };
+    for (; i + 16 <= count; i += 16) {
+        blend4(i);
+        blend4(i + 4);
+        blend4(i + 8);
+        blend4(i + 12);
     }
+    for (; i + 4 <= count; i += 4) blend4(i);
 #endif
     for (; i < count; ++i)
         if (from[i] & 0x00FFFFFFu) to[i] = from[i];
