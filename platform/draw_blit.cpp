@@ -27,14 +27,21 @@ void FillPixels(const PixelSurface &target, int x, int y, int width, int height,
                     size_t(bottom - top) * size_t(count) * 4);
         return;
     }
-    for (int64_t row = top; row < bottom; ++row) {
+    // Rows that touch end to end are filled as one run.
+    int64_t rows = bottom - top;
+    int64_t run = count;
+    if (left == 0 && count == target.pitch) {
+        run = int64_t(count) * rows;
+        rows = 1;
+    }
+    for (int64_t row = top; row < top + rows; ++row) {
         uint32_t *to = target.pixels + row * target.pitch + left;
         // Where wchar_t is 32 bits, the C library's wmemset is a 32-bit fill tuned to the
         // CPU at run time; elsewhere a plain loop.
         if constexpr (sizeof(wchar_t) == 4)
-            std::wmemset(reinterpret_cast<wchar_t *>(to), wchar_t(pixel), size_t(count));
+            std::wmemset(reinterpret_cast<wchar_t *>(to), wchar_t(pixel), size_t(run));
         else
-            std::fill_n(to, count, pixel);
+            std::fill_n(to, run, pixel);
     }
 }
 
