@@ -91,11 +91,31 @@ TEST(ModmakerScore, BadInputGivesLineAndReason) {
         {"format mod\ninstrument a kick\ntrack t\n C4\nend\n", "line 4: note \"C4\" has no instrument"},
         {"format xm\ninstrument a kick\ntrack t a\n C4\n", "missing \"end\""},
         {"instrument a kick\n", "line 1: instrument NAME"},
+        {"format mod\ninstrument a kick\ntrack t a\n [[[[C4]x64]x64]x64]x64\nend\n", "line 4: a repeated group"},
     };
     for (const Case &c : cases) {
         ModSong song;
         std::string err;
         EXPECT_FALSE(ReadScoreText(c.Text, song, err)) << c.Text;
+        EXPECT_NE(err.find(c.Expect), std::string::npos) << "got: " << err;
+    }
+}
+
+TEST(ModmakerScore, BadInstrumentSettingsAreRefused) {
+    struct Case {
+        const char *Line, *Expect;
+    } cases[] = {
+        {"instrument a kick decy=0.3", "unknown setting \"decy\""},
+        {"instrument a organ", "unknown recipe \"organ\""},
+        {"instrument a lead root=C5 pt=40", "pt must be 0..35"},
+        {"instrument a pad len=100000 looplen=100000 attack=100000", "longer than a MOD allows"},
+    };
+    for (const Case &c : cases) {
+        ModSong song;
+        std::string err;
+        std::string text = std::string("format mod\n") + c.Line + "\ntrack t a\n C5\nend\npattern p\n 1 t\nend\norder p\n";
+        ASSERT_TRUE(ReadScoreText(text, song, err)) << err;
+        EXPECT_FALSE(SynthesiseInstruments(song, err)) << c.Line;
         EXPECT_NE(err.find(c.Expect), std::string::npos) << "got: " << err;
     }
 }

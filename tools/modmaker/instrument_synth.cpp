@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -85,9 +86,32 @@ double Pulse(double t, double dt, double duty) {
 // Settings of one instrument, with defaults.
 typedef ModInstrument Settings;
 
+// Settings that are times in seconds: kept between half a millisecond and eight seconds,
+// so that no setting can ask for an empty or an enormous sample.
+const char *const TimeSettings[] = {"len", "looplen", "attack", "decay", "fdecay", "sweep", "tonedecay",
+                                    "noisedecay", "idecay", "vibdelay"};
+
 double Num(const Settings &s, const char *key, double fallback) {
     auto it = s.Values.find(key);
-    return it == s.Values.end() ? fallback : std::atof(it->second.c_str());
+    double v = it == s.Values.end() ? fallback : std::atof(it->second.c_str());
+    if (!std::isfinite(v)) v = fallback;
+    for (const char *t : TimeSettings)
+        if (std::strcmp(t, key) == 0) return std::clamp(v, 0.0005, 8.0);
+    return std::clamp(v, -1.0e5, 1.0e5);
+}
+
+// Every setting a score may give an instrument; anything else is a mistake in the score.
+const char *const KnownSettings[] = {
+    "attack", "chord", "click", "cr", "cutoff", "cutoff2", "decay", "detune", "drive", "duty", "f1", "f2",
+    "fdecay", "feedback", "fifth", "gain", "hat", "hp", "idecay", "index", "index2", "len", "loop", "looplen",
+    "metal", "mr", "noise", "noisedecay", "octave", "pt", "pwm", "q", "rate", "reso", "sub", "sustain", "sweep",
+    "thump", "tone", "tonedecay", "vibdelay", "vibdepth", "vibrate", "voices", "wave", "env", "fadeout", "pan",
+    "root", "vol"};
+
+bool IsKnownSetting(const std::string &key) {
+    for (const char *k : KnownSettings)
+        if (key == k) return true;
+    return false;
 }
 
 std::string Str(const Settings &s, const char *key, const char *fallback) {
@@ -237,7 +261,7 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     bool isPad = recipe == "pad", isBass = recipe == "bass", isPluck = recipe == "pluck";
     bool isChip = recipe == "chip";
     std::string wave = Str(s, "wave", isChip ? "pulse" : (recipe == "lead" ? "pulse" : "saw"));
-    int voices = int(Num(s, "voices", isPad ? 5 : (recipe == "lead" ? 2 : 1)));
+    int voices = std::clamp(int(Num(s, "voices", isPad ? 5 : (recipe == "lead" ? 2 : 1))), 1, 16);
     double detune = Num(s, "detune", isPad ? 14 : (recipe == "lead" ? 7 : 0));  // cents, spread
     double duty = Num(s, "duty", 0.5), sub = Num(s, "sub", isBass ? 0.5 : 0);
     double octave = Num(s, "octave", 0), fifth = Num(s, "fifth", 0), noise = Num(s, "noise", 0);
@@ -257,7 +281,7 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     if (!chordText.empty()) {
         chord.clear();
         size_t p = 0;
-        while (p <= chordText.size()) {
+        while (p <= chordText.size() && chord.size() < 8) {
             size_t q = chordText.find(',', p);
             if (q == std::string::npos) q = chordText.size();
             chord.push_back(std::atof(chordText.substr(p, q - p).c_str()));
@@ -396,6 +420,8 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
     for (size_t n = 0; n < song.Instruments.size(); n++) {
         ModInstrument &ins = song.Instruments[n];
         const Settings &s = ins;
+        for (const auto &kv : ins.Values)
+            if (!IsKnownSetting(kv.first)) { Error = "instrument " + ins.Name + ": unknown setting \"" + kv.first + "\""; return false; }
         // The rate at which the sample's root note sounds at its own pitch.
         if (mod) {
             int pt = int(Num(s, "pt", 24));
@@ -431,7 +457,10 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
         if (ins.LoopLength == 0) TrimTail(ins.Sample, rate);
         // Normalise to the requested peak (full scale unless "gain" says otherwise).
         float peak = 0;
-        for (float v : ins.Sample) peak = std::max(peak, std::fabs(v));
+        for (float v : ins.Sample) {
+            if (!std::isfinite(v)) { Error = "instrument " + ins.Name + ": its settings give no usable sound"; return false; }
+            peak = std::max(peak, std::fabs(v));
+        }
         if (peak <= 0 || ins.Sample.empty()) { Error = "instrument " + ins.Name + ": renders silence"; return false; }
         float gain = float(std::clamp(Num(s, "gain", 1.0), 0.01, 1.0) / peak);
         for (float &v : ins.Sample) v *= gain;

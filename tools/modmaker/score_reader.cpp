@@ -133,6 +133,8 @@ bool ReadTrackToken(ReaderState &st, TrackBuilder &tb, const std::string &tok) {
             return Fail(st, "a group ends with ']' or ']xN' (N 1..64), not \"" + tok + "\"");
         std::vector<ModCell> group = tb.Groups.back();
         tb.Groups.pop_back();
+        if ((group.size() * times + tb.Groups.back().size()) > size_t(PatternRows) * 4)
+            return Fail(st, "a repeated group makes the track far longer than a pattern");
         for (int i = 0; i < times; i++)
             tb.Groups.back().insert(tb.Groups.back().end(), group.begin(), group.end());
         return true;
@@ -351,7 +353,12 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 std::string tail;
                 if (close != std::string::npos && close > 0) tail = tok.substr(close), tok.erase(close);
                 if (!ReadTrackToken(st, tb, tok)) { Error = st.Error; return false; }
-                if (!tail.empty() && !ReadTrackToken(st, tb, tail)) { Error = st.Error; return false; }
+                while (!tail.empty()) {  // "]x2]x4": each close in turn
+                    size_t next = tail.find(']', 1);
+                    std::string piece = tail.substr(0, next);
+                    tail = next == std::string::npos ? "" : tail.substr(next);
+                    if (!ReadTrackToken(st, tb, piece)) { Error = st.Error; return false; }
+                }
             }
             if (tb.Groups[0].size() > size_t(PatternRows) * 4) {
                 Fail(st, "track \"" + song.Tracks[tb.Index].Name + "\" is far longer than a pattern");
