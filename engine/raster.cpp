@@ -277,9 +277,18 @@ void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,
         const int x = std::clamp(static_cast<int>(xa + (xb - xa) * s), target.x0, target.x1 - 1);
         const int y = std::clamp(static_cast<int>(ya + (yb - ya) * s), target.y0, target.y1 - 1);
         const float iw = iwA + (iwB - iwA) * s;
-        // Edges lie on the surfaces filled before them: allow 2% of 1/z.
-        if (iw * 1.02f >= target.depth[static_cast<ptrdiff_t>(y - target.depthY0) * target.depthPitch +
-                                       (x - target.depthX0)])
-            target.pixels[static_cast<ptrdiff_t>(y) * target.pitch + x] = pixel;
+        // Edges lie on the surfaces filled before them, and where a face is seen at a
+        // grazing angle its depth changes fast from pixel to pixel: so compare with the
+        // farthest depth of the pixel and its four neighbours, allowing 2% of 1/z. An edge
+        // behind a surface is hidden by all five.
+        auto depthAt = [&target](int px, int py) {
+            px = std::clamp(px, target.x0, target.x1 - 1);
+            py = std::clamp(py, target.y0, target.y1 - 1);
+            return target.depth[static_cast<ptrdiff_t>(py - target.depthY0) * target.depthPitch +
+                                (px - target.depthX0)];
+        };
+        const float farthest = std::min({depthAt(x, y), depthAt(x - 1, y), depthAt(x + 1, y),
+                                         depthAt(x, y - 1), depthAt(x, y + 1)});
+        if (iw * 1.02f >= farthest) target.pixels[static_cast<ptrdiff_t>(y) * target.pitch + x] = pixel;
     }
 }

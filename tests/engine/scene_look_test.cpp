@@ -71,6 +71,34 @@ TEST_F(EngineScenes, WireframeDrawsWhiteEdges) {
     EXPECT_EQ(640 * 480 - CountNot(0x00FFFFFFu), edges);   // every drawn pixel is white
 }
 
+// Edges behind a surface are hidden; the surface's own border still shows.
+TEST_F(EngineScenes, WireframeHidesEdgesBehindSurfaces) {
+    SetUpCubeScene();
+    CameraRenderMode(22, 1);
+    RotateEntity(21, 30, 15, -30);
+    // Counts white pixels well inside the screen square 200..439 x 120..359.
+    auto whiteInside = [] {
+        int n = 0;
+        for (int y = 125; y < 355; ++y)
+            for (int x = 205; x < 435; ++x) n += BackPixel(x, y) == 0x00FFFFFFu;
+        return n;
+    };
+    FillBackBuffer(0);
+    RenderWorld();
+    EXPECT_GT(whiteInside(), 200);   // the cube's edges
+    // A square at depth 150 in front of the camera covering 200..439 x 120..359.
+    const float d = 150.0f, h = 120.0f * d / 480.0f, z = -450.0f + d;
+    const TestVertex v[4] = {{-h, h, z, 0, 0, -1, 0, 0}, {h, h, z, 0, 0, -1, 0, 0},
+                             {h, -h, z, 0, 0, -1, 0, 0}, {-h, -h, z, 0, 0, -1, 0, 0}};
+    const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
+    MakeTestEntity(40, v, 4, t, 2, -1);
+    FillBackBuffer(0);
+    RenderWorld();
+    DumpBackBuffer("wireframe-hidden");
+    EXPECT_EQ(whiteInside(), 0);
+    EXPECT_EQ(BackPixel(320, 120), 0x00FFFFFFu);   // the square's top edge
+}
+
 // Pictures to look at (written when ENGINE_TEST_PNG_DIR is set): the cube at a few
 // angles, solid and wireframe, white and coloured lights; the wave surface at a few tilts.
 TEST_F(EngineScenes, PicturesOfTheViews) {
