@@ -82,16 +82,22 @@ std::string BinFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-CaptureRun RunCapture(const std::string &workFolder, const std::string &options) {
+int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output) {
+    const std::string outputFile = workFolder + "/output.txt";
+    const std::string line = "cd '" + workFolder + "' && " + command + " >'" + outputFile + "' 2>&1";
+    int status = std::system(line.c_str());
+    *output = ReadAll(outputFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
+                      const std::string &environment) {
     CaptureRun run;
     const std::string trace = workFolder + "/trace.jsonl";
-    const std::string output = workFolder + "/output.txt";
-    const std::string command = "cd '" + workFolder + "' && '" + BinFolder() +
-                                "/velkaroshin-capture' --trace '" + trace + "' " + options +
-                                " >'" + output + "' 2>&1";
-    int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = ReadAll(output);
+    run.exitCode = RunInFolder(workFolder,
+                               environment + " '" + BinFolder() + "/velkaroshin-capture' --trace '" +
+                                   trace + "' " + options,
+                               &run.output);
     std::stringstream lines(ReadAll(trace));
     std::string line;
     while (std::getline(lines, line)) {

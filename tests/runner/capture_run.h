@@ -29,8 +29,12 @@ void RemoveFolder(const std::string &folder);
 // The folder of the test executable, where the demo's executables and libraries lie.
 std::string BinFolder();
 
-// Runs the headless runner in workFolder with the given options (a trace is added).
-CaptureRun RunCapture(const std::string &workFolder, const std::string &options);
+// Runs the headless runner in workFolder with the given options (a trace is added) and
+// environment assignments ("NAME=value ...", put before the command).
+CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
+                      const std::string &environment = "");
+// Runs a shell command in workFolder; its exit code, and its output in *output.
+int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output);
 
 // Indices of the events of one kind (and name, if given).
 std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev,

@@ -110,6 +110,24 @@ TEST_F(Runner, SoundLibraryMissingStopsBeforeTheDisplay) {
     EXPECT_EQ(run.events.back().frame, 0);   // nothing presented
 }
 
+TEST_F(Runner, SoundOutputThatCannotOpenIsFinit) {
+    // An audio driver that does not exist: the library loads, FSOUND_Init answers 0.
+    CaptureRun run = RunCapture(Work, "", "SDL_AUDIODRIVER=no-such-driver");
+    ExpectCleanEnd(run);
+    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
+    EXPECT_EQ(SoundCallsOf(run), std::vector<std::string>{"FSOUND_Init(44100,4,0)=0"});
+    EXPECT_EQ(run.events.back().frame, 0);
+}
+
+TEST_F(Runner, DemoWithoutItsLibrariesEndsWithCodeZero) {
+    // The demo itself, alone in a folder: no engine library beside it.
+    std::filesystem::copy_file(BinFolder() + "/velkaroshin", Work + "/velkaroshin");
+    std::string output;
+    int code = RunInFolder(Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./velkaroshin", &output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("qelto.dll"), std::string::npos) << output;
+}
+
 TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
     CaptureRun run = RunCapture(Work, "");
     ExpectCleanEnd(run);
