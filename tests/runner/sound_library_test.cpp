@@ -2,10 +2,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "sound/modplay_exports.h"
+#include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 
 namespace {
@@ -30,9 +34,7 @@ protected:
     ASSERT_NE(name, nullptr) << #name;
         MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
 #undef MODPLAY_LOOK_UP
-        Folder = std::filesystem::temp_directory_path() /
-                 ("velk-sound-" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(rand()));
-        std::filesystem::create_directories(Folder);
+        Folder = MakeTempFolder("sound");
         ASSERT_TRUE(WriteTinyMod((Folder / "tiny.mod").string()));
         ASSERT_TRUE(WriteTinyXm((Folder / "tiny.xm").string()));
         ASSERT_TRUE(WriteNotAModule((Folder / "text.mod").string()));
@@ -40,8 +42,7 @@ protected:
     static void TearDownTestSuite() {
         if (FSOUND_Close != nullptr) FSOUND_Close();
         if (Library != nullptr) SDL_UnloadObject(Library);
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        RemoveFolder(Folder.string());
     }
     void SetUp() override { ASSERT_NE(FSOUND_Init(44100, 4, 0), 0); }
     void TearDown() override { FSOUND_Close(); }
@@ -101,6 +102,51 @@ TEST_F(SoundLibrary, CloseFreesEverySongAndInitRefusesBadRates) {
     for (int rate : {0, -44100, 100, 1000000}) EXPECT_EQ(FSOUND_Init(rate, 4, 0), 0) << rate;
     ASSERT_NE(FSOUND_Init(22050, 32, 0), 0);
     EXPECT_EQ(FSOUND_Init(44100, 4, 0), 0);   // already open
+}
+
+// Size of a file, 0 when it is not there.
+uintmax_t SizeOf(const std::string &path) {
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Waits (without any limit on speed) until the file has grown to at least size bytes;
+// false when it has not done so after a long while.
+bool WaitForSize(const std::string &path, uintmax_t size) {
+    for (int i = 0; i < 2000 && SizeOf(path) < size; ++i) SDL_Delay(10);
+    return SizeOf(path) >= size;
+}
+
+TEST_F(SoundLibrary, PlaysAudiblyAndVolumeZeroFallsSilent) {
+    // SDL's disk output writes the float stereo mix to a file as it plays.
+    FSOUND_Close();
+    const std::string raw = File("out.raw");
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    const bool opened = FSOUND_Init(44100, 4, 0) != 0;
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(opened);
+    const uintmax_t buffer = 1024 * 2 * sizeof(float);
+    int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+    ASSERT_NE(FMUSIC_PlaySong(song), 0);
+    const uintmax_t loudFrom = SizeOf(raw) + 2 * buffer;   // past what may predate the play
+    ASSERT_TRUE(WaitForSize(raw, loudFrom + 8 * buffer));
+    ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
+    const uintmax_t quietFrom = SizeOf(raw) + 2 * buffer;  // past the ramp down
+    ASSERT_TRUE(WaitForSize(raw, quietFrom + 8 * buffer));
+    FSOUND_Close();
+
+    std::ifstream file(raw, std::ios::binary);
+    std::vector<float> mix(SizeOf(raw) / sizeof(float));
+    file.read(reinterpret_cast<char *>(mix.data()), static_cast<std::streamsize>(mix.size() * sizeof(float)));
+    double loud = 0.0;
+    const size_t loudFirst = loudFrom / sizeof(float);
+    const size_t loudCount = 4 * buffer / sizeof(float);
+    for (size_t i = loudFirst; i < loudFirst + loudCount; ++i) loud += mix[i] * mix[i];
+    EXPECT_GT(std::sqrt(loud / loudCount), 0.05);
+    for (size_t i = (quietFrom + 4 * buffer) / sizeof(float); i < mix.size(); ++i)
+        ASSERT_EQ(mix[i], 0.0f) << "sample " << i;
 }
 
 }  // namespace
