@@ -165,7 +165,7 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     Song *song = &Songs[free];
     song->playing = false;
     song->gain = 1.0f;
-    song->volume.store(256);
+    song->volume.store(256);   // full volume until told otherwise
     SDL_LockAudioDevice(Device);
     song->module = module;
     SDL_UnlockAudioDevice(Device);
@@ -178,6 +178,8 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     if (song == nullptr) return 0;
     SDL_LockAudioDevice(Device);
     openmpt_module_set_position_order_row(song->module, 0, 0);
+    // Start at the volume set so far; later changes ramp from there.
+    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
     SDL_UnlockAudioDevice(Device);
     return 1;
