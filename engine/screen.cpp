@@ -12,6 +12,8 @@
 // library of the process.
 #include <SDL.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 
 #include "engine/qelto.h"
@@ -83,8 +85,13 @@ bool CreateWindow(int width, int height, const char *title) {
         return false;
     }
     VideoStarted = true;
-    Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, width, height,
+    // The window is opened at the display's own place and size: a bare X server without a
+    // window manager never applies fullscreen-desktop by itself, and the picture would
+    // then sit small in the middle of the screen.
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) place = display;
+    Window = SDL_CreateWindow(title != nullptr ? title : "", place.x, place.y, place.w, place.h,
                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (Window == nullptr) {
         SDL_Log("qelto: window: %s", SDL_GetError());
@@ -99,8 +106,6 @@ bool CreateWindow(int width, int height, const char *title) {
         DestroyWindow();
         return false;
     }
-    // Logical size: the picture is scaled to fill the screen with its aspect kept.
-    SDL_RenderSetLogicalSize(Renderer, width, height);
     // RGB888 is 32-bit XRGB: memory order blue, green, red, unused, the back buffer's form.
     ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -165,8 +170,21 @@ QELTO_API int FlipBuffers2(void) {
     if (Offscreen) return 1;
     SDL_UpdateTexture(ScreenTexture, nullptr, BackPixels,
                       BackSurface.pitch * static_cast<int>(sizeof(uint32_t)));
+    // The picture is scaled to fill the screen with its aspect kept; the bars beside it are
+    // cleared to black here (a logical render size leaves them untouched on some renderers).
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight);
+    SDL_Rect place{0, 0, outputWidth, outputHeight};
+    if (int64_t{outputWidth} * BackSurface.height > int64_t{outputHeight} * BackSurface.width) {
+        place.w = static_cast<int>(int64_t{outputHeight} * BackSurface.width / BackSurface.height);
+        place.x = (outputWidth - place.w) / 2;
+    } else {
+        place.h = static_cast<int>(int64_t{outputWidth} * BackSurface.height / BackSurface.width);
+        place.y = (outputHeight - place.h) / 2;
+    }
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, ScreenTexture, nullptr, nullptr);
+    SDL_RenderCopy(Renderer, ScreenTexture, nullptr, &place);
     PaceFrame();
     SDL_RenderPresent(Renderer);
     return 1;
