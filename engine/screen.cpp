@@ -13,7 +13,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-
 #include <cstdlib>
 
 #include "engine/qelto.h"
