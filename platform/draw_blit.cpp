@@ -85,20 +85,24 @@ void CopyPixels(const PixelSurface &target, int x, int y, const PixelSurface &so
     if (right <= left || bottom <= top) return;
     int count = int(right - left);
     int rows = int(bottom - top);
-    bool sameBuffer = target.pixels == source.pixels;
-    // Walk rows upward when copying down within one buffer so no row is read after it
-    // was overwritten.
-    bool upward = sameBuffer && top > sy;
-    for (int i = 0; i < rows; ++i) {
-        int r = upward ? rows - 1 - i : i;
-        uint32_t *to = target.pixels + (top + r) * target.pitch + left;
-        const uint32_t *from = source.pixels + int64_t(sy + r) * source.pitch + sx;
-        if (keyed)
-            CopyRowKeyed(to, from, count);
-        else if (sameBuffer)
-            std::memmove(to, from, size_t(count) * 4);
-        else
-            std::memcpy(to, from, size_t(count) * 4);
+    uint32_t *to = target.pixels + top * target.pitch + left;
+    const uint32_t *from = source.pixels + int64_t(sy) * source.pitch + sx;
+    int64_t toStep = target.pitch, fromStep = source.pitch;
+    if (target.pixels == source.pixels && top > sy) {
+        // Copying down within one buffer: walk rows upward so no row is read after it
+        // was overwritten.
+        to += (rows - 1) * toStep;
+        from += (rows - 1) * fromStep;
+        toStep = -toStep;
+        fromStep = -fromStep;
+    }
+    size_t bytes = size_t(count) * 4;
+    if (keyed) {
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) CopyRowKeyed(to, from, count);
+    } else if (target.pixels == source.pixels) {
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) std::memmove(to, from, bytes);
+    } else {
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) std::memcpy(to, from, bytes);
     }
 }
 

@@ -167,6 +167,25 @@ TEST_F(PlatformTest, RedirectSendsBlitsAndClearsIntoASprite)
     EXPECT_EQ(ScreenPixel(0, 0), Red);
 }
 
+TEST_F(PlatformTest, BlitOfASpriteOntoItselfMovesItsRows)
+{
+    ASSERT_NE(MakeSprite(4, 3, 4), 0);
+    StartPaint(SpriteTarget(4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) PutPixel(x, y, uint32_t(1 + x + 3 * y));
+    StopPaint();
+    RedirectDisplay(4);
+    BlitOpaque(4, 1, 1);   // down and right: every pixel read before it is overwritten
+    RedirectDisplay(-1);
+    StartPaint(SpriteTarget(4));
+    EXPECT_EQ(ReadPixel(0, 0), 1u);
+    EXPECT_EQ(ReadPixel(1, 1), 1u);
+    EXPECT_EQ(ReadPixel(2, 1), 2u);
+    EXPECT_EQ(ReadPixel(1, 3), 7u);
+    EXPECT_EQ(ReadPixel(2, 3), 8u);
+    StopPaint();
+}
+
 TEST_F(PlatformTest, DuplicateCopiesTheWholeSpriteIgnoringItsClip)
 {
     SolidSprite(6, 5, 4, Red, TextureMode);
