@@ -1,11 +1,13 @@
 // raster.cpp - scanline rasteriser: perspective-correct textured, Gouraud-lit, depth-tested triangles, and lines.
 //
 // A triangle's attributes (1/z, u/z, v/z and the light r, g, b) are planes over the
-// screen: A(x, y) = A0 + dA/dx (x - x0) + dA/dy (y - y0), set up once per triangle.
-// Rows are walked from the top vertex; each row's span starts from the plane's value at
-// its first pixel centre. Along a span, u and v are divided out at every 16th pixel and
-// stepped linearly in 16.16 fixed point between (the error of that is far below a texel
-// for the views we draw); the light steps in 15-bit fixed point; 1/z steps as a float.
+// screen: A(x, y) = A0 + dA/dx (x - x0) + dA/dy (y - y0), worked out once per triangle
+// (PrepareTriangle) however many tiles it is drawn into. Rows are walked from the top
+// vertex; each row's span starts from the planes' values at its first pixel centre. Along
+// a span, u and v are divided out at every 16th pixel and stepped linearly in 16.16 fixed
+// point between (the error of that is far below a texel for the views we draw); the light
+// steps in 16-bit fixed point; 1/z steps as a float. With SSE2 (every x86-64) a span is
+// drawn four pixels at a time; a plain path beside it draws one at a time.
 #include "engine/raster.h"
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <cstddef>
 
 #if defined(__SSE2__) || defined(_M_X64)
+#define VELK_RASTER_SSE2 1
 #include <emmintrin.h>
+#else
+#define VELK_RASTER_SSE2 0
 #endif
 
 namespace {
@@ -21,7 +26,7 @@ namespace {
 constexpr int SubSpan = 16;
 
 // 1/n made slightly smaller, so a step truncated from d * Reciprocal[n] never carries n
-// steps past d.
+// steps past d. Reciprocal[0] is 0: a one-pixel span does not step.
 struct ReciprocalTable {
     float value[SubSpan + 1];
     constexpr ReciprocalTable() : value() {
@@ -30,33 +35,22 @@ struct ReciprocalTable {
 };
 constexpr ReciprocalTable Reciprocal;
 
-// A plane over the screen for one attribute.
-struct Plane {
-    float atOrigin, dx, dy;   // value at (x0, y0) of the top vertex; gradients
-    float At(float fx, float fy) const { return atOrigin + dx * fx + dy * fy; }
-};
-
-Plane MakePlane(float a0, float a1, float a2, float ex1, float ey1, float ex2, float ey2,
-                float inverseArea) {
-    // Solving A(v1) = a1 and A(v2) = a2 for the two gradients (Cramer's rule), with
-    // e1 = v1 - v0, e2 = v2 - v0 and area = e1.x e2.y - e2.x e1.y.
-    const float d1 = a1 - a0, d2 = a2 - a0;
-    return {a0, (d1 * ey2 - d2 * ey1) * inverseArea, (d2 * ex1 - d1 * ex2) * inverseArea};
-}
-
 // The light (0..1) in fixed point, LightOne = full: 16 bits, so that the three channels
 // fit 16-bit lanes.
 constexpr float LightOne = 65535.0f;
 
-// What every span of one solid triangle needs: its planes (u/z, v/z scaled to 16.16
-// texels, the light scaled to LightOne), the light's per-pixel steps and the texture.
-struct SpanSetup {
-    Plane iw, uw, vw, r, g, b;
-    int32_t stepR, stepG, stepB;
-    float uLimit, vLimit;   // the last 16.16 position inside the texture
-    const uint32_t *texels;
-    int texPitch;
-};
+// Indices of the attributes in PreparedTriangle's planes.
+enum { DepthPlane = 0, LightPlane = 1 };
+enum { AttrW = 0, AttrU = 1, AttrV = 2, AttrBlue = 0, AttrGreen = 1, AttrRed = 2 };
+
+// A plane's value at (fx, fy) from the top vertex, always added up in this order.
+float PlaneAt(const PreparedTriangle &t, int group, int attribute, float fx, float fy) {
+    return t.atTop[group][attribute] + t.dx[group][attribute] * fx + t.dy[group][attribute] * fy;
+}
+
+// ---------------------------------------------------------------------------------------
+// The plain span: one pixel at a time.
+// ---------------------------------------------------------------------------------------
 
 // A 16.16 texel position kept inside the texture (branch-free min and max).
 int32_t TexelFixed(float position, float limit) {
@@ -67,61 +61,29 @@ int32_t LightFixed(float light) {
     return static_cast<int32_t>(std::min(std::max(light, 0.0f), LightOne));
 }
 
-// The light of a span's pixel, stepped along the span. Modulate gives texel * light per
-// channel as ((channel * 257) * light) >> 24: channel * 257 is the channel in 8.8 form
-// (255 -> 65535), so a full light (65535) keeps every channel exactly.
-// Light steps are the triangle's gradients truncated toward zero, so from a start inside
-// 0..LightOne the stepped light never leaves the range the exact light keeps to.
-#if defined(__SSE2__) || defined(_M_X64)
-// With SSE2 the three channels share one register as 16-bit lanes in the texel's
-// memory order (blue, green, red, fourth byte): one multiply lights a whole pixel.
-struct SpanLight {
-    __m128i value, step;
-    SpanLight(int32_t r, int32_t g, int32_t b, int32_t dr, int32_t dg, int32_t db)
-        : value(_mm_setr_epi16(static_cast<int16_t>(b), static_cast<int16_t>(g),
-                               static_cast<int16_t>(r), 0, 0, 0, 0, 0)),
-          step(_mm_setr_epi16(static_cast<int16_t>(db), static_cast<int16_t>(dg),
-                              static_cast<int16_t>(dr), 0, 0, 0, 0, 0)) {}
-    uint32_t Modulate(uint32_t texel) const {
-        const __m128i t = _mm_cvtsi32_si128(static_cast<int>(texel));
-        // Interleaving the bytes with themselves makes each lane channel * 257.
-        const __m128i lit = _mm_srli_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(t, t), value), 8);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lit, lit)));
-    }
-    void Step() { value = _mm_add_epi16(value, step); }
-};
-#else
-struct SpanLight {
-    uint32_t r, g, b, dr, dg, db;   // 16-bit values; the sums wrap like the lanes above
-    SpanLight(int32_t r0, int32_t g0, int32_t b0, int32_t dr0, int32_t dg0, int32_t db0)
-        : r(r0), g(g0), b(b0), dr(dr0), dg(dg0), db(db0) {}
-    static uint32_t Channel(uint32_t c, uint32_t l) { return ((c * 257u) * (l & 0xFFFFu)) >> 24; }
-    uint32_t Modulate(uint32_t texel) const {
-        return Channel((texel >> 16) & 255u, r) << 16 | Channel((texel >> 8) & 255u, g) << 8 |
-               Channel(texel & 255u, b);
-    }
-    void Step() {
-        r += dr;
-        g += dg;
-        b += db;
-    }
-};
-#endif
+// Texel * light per channel as ((channel * 257) * light) >> 24: channel * 257 is the
+// channel in 8.8 form (255 -> 65535), so a full light (65535) keeps every channel exactly.
+// The light is kept in 16 bits per channel and wraps like the SSE2 lanes do.
+uint32_t LitChannel(uint32_t c, uint32_t l) { return ((c * 257u) * (l & 0xFFFFu)) >> 24; }
 
 // One span of a solid triangle: n pixels of a row from the pixel whose centre is (fx, fy)
 // from the top vertex; row and depthRow point at that first pixel.
-void DrawSpan(const SpanSetup &s, uint32_t *row, float *depthRow, int n, float fx, float fy) {
-    float iw = s.iw.At(fx, fy);
-    float uw = s.uw.At(fx, fy);
-    float vw = s.vw.At(fx, fy);
-    const float diw = s.iw.dx, duw = s.uw.dx, dvw = s.vw.dx;
-    SpanLight light(LightFixed(s.r.At(fx, fy)), LightFixed(s.g.At(fx, fy)), LightFixed(s.b.At(fx, fy)),
-                    s.stepR, s.stepG, s.stepB);
-    const uint32_t *texels = s.texels;
-    const int texPitch = s.texPitch;
+void DrawSpanPlain(const PreparedTriangle &t, uint32_t *row, float *depthRow, int n, float fx, float fy) {
+    float iw = PlaneAt(t, DepthPlane, AttrW, fx, fy);
+    float uw = PlaneAt(t, DepthPlane, AttrU, fx, fy);
+    float vw = PlaneAt(t, DepthPlane, AttrV, fx, fy);
+    const float diw = t.dx[DepthPlane][AttrW], duw = t.dx[DepthPlane][AttrU], dvw = t.dx[DepthPlane][AttrV];
+    uint32_t lb = static_cast<uint32_t>(LightFixed(PlaneAt(t, LightPlane, AttrBlue, fx, fy)));
+    uint32_t lg = static_cast<uint32_t>(LightFixed(PlaneAt(t, LightPlane, AttrGreen, fx, fy)));
+    uint32_t lr = static_cast<uint32_t>(LightFixed(PlaneAt(t, LightPlane, AttrRed, fx, fy)));
+    const uint32_t sb = static_cast<uint32_t>(t.lightStep[AttrBlue]),
+                   sg = static_cast<uint32_t>(t.lightStep[AttrGreen]),
+                   sr = static_cast<uint32_t>(t.lightStep[AttrRed]);
+    const uint32_t *texels = t.texels;
+    const int texPitch = t.texPitch;
     // u and v at the span's first pixel.
     const float w = 1.0f / std::max(iw, 1e-12f);
-    int32_t u = TexelFixed(uw * w, s.uLimit), v = TexelFixed(vw * w, s.vLimit);
+    int32_t u = TexelFixed(uw * w, t.uLimit), v = TexelFixed(vw * w, t.vLimit);
 
     int x = 0;
     for (;;) {
@@ -135,8 +97,8 @@ void DrawSpan(const SpanSetup &s, uint32_t *row, float *depthRow, int n, float f
             const float wEnd = 1.0f / std::max(iw + diw * static_cast<float>(steps), 1e-12f);
             uw += duw * static_cast<float>(steps);
             vw += dvw * static_cast<float>(steps);
-            uEnd = TexelFixed(uw * wEnd, s.uLimit);
-            vEnd = TexelFixed(vw * wEnd, s.vLimit);
+            uEnd = TexelFixed(uw * wEnd, t.uLimit);
+            vEnd = TexelFixed(vw * wEnd, t.vLimit);
             du = static_cast<int32_t>(static_cast<float>(uEnd - u) * Reciprocal.value[steps]);
             dv = static_cast<int32_t>(static_cast<float>(vEnd - v) * Reciprocal.value[steps]);
         }
@@ -144,12 +106,16 @@ void DrawSpan(const SpanSetup &s, uint32_t *row, float *depthRow, int n, float f
         for (; x < end; ++x) {
             if (iw > depthRow[x]) {
                 depthRow[x] = iw;
-                row[x] = light.Modulate(texels[(v >> 16) * texPitch + (u >> 16)]);
+                const uint32_t texel = texels[(v >> 16) * texPitch + (u >> 16)];
+                row[x] = LitChannel((texel >> 16) & 255u, lr) << 16 |
+                         LitChannel((texel >> 8) & 255u, lg) << 8 | LitChannel(texel & 255u, lb);
             }
             iw += diw;
             u += du;
             v += dv;
-            light.Step();
+            lb += sb;
+            lg += sg;
+            lr += sr;
         }
         if (last) return;
         // Go on from the exact values (the stepped ones fall short by the truncation).
@@ -158,10 +124,175 @@ void DrawSpan(const SpanSetup &s, uint32_t *row, float *depthRow, int n, float f
     }
 }
 
-void DrawDepthSpan(float *depthRow, int n, float iw, float diw) {
-    for (int x = 0; x < n; ++x, iw += diw)
-        if (iw > depthRow[x]) depthRow[x] = iw;
-}
+#if VELK_RASTER_SSE2
+// ---------------------------------------------------------------------------------------
+// The SSE2 span: four pixels at a time, with the same steps as the plain span, except
+// that 1/z is worked out as start + k * step per lane instead of k sums (a little nearer
+// the exact plane). What does not change from span to span is set up once per triangle.
+// ---------------------------------------------------------------------------------------
+
+// Lane masks for the first 0..3 lanes of a group.
+alignas(16) constexpr int32_t FirstLanes[4][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+
+struct WideSpan {
+    __m128 atTop, dx, dy;                // [1/z, u/z, v/z, 0]
+    __m128 lightTop, lightDx, lightDy;   // [blue, green, red, 0]
+    __m128 depthRamp, depthStep;         // 1/z steps for lanes 0..3 and for a group
+    __m128 diw, duv, limit;              // [d1/z x4], [du/z, dv/z] twice, [uLimit, vLimit] twice
+    __m128i lightStep1, lightStep2, lightStep4;
+    __m128i pitchPair;                   // 1 + pitch * 65536 in every lane
+    const uint32_t *texels;
+
+    explicit WideSpan(const PreparedTriangle &t)
+        : atTop(_mm_load_ps(t.atTop[DepthPlane])), dx(_mm_load_ps(t.dx[DepthPlane])),
+          dy(_mm_load_ps(t.dy[DepthPlane])), lightTop(_mm_load_ps(t.atTop[LightPlane])),
+          lightDx(_mm_load_ps(t.dx[LightPlane])), lightDy(_mm_load_ps(t.dy[LightPlane])),
+          texels(t.texels) {
+        diw = _mm_shuffle_ps(dx, dx, 0);
+        depthRamp = _mm_mul_ps(diw, _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        depthStep = _mm_mul_ps(diw, _mm_set1_ps(4.0f));
+        duv = _mm_shuffle_ps(dx, dx, _MM_SHUFFLE(2, 1, 2, 1));
+        limit = _mm_setr_ps(t.uLimit, t.vLimit, t.uLimit, t.vLimit);
+        lightStep1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(t.lightStep));
+        lightStep2 = _mm_add_epi16(lightStep1, lightStep1);
+        lightStep2 = _mm_unpacklo_epi64(lightStep2, lightStep2);
+        lightStep4 = _mm_add_epi16(lightStep2, lightStep2);
+        pitchPair = _mm_set1_epi32(1 + t.texPitch * 65536);
+    }
+
+    // The texels at four 16.16 positions, given as [u0, v0, u1, v1] and [u2, v2, u3, v3]:
+    // the columns and rows packed as 16-bit pairs (both below 32768, which the texture
+    // sizes guarantee) make (v >> 16) * pitch + (u >> 16) one multiply-add.
+    __m128i FetchTexels(__m128i uv01, __m128i uv23, __m128i lanes) const {
+        const __m128i cells = _mm_packs_epi32(_mm_srli_epi32(uv01, 16), _mm_srli_epi32(uv23, 16));
+        alignas(16) uint32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(_mm_madd_epi16(cells, pitchPair), lanes));
+        return _mm_setr_epi32(static_cast<int>(texels[at[0]]), static_cast<int>(texels[at[1]]),
+                              static_cast<int>(texels[at[2]]), static_cast<int>(texels[at[3]]));
+    }
+
+    // Four texels lit: interleaving a texel's bytes with themselves makes each 16-bit lane
+    // channel * 257, and the high half of the product with the light, shifted by 8, is
+    // the lit channel (see LitChannel). light01 holds the light of the first two pixels
+    // (blue, green, red, 0 each), light23 of the other two.
+    static __m128i LightTexels(__m128i texels, __m128i light01, __m128i light23) {
+        const __m128i lo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(texels, texels), light01), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(texels, texels), light23), 8);
+        return _mm_packus_epi16(lo, hi);
+    }
+
+    // n pixels from the one whose centre is (fx, fy) from the top vertex. Reads up to
+    // three depth values past the span (never writes them).
+    void Draw(uint32_t *row, float *depthRow, int n, float fx, float fy) const {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 fxs = _mm_set1_ps(fx), fys = _mm_set1_ps(fy);
+        // The planes at the first pixel centre, added up in the same order as PlaneAt.
+        const __m128 first = _mm_add_ps(_mm_add_ps(atTop, _mm_mul_ps(dx, fxs)), _mm_mul_ps(dy, fys));
+        const __m128 firstLight = _mm_add_ps(_mm_add_ps(lightTop, _mm_mul_ps(lightDx, fxs)), _mm_mul_ps(lightDy, fys));
+
+        // The light as unsigned 16-bit lanes: truncated to 0..65535, moved into the signed
+        // range to pack, and moved back by flipping the top bit.
+        __m128i light = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(firstLight, zero), _mm_set1_ps(LightOne)));
+        light = _mm_sub_epi32(light, _mm_set1_epi32(32768));
+        light = _mm_xor_si128(_mm_packs_epi32(light, light), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+        __m128i light01 = _mm_unpacklo_epi64(light, _mm_add_epi16(light, lightStep1));
+        __m128i light23 = _mm_add_epi16(light01, lightStep2);
+
+        __m128 segmentW = _mm_shuffle_ps(first, first, 0);
+        __m128 depth = _mm_add_ps(segmentW, depthRamp);
+        // u/z and v/z twice, [u/z, v/z, u/z, v/z]: a piece's start (low half) and end (high
+        // half) are divided out together.
+        __m128 segmentUV = _mm_shuffle_ps(first, first, _MM_SHUFFLE(2, 1, 2, 1));
+        const __m128 endHalf = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+        const __m128i allLanes = _mm_set1_epi32(-1);
+
+        int x = 0;
+        for (;;) {
+            // The next point where u and v are exact: 16 pixels on, or the span's last
+            // pixel, which the last piece then draws too.
+            const int left = n - 1 - x;
+            const bool last = left <= SubSpan;
+            const int steps = last ? left : SubSpan;
+            const __m128 s = _mm_set1_ps(static_cast<float>(steps));
+            const __m128 w = _mm_add_ps(segmentW, _mm_and_ps(_mm_mul_ps(diw, s), endHalf));
+            const __m128 uvw = _mm_add_ps(segmentUV, _mm_and_ps(_mm_mul_ps(duv, s), endHalf));
+            const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(w, _mm_set1_ps(1e-12f)));
+            // [u, v, uEnd, vEnd] in 16.16 texels, and [du, dv] between, truncated.
+            const __m128i uv = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(uvw, z), zero), limit));
+            const __m128i d = _mm_cvttps_epi32(_mm_mul_ps(
+                _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(3, 2, 3, 2)), uv)),
+                _mm_set1_ps(Reciprocal.value[steps])));
+            // [u0, v0, u1, v1] and [u2, v2, u3, v3] for the four pixels of a group.
+            __m128i uv01 = _mm_add_epi32(_mm_unpacklo_epi64(uv, uv), _mm_slli_si128(d, 8));
+            const __m128i d2 = _mm_add_epi32(_mm_unpacklo_epi64(d, d), _mm_unpacklo_epi64(d, d));
+            const __m128i d4 = _mm_add_epi32(d2, d2);
+            __m128i uv23 = _mm_add_epi32(uv01, d2);
+
+            const int end = last ? n : x + SubSpan;
+            for (; x < end; x += 4) {
+                // A group past the end keeps only its first lanes; the others fetch texel 0.
+                const int count = end - x;
+                const __m128i lanes = count >= 4 ? allLanes
+                                                 : _mm_load_si128(reinterpret_cast<const __m128i *>(FirstLanes[count]));
+                const __m128 stored = _mm_loadu_ps(depthRow + x);
+                const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(depth, stored), _mm_castsi128_ps(lanes));
+                const int drawn = _mm_movemask_ps(nearer);
+                if (drawn != 0) {
+                    const __m128i lit = LightTexels(FetchTexels(uv01, uv23, lanes), light01, light23);
+                    if (drawn == 15) {
+                        _mm_storeu_ps(depthRow + x, depth);
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), lit);
+                    } else if (count >= 4) {
+                        const __m128i keep = _mm_castps_si128(nearer);
+                        __m128i *out = reinterpret_cast<__m128i *>(row + x);
+                        _mm_storeu_ps(depthRow + x, _mm_or_ps(_mm_and_ps(nearer, depth), _mm_andnot_ps(nearer, stored)));
+                        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, lit),
+                                                           _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+                    } else {
+                        // Nothing past the span is written: the lanes one by one.
+                        alignas(16) float depths[4];
+                        alignas(16) uint32_t pixels[4];
+                        _mm_store_ps(depths, depth);
+                        _mm_store_si128(reinterpret_cast<__m128i *>(pixels), lit);
+                        for (int k = 0; k < count; ++k)
+                            if (drawn & (1 << k)) {
+                                depthRow[x + k] = depths[k];
+                                row[x + k] = pixels[k];
+                            }
+                    }
+                }
+                depth = _mm_add_ps(depth, depthStep);
+                uv01 = _mm_add_epi32(uv01, d4);
+                uv23 = _mm_add_epi32(uv23, d4);
+                light01 = _mm_add_epi16(light01, lightStep4);
+                light23 = _mm_add_epi16(light23, lightStep4);
+            }
+            if (last) return;
+            // The next piece starts where this one ended, from the exact values.
+            x = end;
+            segmentW = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 3));
+            segmentUV = _mm_shuffle_ps(uvw, uvw, _MM_SHUFFLE(3, 2, 3, 2));
+        }
+    }
+};
+#endif
+
+// The plain span and the depth-only span in the shape DrawRows takes.
+struct PlainSpan {
+    const PreparedTriangle &t;
+    void Draw(uint32_t *row, float *depthRow, int n, float fx, float fy) const {
+        DrawSpanPlain(t, row, depthRow, n, fx, fy);
+    }
+};
+
+struct DepthSpan {
+    float atTop, dx, dy;
+    void Draw(uint32_t *, float *depthRow, int n, float fx, float fy) const {
+        float iw = atTop + dx * fx + dy * fy;
+        for (int x = 0; x < n; ++x, iw += dx)
+            if (iw > depthRow[x]) depthRow[x] = iw;
+    }
+};
 
 // The first integer n with n + 0.5 >= value: the first pixel whose centre is at or past
 // the value (used for the top-left rule on rows and columns).
@@ -173,10 +304,36 @@ int FirstCentreAtOrAfter(float value) {
     return truncated + (static_cast<float>(truncated) < v ? 1 : 0);
 }
 
+// Walks the triangle's rows inside the target's viewport and hands each row's span of
+// covered pixel centres to span.Draw.
+template <typename Span>
+void DrawRows(const PreparedTriangle &t, const RasterTarget &target, const Span &span) {
+    const float topX = t.topX, topY = t.topY, middleX = t.middleX, middleY = t.middleY;
+    const float slopeLong = t.slopeLong, slopeUpper = t.slopeUpper, slopeLower = t.slopeLower;
+    const bool longIsLeft = t.longIsLeft;
+    const int x0 = target.x0, x1 = target.x1;
+    const int yStart = std::max(FirstCentreAtOrAfter(topY), target.y0);
+    const int yMiddle = FirstCentreAtOrAfter(middleY);
+    const int yEnd = std::min(FirstCentreAtOrAfter(t.bottomY), target.y1);
+    uint32_t *pixelRow = target.pixels + static_cast<ptrdiff_t>(yStart) * target.pitch;
+    float *depthRow = target.depth + static_cast<ptrdiff_t>(yStart - target.depthY0) * target.depthPitch -
+                      target.depthX0;
+    for (int y = yStart; y < yEnd; ++y, pixelRow += target.pitch, depthRow += target.depthPitch) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float xLong = topX + (yc - topY) * slopeLong;
+        const float xShort = y < yMiddle ? topX + (yc - topY) * slopeUpper : middleX + (yc - middleY) * slopeLower;
+        const float xl = longIsLeft ? xLong : xShort, xr = longIsLeft ? xShort : xLong;
+        const int xs = std::max(FirstCentreAtOrAfter(xl), x0);
+        const int xe = std::min(FirstCentreAtOrAfter(xr), x1);
+        if (xs >= xe) continue;
+        span.Draw(pixelRow + xs, depthRow + xs, xe - xs, static_cast<float>(xs) + 0.5f - topX, yc - topY);
+    }
+}
+
 }  // namespace
 
-void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
-                       const RasterTarget &target) {
+bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
+                     const RasterTarget &target, PreparedTriangle &t) {
     // Sort by height: v0 top, v2 bottom.
     const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
     if (v1->sy < v0->sy) std::swap(v0, v1);
@@ -185,66 +342,75 @@ void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const Scree
     const float ex1 = v1->sx - v0->sx, ey1 = v1->sy - v0->sy;
     const float ex2 = v2->sx - v0->sx, ey2 = v2->sy - v0->sy;
     const float area = ex1 * ey2 - ex2 * ey1;
-    if (area == 0.0f || !(ey2 > 0.0f)) return;
+    if (area == 0.0f || !(ey2 > 0.0f)) return false;
     const float inverseArea = 1.0f / area;
 
-    const Plane iw = MakePlane(v0->iw, v1->iw, v2->iw, ex1, ey1, ex2, ey2, inverseArea);
-    SpanSetup setup{};
-    if (!target.depthOnly) {
-        // u/z and v/z in 16.16 texels, the light in LightOne units, so spans only convert.
-        const float uScale = static_cast<float>(target.texWidth) * 65536.0f;
-        const float vScale = static_cast<float>(target.texHeight) * 65536.0f;
-        setup.iw = iw;
-        setup.uw = MakePlane(v0->uw * uScale, v1->uw * uScale, v2->uw * uScale, ex1, ey1, ex2, ey2,
-                             inverseArea);
-        setup.vw = MakePlane(v0->vw * vScale, v1->vw * vScale, v2->vw * vScale, ex1, ey1, ex2, ey2,
-                             inverseArea);
-        setup.r = MakePlane(v0->r * LightOne, v1->r * LightOne, v2->r * LightOne, ex1, ey1, ex2,
-                            ey2, inverseArea);
-        setup.g = MakePlane(v0->g * LightOne, v1->g * LightOne, v2->g * LightOne, ex1, ey1, ex2,
-                            ey2, inverseArea);
-        setup.b = MakePlane(v0->b * LightOne, v1->b * LightOne, v2->b * LightOne, ex1, ey1, ex2,
-                            ey2, inverseArea);
-        setup.stepR = static_cast<int32_t>(setup.r.dx);
-        setup.stepG = static_cast<int32_t>(setup.g.dx);
-        setup.stepB = static_cast<int32_t>(setup.b.dx);
-        setup.uLimit = uScale - 1.0f;
-        setup.vLimit = vScale - 1.0f;
-        setup.texels = target.texels;
-        setup.texPitch = target.texPitch;
+    // u/z and v/z in 16.16 texels, the light in LightOne units, so spans only convert.
+    t.depthOnly = target.depthOnly;
+    const float uScale = t.depthOnly ? 0.0f : static_cast<float>(target.texWidth) * 65536.0f;
+    const float vScale = t.depthOnly ? 0.0f : static_cast<float>(target.texHeight) * 65536.0f;
+    const ScreenVertex *corner[3] = {v0, v1, v2};
+    float value[3][8];
+    for (int k = 0; k < 3; ++k) {
+        const ScreenVertex &s = *corner[k];
+        const float values[8] = {s.iw, s.uw * uScale, s.vw * vScale, 0.0f,
+                                 s.b * LightOne, s.g * LightOne, s.r * LightOne, 0.0f};
+        std::copy(values, values + 8, value[k]);
     }
+    // Solving A(v1) = a1 and A(v2) = a2 for the two gradients (Cramer's rule), with
+    // e1 = v1 - v0, e2 = v2 - v0 and area = e1.x e2.y - e2.x e1.y.
+    for (int i = 0; i < 8; ++i) {
+        const float d1 = value[1][i] - value[0][i], d2 = value[2][i] - value[0][i];
+        t.atTop[i / 4][i % 4] = value[0][i];
+        t.dx[i / 4][i % 4] = (d1 * ey2 - d2 * ey1) * inverseArea;
+        t.dy[i / 4][i % 4] = (d2 * ex1 - d1 * ex2) * inverseArea;
+    }
+    // The light's steps along a row, truncated toward zero so that from a start inside
+    // 0..LightOne the stepped light stays within the range the exact light keeps to; a
+    // gradient steeper than the 16-bit lanes hold (a sliver) is held at their limit,
+    // which keeps that true.
+    for (int i = 0; i < 4; ++i)
+        t.lightStep[i] = static_cast<int16_t>(std::clamp(t.dx[LightPlane][i], -32767.0f, 32767.0f));
+    t.uLimit = uScale - 1.0f;
+    t.vLimit = vScale - 1.0f;
+    t.texels = target.texels;
+    t.texPitch = target.texPitch;
 
     // Edges as x = top.x + (y - top.y) * slope, always from the upper end, so an edge
     // shared by two triangles gives both the same x on every row (no gaps, no overlap).
-    const float slopeLong = ex2 / ey2;
     const float ey01 = v1->sy - v0->sy, ey12 = v2->sy - v1->sy;
-    const float slope01 = ey01 > 0.0f ? (v1->sx - v0->sx) / ey01 : 0.0f;
-    const float slope12 = ey12 > 0.0f ? (v2->sx - v1->sx) / ey12 : 0.0f;
+    t.topX = v0->sx;
+    t.topY = v0->sy;
+    t.middleX = v1->sx;
+    t.middleY = v1->sy;
+    t.bottomY = v2->sy;
+    t.slopeLong = ex2 / ey2;
+    t.slopeUpper = ey01 > 0.0f ? (v1->sx - v0->sx) / ey01 : 0.0f;
+    t.slopeLower = ey12 > 0.0f ? (v2->sx - v1->sx) / ey12 : 0.0f;
     // area > 0: the middle vertex lies right of the long edge, so the long edge is left.
-    const bool longIsLeft = area > 0.0f;
+    t.longIsLeft = area > 0.0f;
+    return true;
+}
 
-    const int yStart = std::max(FirstCentreAtOrAfter(v0->sy), target.y0);
-    const int yMiddle = FirstCentreAtOrAfter(v1->sy);
-    const int yEnd = std::min(FirstCentreAtOrAfter(v2->sy), target.y1);
-    for (int y = yStart; y < yEnd; ++y) {
-        const float yc = static_cast<float>(y) + 0.5f;
-        const float xLong = v0->sx + (yc - v0->sy) * slopeLong;
-        const float xShort = y < yMiddle ? v0->sx + (yc - v0->sy) * slope01
-                                         : v1->sx + (yc - v1->sy) * slope12;
-        const float xl = longIsLeft ? xLong : xShort, xr = longIsLeft ? xShort : xLong;
-        const int xs = std::max(FirstCentreAtOrAfter(xl), target.x0);
-        const int xe = std::min(FirstCentreAtOrAfter(xr), target.x1);
-        if (xs >= xe) continue;
-        const float fx = static_cast<float>(xs) + 0.5f - v0->sx, fy = yc - v0->sy;
-        float *depthRow = target.depth + static_cast<ptrdiff_t>(y - target.depthY0) * target.depthPitch +
-                          (xs - target.depthX0);
-        if (target.depthOnly) {
-            DrawDepthSpan(depthRow, xe - xs, iw.At(fx, fy), iw.dx);
-        } else {
-            DrawSpan(setup, target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + xs, depthRow,
-                     xe - xs, fx, fy);
-        }
+void DrawPreparedTriangle(const PreparedTriangle &t, const RasterTarget &target) {
+    if (t.depthOnly) {
+        DrawRows(t, target, DepthSpan{t.atTop[DepthPlane][AttrW], t.dx[DepthPlane][AttrW], t.dy[DepthPlane][AttrW]});
+        return;
     }
+#if VELK_RASTER_SSE2
+    // The wide span's texel lookup needs rows, columns and the pitch below 32768.
+    if (t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f && t.vLimit < 2147483648.0f) {
+        DrawRows(t, target, WideSpan(t));
+        return;
+    }
+#endif
+    DrawRows(t, target, PlainSpan{t});
+}
+
+void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
+                       const RasterTarget &target) {
+    PreparedTriangle prepared;
+    if (PrepareTriangle(a, b, c, target, prepared)) DrawPreparedTriangle(prepared, target);
 }
 
 void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,

@@ -10,6 +10,10 @@
 
 #include "engine/raster.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A vertex after lighting, in camera space, with the planes it lies outside of.
@@ -24,22 +28,15 @@ float *DepthBuffer = nullptr;   // whole-screen depth, for wireframe views
 int DepthWidth = 0, DepthHeight = 0;
 
 // Solid views are drawn in tiles: every triangle that survives clipping and culling is
-// kept with the tiles its bounding box touches, then each tile is drawn on its own with a
-// depth buffer small enough to stay in the first-level cache.
+// made ready for drawing once and kept with the tiles its bounding box touches, then each
+// tile is drawn on its own with a depth buffer small enough to stay in the first-level
+// cache.
 constexpr int TileSize = 64;
-struct TextureRef {
-    const uint32_t *texels;
-    int width, height, pitch;
-};
-struct BinnedTriangle {
-    ScreenVertex v[3];
-    int texture;   // index into BinTextures
-};
-std::vector<BinnedTriangle> Binned;
-std::vector<TextureRef> BinTextures;
+std::vector<PreparedTriangle> Binned;
 std::vector<std::vector<uint32_t>> TileBins;
 int TilesAcross = 0, TilesDown = 0;
-float TileDepth[TileSize * TileSize];
+// Solid spans may read (never write) three values past a row: hence the four to spare.
+alignas(16) float TileDepth[TileSize * TileSize + 4];
 
 // A plain white texel for entities without a texture.
 uint32_t WhiteTexel = 0x00FFFFFFu;
@@ -248,10 +245,24 @@ void EmitTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVert
     const int y1 = std::min(static_cast<int>(maxY) - view.y0, view.y1 - view.y0 - 1);
     if (x1 < x0 || y1 < y0) return;
     const uint32_t index = static_cast<uint32_t>(Binned.size());
-    Binned.push_back({{a, b, c}, static_cast<int>(BinTextures.size()) - 1});
+    Binned.emplace_back();
+    if (!PrepareTriangle(a, b, c, target, Binned.back())) {
+        Binned.pop_back();
+        return;
+    }
     for (int ty = y0 / TileSize; ty <= y1 / TileSize; ++ty)
         for (int tx = x0 / TileSize; tx <= x1 / TileSize; ++tx)
             TileBins[static_cast<size_t>(ty) * TilesAcross + tx].push_back(index);
+}
+
+// Depth -1 lies behind everything: every drawn 1/z is positive.
+void ClearTileDepth() {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 behind = _mm_set1_ps(-1.0f);
+    for (int i = 0; i < TileSize * TileSize; i += 4) _mm_store_ps(TileDepth + i, behind);
+#else
+    std::fill_n(TileDepth, TileSize * TileSize, -1.0f);
+#endif
 }
 
 // Draws every tile of the view from its bin.
@@ -264,20 +275,12 @@ void DrawTiles(const View &view, RasterTarget target) {
             target.y0 = view.y0 + ty * TileSize;
             target.x1 = std::min(target.x0 + TileSize, view.x1);
             target.y1 = std::min(target.y0 + TileSize, view.y1);
-            std::fill_n(TileDepth, TileSize * TileSize, -1.0f);
+            ClearTileDepth();
             target.depth = TileDepth;
             target.depthPitch = TileSize;
             target.depthX0 = target.x0;
             target.depthY0 = target.y0;
-            for (uint32_t index : bin) {
-                const BinnedTriangle &t = Binned[index];
-                const TextureRef &texture = BinTextures[t.texture];
-                target.texels = texture.texels;
-                target.texWidth = texture.width;
-                target.texHeight = texture.height;
-                target.texPitch = texture.pitch;
-                RasteriseTriangle(t.v[0], t.v[1], t.v[2], target);
-            }
+            for (uint32_t index : bin) DrawPreparedTriangle(Binned[index], target);
         }
 }
 
@@ -372,8 +375,7 @@ bool EnsureDepth(const QeltoSurface &target) {
 void FreeRenderScratch() {
     std::vector<CameraVertex>().swap(Transformed);
     std::vector<ScreenVertex>().swap(Projected);
-    std::vector<BinnedTriangle>().swap(Binned);
-    std::vector<TextureRef>().swap(BinTextures);
+    std::vector<PreparedTriangle>().swap(Binned);
     std::vector<std::vector<uint32_t>>().swap(TileBins);
     TilesAcross = TilesDown = 0;
     std::free(DepthBuffer);
@@ -402,7 +404,6 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
         target.depthPitch = DepthWidth;
     } else {
         Binned.clear();
-        BinTextures.clear();
         TilesAcross = (view.x1 - view.x0 + TileSize - 1) / TileSize;
         TilesDown = (view.y1 - view.y0 + TileSize - 1) / TileSize;
         const size_t tiles = static_cast<size_t>(TilesAcross) * TilesDown;
@@ -421,10 +422,13 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
             if (t >= 0 && Textures[t].used) texture = &Textures[t];
         }
         if (texture != nullptr) {
-            BinTextures.push_back({texture->surface.pixels, texture->surface.width,
-                                   texture->surface.height, texture->surface.pitch});
+            target.texels = texture->surface.pixels;
+            target.texWidth = texture->surface.width;
+            target.texHeight = texture->surface.height;
+            target.texPitch = texture->surface.pitch;
         } else {
-            BinTextures.push_back({&WhiteTexel, 1, 1, 1});
+            target.texels = &WhiteTexel;
+            target.texWidth = target.texHeight = target.texPitch = 1;
         }
         TransformEntity(entity, mesh, camera, view);
         const int vertexCount = static_cast<int>(mesh.vertices.size());
