@@ -30,6 +30,7 @@ bool DrawingBuffer(PixelSurface *out)
         // A redirect to a slot that has since been emptied draws nowhere.
         SpriteSlot *sprite = SpriteAt(RedirectSlot);
         if (!sprite) return false;
+        MarkPixelsChanged(*sprite->buffer);   // the caller may draw into it
         *out = SurfaceOf(*sprite->buffer);
         return true;
     }

@@ -53,17 +53,21 @@ int StartPaint(PaintTarget target)
     PaintKind = target.kind;
     PaintSurface = surface;
     PaintKeep = std::move(keep);
+    if (PaintKeep) MarkPixelsChanged(*PaintKeep);
     return 1;
 }
 
 void StopPaint()
 {
+    if (PaintKeep) MarkPixelsChanged(*PaintKeep);
     PaintOpen = 0;
     PaintSurface = PixelSurface{nullptr, 0, 0, 0};
     PaintKeep.reset();
 }
 
 bool PaintOpenOnBackBuffer() { return PaintOpen && PaintKind == PaintTargetBackBuffer; }
+
+bool PaintOpenOnBuffer(const PixelBuffer &buffer) { return PaintOpen && PaintKeep.get() == &buffer; }
 
 void PutPixel(int x, int y, uint32_t colour)
 {

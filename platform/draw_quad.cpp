@@ -6,8 +6,21 @@
 //     out = min(255, source * sourceFactor + destination * destinationFactor)
 // per channel, factors in 0..255 standing for 0..1. The source alpha is the alpha given
 // to DrawQuad; the drawing buffer has no alpha, so destination alpha reads as 255.
+//
+// Sampling and blending are two steps. A small quad (the scenes' dots and particles) is
+// sampled whole into a cache entry named by its texture's version, its size and the filter,
+// so the thousands of equal dots of a frame are sampled once and then only blended; every
+// write that may reach a texture gives it a new version first (see PixelBuffer). A large
+// quad is sampled row by row, only over its part inside the buffer.
+//
+// The row loops have plain versions and, where the compiler targets SSE2 (every x86-64),
+// versions that take four pixels at a time with the very same arithmetic.
 #include <algorithm>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform_internal.h"
 
@@ -21,8 +34,16 @@ static int QuadBatchOpen = 0;
 static int QuadSourceFactor = BlendSourceAlpha;
 static int QuadDestinationFactor = BlendInverseSourceAlpha;
 static int QuadFiltering = 1;
+#if defined(__SSE2__)
+static int QuadVectorCode = 1;
+#else
+static int QuadVectorCode = 0;
+#endif
+
+static void ClearSampleCache();
 
 // A sampled source pixel whose fourth byte is this marks "draw nothing here" (all taps keyed).
+// A sampled colour always has a zero fourth byte, so the top bit alone tells the two apart.
 static constexpr uint32_t SkipMark = 0xFF000000u;
 
 int MakeQuad(int quad, int sprite)
@@ -48,6 +69,7 @@ void ReleaseAllQuads()
 {
     for (int quad = 0; quad < SlotCount; ++quad) ReleaseQuad(quad);
     QuadBatchOpen = 0;
+    ClearSampleCache();
 }
 
 void ResizeQuad(int quad, int width, int height)
@@ -76,6 +98,15 @@ void SetQuadBlend(int source, int destination)
 }
 
 void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
+
+void UseQuadVectorCode(int on)
+{
+#if defined(__SSE2__)
+    QuadVectorCode = on ? 1 : 0;
+#else
+    (void)on;
+#endif
+}
 
 // ---------------------------------------------------------------------------------------
 // Blending one row of sampled source pixels into the buffer
@@ -130,7 +161,8 @@ static void BlendRow(uint32_t *to, const uint32_t *from, int count, int alpha)
 // The common blends, two channels at a time: red and blue (or green and the empty fourth
 // byte) sit in the two 16-bit lanes of a 32-bit word, so one multiply serves both.
 
-// Rounded x / 255 in each 16-bit lane (exact for lanes up to 255 * 255).
+// Rounded x / 255 in each 16-bit lane (exact for lanes up to 255 * 255): with t = x + 128,
+// (t + t / 256) / 256 is the nearest whole number to x / 255.
 static inline uint32_t Div255Lanes(uint32_t x)
 {
     uint32_t t = x + 0x00800080u;
@@ -184,6 +216,74 @@ static void BlendRowAlphaAdd(uint32_t *to, const uint32_t *from, int count, int 
     }
 }
 
+#if defined(__SSE2__)
+// The same three blends four pixels at a time. Each byte channel is widened to a 16-bit
+// lane, where s * a + d * (255 - a) (at most 255 * 255) fits, and narrowed back.
+
+static inline __m128i Load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+static inline void Store4(uint32_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+
+// All ones in the lanes holding SkipMark (its top bit copied down), zero elsewhere.
+static inline __m128i SkipLanes(__m128i s) { return _mm_srai_epi32(s, 31); }
+
+// The new colour (fourth byte cleared) where the source is drawn, the old pixel where not.
+static inline __m128i KeepSkipped(__m128i skip, __m128i d, __m128i colour)
+{
+    colour = _mm_and_si128(colour, _mm_set1_epi32(0x00FFFFFF));
+    return _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, colour));
+}
+
+// Rounded x / 255 in each 16-bit lane, as Div255Lanes.
+static inline __m128i Div255(__m128i x)
+{
+    __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+static void BlendRowAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = Load4(from + i), d = Load4(to + i);
+        // A skipped lane's SkipMark saturates only the fourth byte, which is then dropped.
+        Store4(to + i, KeepSkipped(SkipLanes(s), d, _mm_adds_epu8(s, d)));
+    }
+    BlendRowAdd(to + i, from + i, count - i, alpha);
+}
+
+static void BlendRowAlphaVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(short(alpha)), inverse = _mm_set1_epi16(short(255 - alpha));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = Load4(from + i), d = Load4(to + i);
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse));
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse));
+        __m128i mixed = _mm_packus_epi16(Div255(low), Div255(high));
+        Store4(to + i, KeepSkipped(SkipLanes(s), d, mixed));
+    }
+    BlendRowAlpha(to + i, from + i, count - i, alpha);
+}
+
+static void BlendRowAlphaAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(short(alpha));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = Load4(from + i), d = Load4(to + i);
+        __m128i low = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a));
+        __m128i high = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a));
+        __m128i sum = _mm_adds_epu8(_mm_packus_epi16(low, high), d);
+        Store4(to + i, KeepSkipped(SkipLanes(s), d, sum));
+    }
+    BlendRowAlphaAdd(to + i, from + i, count - i, alpha);
+}
+#endif
+
 using BlendRowProc = void (*)(uint32_t *, const uint32_t *, int, int);
 
 template <int SF>
@@ -205,9 +305,19 @@ static BlendRowProc PickBlendRow(int destination)
 
 static BlendRowProc PickBlendRow(int source, int destination)
 {
-    if (source == BlendOne && FactorIsOne(destination)) return BlendRowAdd;
-    if (source == BlendSourceAlpha && destination == BlendInverseSourceAlpha) return BlendRowAlpha;
-    if (source == BlendSourceAlpha && FactorIsOne(destination)) return BlendRowAlphaAdd;
+    bool add = source == BlendOne && FactorIsOne(destination);
+    bool alpha = source == BlendSourceAlpha && destination == BlendInverseSourceAlpha;
+    bool alphaAdd = source == BlendSourceAlpha && FactorIsOne(destination);
+#if defined(__SSE2__)
+    if (QuadVectorCode) {
+        if (add) return BlendRowAddVector;
+        if (alpha) return BlendRowAlphaVector;
+        if (alphaAdd) return BlendRowAlphaAddVector;
+    }
+#endif
+    if (add) return BlendRowAdd;
+    if (alpha) return BlendRowAlpha;
+    if (alphaAdd) return BlendRowAlphaAdd;
     switch (source) {
     case 1: return PickBlendRow<1>(destination);
     case 2: return PickBlendRow<2>(destination);
@@ -261,6 +371,23 @@ static inline uint32_t KeyedOrSkip(uint32_t texel)
     return texel ? texel : SkipMark;
 }
 
+// Texels copied one for one (a quad at its texture's size), black ones marked skipped.
+static void CopyKeyed(uint32_t *out, const uint32_t *from, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (QuadVectorCode) {
+        const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF), skip = _mm_set1_epi32(int(SkipMark));
+        for (; i + 4 <= count; i += 4) {
+            __m128i texel = _mm_and_si128(Load4(from + i), colourBits);
+            __m128i keyed = _mm_cmpeq_epi32(texel, _mm_setzero_si128());
+            Store4(out + i, _mm_or_si128(texel, _mm_and_si128(keyed, skip)));
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = KeyedOrSkip(from[i]);
+}
+
 // Bilinear sampling with black texels left out. The weight of tap (i, j) is
 // wx(i) * wy(j), or 0 for a black texel, and the mix is divided by the weight that is
 // left, so keyed edges keep their colour and get no dark fringe. That splits into two
@@ -292,7 +419,38 @@ static inline uint32_t WeightedMix(uint32_t a, uint32_t wa, uint32_t b, uint32_t
 static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi,
                        uint32_t *colour, uint16_t *weight)
 {
-    for (int t = lo; t <= hi; ++t) {
+    int t = lo;
+#if defined(__SSE2__)
+    if (QuadVectorCode) {
+        // Four columns a step, without branches: the masks say which texels are not black.
+        const __m128i zero = _mm_setzero_si128(), colourBits = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i topWeight = _mm_set1_epi32(256 - fy), bottomWeight = _mm_set1_epi32(fy);
+        const __m128i keepTop = _mm_set1_epi16(short(256 - fy)), takeBottom = _mm_set1_epi16(short(fy));
+        const __m128i round = _mm_set1_epi16(128);
+        const __m128i bottomCounts = fy ? _mm_set1_epi32(-1) : zero;   // fy 0: the bottom row has no say
+        for (; t + 4 <= hi + 1; t += 4) {
+            __m128i top = _mm_and_si128(Load4(row0 + t), colourBits);
+            __m128i bottom = _mm_and_si128(Load4(row1 + t), colourBits);
+            __m128i hasTop = _mm_xor_si128(_mm_cmpeq_epi32(top, zero), _mm_set1_epi32(-1));
+            __m128i hasBottom = _mm_andnot_si128(_mm_cmpeq_epi32(bottom, zero), bottomCounts);
+            __m128i left = _mm_add_epi32(_mm_and_si128(hasTop, topWeight), _mm_and_si128(hasBottom, bottomWeight));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(weight + t), _mm_packs_epi32(left, left));
+            // Per channel (top * (256 - fy) + bottom * fy + 128) / 256; at most 255 * 256 + 128.
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), keepTop),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), takeBottom));
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), keepTop),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), takeBottom));
+            low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
+            high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
+            __m128i mixed = _mm_packus_epi16(low, high);
+            // Both count: the mix; else the one that counts (the top when it does).
+            __m128i both = _mm_and_si128(hasTop, hasBottom);
+            __m128i one = _mm_or_si128(_mm_and_si128(hasTop, top), _mm_andnot_si128(hasTop, bottom));
+            Store4(colour + t, _mm_or_si128(_mm_and_si128(both, mixed), _mm_andnot_si128(both, one)));
+        }
+    }
+#endif
+    for (; t <= hi; ++t) {
         uint32_t top = row0[t] & 0x00FFFFFFu, bottom = row1[t] & 0x00FFFFFFu;
         uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
         uint32_t left = wTop + wBottom;
@@ -314,6 +472,133 @@ static inline uint32_t MixAcross(const uint32_t *colour, const uint16_t *weight,
     return WeightedMix(colour[u.first], a, colour[u.second], b);
 }
 
+// Tap tables and scratch rows, reused across draws; the tables are rebuilt only when the
+// quad's size, texture size, cut or filter differ from the previous use.
+static std::vector<Tap> ColumnTaps, LineTaps;
+static std::vector<uint32_t> MixedColour;
+static std::vector<uint16_t> MixedWeight;
+static int64_t TapKey[7] = {-1, -1, -1, -1, -1, -1, -1};
+
+// Taps for quad columns i0 .. i0 + count - 1 and rows j0 .. j0 + rows - 1.
+static void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, int height, int th,
+                        bool bilinear)
+{
+    int64_t key[7] = {i0, count, width, tw, j0, rows, int64_t(height) << 32 | int64_t(th) << 1 | bilinear};
+    if (std::equal(key, key + 7, TapKey)) return;
+    std::copy(key, key + 7, TapKey);
+    ColumnTaps.resize(size_t(count));
+    LineTaps.resize(size_t(rows));
+    for (int i = 0; i < count; ++i) {
+        if (bilinear) {
+            ColumnTaps[i] = BilinearTap(i0 + i, width, tw);
+        } else {
+            int texel = NearestTexel(i0 + i, width, tw);
+            ColumnTaps[i] = Tap{texel, texel, 0};
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (bilinear) {
+            LineTaps[r] = BilinearTap(j0 + r, height, th);
+        } else {
+            int texel = NearestTexel(j0 + r, height, th);
+            LineTaps[r] = Tap{texel, texel, 0};
+        }
+    }
+}
+
+// How a quad samples its texture.
+enum SampleMode { SampleNearest = 0, SampleBilinear = 1, SampleExact = 2 };
+
+// Quad row j0 + r, columns i0 .. i0 + count - 1, into out (after PrepareTaps for that cut).
+static void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count,
+                      uint32_t *out)
+{
+    int tw = texture.width;
+    if (mode == SampleExact) {
+        CopyKeyed(out, texture.pixels + int64_t(j0 + r) * tw + i0, count);
+    } else if (mode == SampleNearest) {
+        const uint32_t *from = texture.pixels + int64_t(LineTaps[r].first) * tw;
+        for (int i = 0; i < count; ++i) out[i] = KeyedOrSkip(from[ColumnTaps[i].first]);
+    } else {
+        const Tap &v = LineTaps[r];
+        const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
+        const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
+        // Texel columns lo..hi hold every tap of this span (taps rise with i).
+        int lo = ColumnTaps[0].first, hi = ColumnTaps[count - 1].second;
+        MixedColour.resize(size_t(tw));
+        MixedWeight.resize(size_t(tw));
+        MixColumns(row0, row1, v.weight, lo, hi, MixedColour.data(), MixedWeight.data());
+        const Tap *taps = ColumnTaps.data();
+        for (int i = 0; i < count; ++i) out[i] = MixAcross(MixedColour.data(), MixedWeight.data(), taps[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sampled small quads
+// ---------------------------------------------------------------------------------------
+
+// Quads of up to this many pixels are sampled whole and kept (at most 16 KiB each).
+static constexpr int64_t CachedQuadPixels = 64 * 64;
+
+// One sampled quad: width x height source pixels (SkipMark where nothing is drawn) of the
+// texture as it was at `version`.
+struct SampledQuad {
+    const PixelBuffer *texture = nullptr;
+    uint64_t version = 0;   // 0: empty
+    int width = 0, height = 0;
+    SampleMode mode = SampleNearest;
+    uint64_t lastUse = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A small set-associative table: a key may sit in any of the ways of its set, and a new
+// key takes the way of the set used longest ago.
+static constexpr int SampleSets = 64, SampleWays = 4;
+static SampledQuad SampleCache[SampleSets][SampleWays];
+static uint64_t SampleClock = 0;
+
+static void ClearSampleCache()
+{
+    for (auto &set : SampleCache)
+        for (SampledQuad &entry : set) entry = SampledQuad{};
+    SampleClock = 0;
+}
+
+// The whole quad sampled from the texture as it is now: from the cache, or sampled into it.
+static const uint32_t *SampledPixels(const PixelBuffer &texture, int width, int height, SampleMode mode)
+{
+    // Versions never repeat, so the version alone names the texture's present pixels.
+    uint64_t key = texture.version * 0x9E3779B97F4A7C15ull + uint64_t(width) * 0xC2B2AE3D27D4EB4Full +
+                   uint64_t(height) * 0x165667B19E3779F9ull + uint64_t(mode);
+    SampledQuad *set = SampleCache[(key >> 32) % SampleSets];
+    SampledQuad *oldest = &set[0];
+    for (int way = 0; way < SampleWays; ++way) {
+        SampledQuad &entry = set[way];
+        if (entry.version == texture.version && entry.texture == &texture && entry.width == width &&
+            entry.height == height && entry.mode == mode) {
+            entry.lastUse = ++SampleClock;
+            return entry.pixels.data();
+        }
+        if (entry.lastUse < oldest->lastUse) oldest = &entry;
+    }
+    SampledQuad &entry = *oldest;
+    entry.texture = &texture;
+    entry.version = texture.version;
+    entry.width = width;
+    entry.height = height;
+    entry.mode = mode;
+    entry.lastUse = ++SampleClock;
+    entry.pixels.resize(size_t(width) * size_t(height));
+    if (mode != SampleExact)
+        PrepareTaps(0, width, width, texture.width, 0, height, height, texture.height, mode == SampleBilinear);
+    for (int r = 0; r < height; ++r) SampleRow(texture, mode, 0, 0, r, width, entry.pixels.data() + size_t(r) * width);
+    return entry.pixels.data();
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------
+
 void DrawQuad(int quad, int x, int y, int alpha)
 {
     if (!QuadBatchOpen || !SlotInRange(quad)) return;
@@ -332,62 +617,27 @@ void DrawQuad(int quad, int x, int y, int alpha)
 
     const PixelBuffer &texture = *q.texture;
     int tw = texture.width, th = texture.height;
-    bool exact = q.width == tw && q.height == th;   // both filters copy texels 1:1
-    bool bilinear = QuadFiltering && !exact;
+    SampleMode mode = q.width == tw && q.height == th ? SampleExact   // both filters copy texels 1:1
+                      : QuadFiltering                  ? SampleBilinear
+                                                       : SampleNearest;
     BlendRowProc blend = PickBlendRow(QuadSourceFactor, QuadDestinationFactor);
+    uint32_t *to = target.pixels + top * target.pitch + left;
 
-    // Scratch rows and tap tables reused across calls; the tables are rebuilt only when the
-    // quad's size, texture size, cut or filter differ from the previous draw.
-    static std::vector<uint32_t> sampled;
-    static std::vector<Tap> columns, lines;
-    static std::vector<uint32_t> mixedColour;
-    static std::vector<uint16_t> mixedWeight;
-    static int64_t tableKey[7] = {-1, -1, -1, -1, -1, -1, -1};
-    sampled.resize(size_t(count));
-    int64_t key[7] = {i0, count, q.width, tw, j0, rows, int64_t(q.height) << 32 | int64_t(th) << 1 | bilinear};
-    if (!exact && !std::equal(key, key + 7, tableKey)) {
-        std::copy(key, key + 7, tableKey);
-        columns.resize(size_t(count));
-        lines.resize(size_t(rows));
-        for (int i = 0; i < count; ++i) {
-            if (bilinear) {
-                columns[i] = BilinearTap(i0 + i, q.width, tw);
-            } else {
-                int texel = NearestTexel(i0 + i, q.width, tw);
-                columns[i] = Tap{texel, texel, 0};
-            }
-        }
-        for (int r = 0; r < rows; ++r) {
-            if (bilinear) {
-                lines[r] = BilinearTap(j0 + r, q.height, th);
-            } else {
-                int texel = NearestTexel(j0 + r, q.height, th);
-                lines[r] = Tap{texel, texel, 0};
-            }
-        }
+    // A small quad from a texture that cannot change under it: blend its kept samples. (A
+    // quad drawn into its own texture, or from one that painting is open on, is sampled
+    // afresh row by row, each row seeing what the rows before it drew.)
+    if (int64_t(q.width) * q.height <= CachedQuadPixels && texture.pixels != target.pixels &&
+        !PaintOpenOnBuffer(texture)) {
+        const uint32_t *from = SampledPixels(texture, q.width, q.height, mode) + int64_t(j0) * q.width + i0;
+        for (int r = 0; r < rows; ++r, to += target.pitch, from += q.width) blend(to, from, count, alpha);
+        return;
     }
 
-    for (int r = 0; r < rows; ++r) {
-        int j = j0 + r;
-        uint32_t *to = target.pixels + (top + r) * target.pitch + left;
-        if (exact) {
-            const uint32_t *from = texture.pixels + int64_t(j) * tw + i0;
-            for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[i]);
-        } else if (!bilinear) {
-            const uint32_t *from = texture.pixels + int64_t(lines[r].first) * tw;
-            for (int i = 0; i < count; ++i) sampled[i] = KeyedOrSkip(from[columns[i].first]);
-        } else {
-            const Tap &v = lines[r];
-            const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
-            const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
-            // Texel columns lo..hi hold every tap of this span (taps rise with i).
-            int lo = columns[0].first, hi = columns[count - 1].second;
-            mixedColour.resize(size_t(tw));
-            mixedWeight.resize(size_t(tw));
-            MixColumns(row0, row1, v.weight, lo, hi, mixedColour.data(), mixedWeight.data());
-            for (int i = 0; i < count; ++i)
-                sampled[i] = MixAcross(mixedColour.data(), mixedWeight.data(), columns[i]);
-        }
+    static std::vector<uint32_t> sampled;
+    sampled.resize(size_t(count));
+    if (mode != SampleExact) PrepareTaps(i0, count, q.width, tw, j0, rows, q.height, th, mode == SampleBilinear);
+    for (int r = 0; r < rows; ++r, to += target.pitch) {
+        SampleRow(texture, mode, i0, j0, r, count, sampled.data());
         blend(to, sampled.data(), count, alpha);
     }
 }

@@ -20,9 +20,16 @@ struct PixelBuffer {
     uint32_t *pixels = nullptr;
     int width = 0;
     int height = 0;
+    // Drawn from one counter when the buffer is made and again before anything may write
+    // to it, so no two buffers and no two states of one buffer share a version: what a
+    // quad sampled from version v is good while the buffer still has version v.
+    uint64_t version = 0;
     ~PixelBuffer() { delete[] pixels; }
 };
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
+
+// A new version for the buffer: whatever was taken from its pixels is out of date.
+void MarkPixelsChanged(PixelBuffer &buffer);
 
 // A zero-filled (black) buffer, or nullptr when the size is out of range or memory runs out.
 PixelBufferRef NewPixelBuffer(int width, int height);
@@ -76,6 +83,10 @@ PixelBufferRef DecodeBmp(const uint8_t *bytes, size_t size);
 // --- quads and painting --------------------------------------------------------------------
 // True while painting is open on the back buffer (PresentFrame then ends it).
 bool PaintOpenOnBackBuffer();
+// True while painting is open on that buffer: any paint call may change it.
+bool PaintOpenOnBuffer(const PixelBuffer &buffer);
+// 0 makes the quad code use its plain loops instead of its SSE2 ones (tests run both).
+void UseQuadVectorCode(int on);
 
 // --- fonts (fonts.cpp) ---------------------------------------------------------------------
 struct GlyphImage {

@@ -6,6 +6,10 @@
 SpriteSlot Sprites[SlotCount];
 PixelBufferRef Images[SlotCount];
 
+static uint64_t LastPixelVersion = 0;
+
+void MarkPixelsChanged(PixelBuffer &buffer) { buffer.version = ++LastPixelVersion; }
+
 PixelBufferRef NewPixelBuffer(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
@@ -22,6 +26,7 @@ PixelBufferRef NewPixelBuffer(int width, int height)
     buffer->pixels = pixels;
     buffer->width = width;
     buffer->height = height;
+    MarkPixelsChanged(*buffer);
     return buffer;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_internal.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -173,13 +174,15 @@ uint32_t Noise(uint32_t n)
     return n ^ (n >> 15);
 }
 
-class QuadModel : public PlatformTest {
+// Run with the SSE2 loops (parameter 1) and with the plain ones (0).
+class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int> {
 protected:
     Picture screen;
 
     void SetUp() override
     {
         PlatformTest::SetUp();
+        UseQuadVectorCode(GetParam());
         SetQuadFiltering(1);
         PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
         ASSERT_NE(back, nullptr);
@@ -195,6 +198,7 @@ protected:
     }
     void TearDown() override
     {
+        UseQuadVectorCode(1);
         SetQuadFiltering(1);
         PlatformTest::TearDown();
     }
@@ -218,13 +222,16 @@ protected:
         return p;
     }
 
-    // A sprite read back into a picture.
+    // A sprite read back into a picture, through a copy: painting on the sprite itself would
+    // count as a change of it and hide a draw that missed one.
     static Picture ReadSprite(int slot)
     {
+        constexpr int Copy = SlotCount - 1;
         Picture p;
         p.width = SpriteWidthOf(slot);
         p.height = SpriteHeightOf(slot);
-        EXPECT_NE(StartPaint(SpriteTarget(slot)), 0);
+        EXPECT_NE(DuplicateSprite(slot, Copy), 0);
+        EXPECT_NE(StartPaint(SpriteTarget(Copy)), 0);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) p.pixels.push_back(ToPixel(ReadPixel(x, y)));
         StopPaint();
@@ -290,7 +297,7 @@ uint32_t Speckle(int x, int y)
 
 const int Alphas[] = {0, 1, 128, 200, 255, -7, 300};
 
-TEST_F(QuadModel, EveryBlendPairMatchesTheModel)
+TEST_P(QuadModel, EveryBlendPairMatchesTheModel)
 {
     Picture speckle = PaintTexture(1, 5, 7, Speckle);
     ASSERT_NE(MakeQuad(1, 1), 0);
@@ -307,7 +314,7 @@ TEST_F(QuadModel, EveryBlendPairMatchesTheModel)
         }
 }
 
-TEST_F(QuadModel, SceneBlendsMatchAtManySizesAndCuts)
+TEST_P(QuadModel, SceneBlendsMatchAtManySizesAndCuts)
 {
     Picture dot = PaintTexture(1, 8, 8, [](int x, int y) { return Disc(x, y, 8); });
     Picture disc = PaintTexture(2, 16, 16, [](int x, int y) { return Disc(x, y, 16); });
@@ -346,7 +353,7 @@ TEST_F(QuadModel, SceneBlendsMatchAtManySizesAndCuts)
             }
 }
 
-TEST_F(QuadModel, WideStretchedTextureMatchesTheModel)
+TEST_P(QuadModel, WideStretchedTextureMatchesTheModel)
 {
     // A name line like the credits': letters of bright strokes on keyed black.
     Picture line = PaintTexture(1, 688, 48, [](int x, int y) {
@@ -367,7 +374,7 @@ TEST_F(QuadModel, WideStretchedTextureMatchesTheModel)
     ExpectScreen("shrunk and cut");
 }
 
-TEST_F(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
+TEST_P(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
 {
     Picture disc = PaintTexture(1, 16, 16, [](int x, int y) { return Disc(x, y, 16); });
     Picture other = PaintTexture(2, 16, 16, Speckle);
@@ -450,5 +457,8 @@ TEST_F(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
     ASSERT_NE(MakeQuad(1, 1), 0);
     drawBoth(other, "a duplicate made into the slot");
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, QuadModel, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "Vector" : "Plain"; });
 
 }  // namespace
