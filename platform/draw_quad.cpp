@@ -184,14 +184,14 @@ static inline uint32_t AddSaturated(uint32_t s, uint32_t d)
 }
 
 // (one, one) and (one, destination alpha): a saturating add.
-static void BlendRowAdd(uint32_t *to, const uint32_t *from, int count, int)
+static inline void BlendRowAdd(uint32_t *to, const uint32_t *from, int count, int)
 {
     for (int i = 0; i < count; ++i)
         if (!(from[i] & SkipMark)) to[i] = AddSaturated(from[i], to[i]);
 }
 
 // (source alpha, inverse source alpha): s * a / 255 + d * (255 - a) / 255, rounded once.
-static void BlendRowAlpha(uint32_t *to, const uint32_t *from, int count, int alpha)
+static inline void BlendRowAlpha(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
     uint32_t a = uint32_t(alpha), inverse = 255u - a;
     for (int i = 0; i < count; ++i) {
@@ -205,7 +205,7 @@ static void BlendRowAlpha(uint32_t *to, const uint32_t *from, int count, int alp
 }
 
 // (source alpha, one): s * a / 255 added to d, saturating.
-static void BlendRowAlphaAdd(uint32_t *to, const uint32_t *from, int count, int alpha)
+static inline void BlendRowAlphaAdd(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
     uint32_t a = uint32_t(alpha);
     for (int i = 0; i < count; ++i) {
@@ -240,7 +240,7 @@ static inline __m128i Div255(__m128i x)
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-static void BlendRowAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+static inline void BlendRowAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -251,7 +251,7 @@ static void BlendRowAddVector(uint32_t *to, const uint32_t *from, int count, int
     BlendRowAdd(to + i, from + i, count - i, alpha);
 }
 
-static void BlendRowAlphaVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+static inline void BlendRowAlphaVector(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i a = _mm_set1_epi16(short(alpha)), inverse = _mm_set1_epi16(short(255 - alpha));
@@ -268,7 +268,7 @@ static void BlendRowAlphaVector(uint32_t *to, const uint32_t *from, int count, i
     BlendRowAlpha(to + i, from + i, count - i, alpha);
 }
 
-static void BlendRowAlphaAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
+static inline void BlendRowAlphaAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i a = _mm_set1_epi16(short(alpha));
@@ -284,51 +284,62 @@ static void BlendRowAlphaAddVector(uint32_t *to, const uint32_t *from, int count
 }
 #endif
 
-using BlendRowProc = void (*)(uint32_t *, const uint32_t *, int, int);
+// A blend over a rectangle: `rows` rows of `count` pixels, each row of the buffer `toPitch`
+// pixels after the one before and each row of samples `fromPitch` after its predecessor.
+// One call per quad; the row loop is inlined into it.
+using BlendRectProc = void (*)(uint32_t *to, int64_t toPitch, const uint32_t *from, int64_t fromPitch,
+                               int count, int rows, int alpha);
+
+template <void Row(uint32_t *, const uint32_t *, int, int)>
+static void BlendRect(uint32_t *to, int64_t toPitch, const uint32_t *from, int64_t fromPitch, int count,
+                      int rows, int alpha)
+{
+    for (int r = 0; r < rows; ++r, to += toPitch, from += fromPitch) Row(to, from, count, alpha);
+}
 
 template <int SF>
-static BlendRowProc PickBlendRow(int destination)
+static BlendRectProc PickBlendRect(int destination)
 {
     switch (destination) {
-    case 1: return BlendRow<SF, 1>;
-    case 2: return BlendRow<SF, 2>;
-    case 3: return BlendRow<SF, 3>;
-    case 4: return BlendRow<SF, 4>;
-    case 5: return BlendRow<SF, 5>;
-    case 6: return BlendRow<SF, 6>;
-    case 7: return BlendRow<SF, 7>;
-    case 8: return BlendRow<SF, 8>;
-    case 9: return BlendRow<SF, 9>;
-    default: return BlendRow<SF, 10>;
+    case 1: return BlendRect<BlendRow<SF, 1>>;
+    case 2: return BlendRect<BlendRow<SF, 2>>;
+    case 3: return BlendRect<BlendRow<SF, 3>>;
+    case 4: return BlendRect<BlendRow<SF, 4>>;
+    case 5: return BlendRect<BlendRow<SF, 5>>;
+    case 6: return BlendRect<BlendRow<SF, 6>>;
+    case 7: return BlendRect<BlendRow<SF, 7>>;
+    case 8: return BlendRect<BlendRow<SF, 8>>;
+    case 9: return BlendRect<BlendRow<SF, 9>>;
+    default: return BlendRect<BlendRow<SF, 10>>;
     }
 }
 
-static BlendRowProc PickBlendRow(int source, int destination)
+static BlendRectProc PickBlendRect(int source, int destination)
 {
     bool add = source == BlendOne && FactorIsOne(destination);
     bool alpha = source == BlendSourceAlpha && destination == BlendInverseSourceAlpha;
     bool alphaAdd = source == BlendSourceAlpha && FactorIsOne(destination);
 #if defined(__SSE2__)
     if (QuadVectorCode) {
-        if (add) return BlendRowAddVector;
-        if (alpha) return BlendRowAlphaVector;
-        if (alphaAdd) return BlendRowAlphaAddVector;
+        if (add) return BlendRect<BlendRowAddVector>;
+        if (alpha) return BlendRect<BlendRowAlphaVector>;
+        if (alphaAdd) return BlendRect<BlendRowAlphaAddVector>;
     }
 #endif
-    if (add) return BlendRowAdd;
-    if (alpha) return BlendRowAlpha;
-    if (alphaAdd) return BlendRowAlphaAdd;
+    if (add) return BlendRect<BlendRowAdd>;
+    if (alpha) return BlendRect<BlendRowAlpha>;
+    if (alphaAdd) return BlendRect<BlendRowAlphaAdd>;
     switch (source) {
-    case 1: return PickBlendRow<1>(destination);
-    case 2: return PickBlendRow<2>(destination);
-    case 3: return PickBlendRow<3>(destination);
-    case 4: return PickBlendRow<4>(destination);
-    case 5: return PickBlendRow<5>(destination);
-    case 6: return PickBlendRow<6>(destination);
-    case 7: return PickBlendRow<7>(destination);
-    case 8: return PickBlendRow<8>(destination);
-    case 9: return PickBlendRow<9>(destination);
-    default: return PickBlendRow<10>(destination);
+    case 1: return PickBlendRect<1>(destination);
+    case 2: return PickBlendRect<2>(destination);
+    case 3: return PickBlendRect<3>(destination);
+    case 4: return PickBlendRect<4>(destination);
+    case 5: return PickBlendRect<5>(destination);
+    case 6: return PickBlendRect<6>(destination);
+    case 7: return PickBlendRect<7>(destination);
+    case 8: return PickBlendRect<8>(destination);
+    case 9: return PickBlendRect<9>(destination);
+    default: return PickBlendRect<10>(destination);
     }
 }
 
@@ -415,9 +426,10 @@ static inline uint32_t WeightedMix(uint32_t a, uint32_t wa, uint32_t b, uint32_t
     return out;
 }
 
-// The vertical pass over texel columns lo..hi of two texel rows at weight fy.
-static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi,
-                       uint32_t *colour, uint16_t *weight)
+// The vertical pass over texel columns lo..hi of two texel rows at weight fy. Column t's
+// colour goes to mixed[2t] and its weight left to mixed[2t + 1], so the horizontal pass
+// finds a tap's two columns in four neighbouring words.
+static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
 {
     int t = lo;
 #if defined(__SSE2__)
@@ -434,7 +446,6 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
             __m128i hasTop = _mm_xor_si128(_mm_cmpeq_epi32(top, zero), _mm_set1_epi32(-1));
             __m128i hasBottom = _mm_andnot_si128(_mm_cmpeq_epi32(bottom, zero), bottomCounts);
             __m128i left = _mm_add_epi32(_mm_and_si128(hasTop, topWeight), _mm_and_si128(hasBottom, bottomWeight));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(weight + t), _mm_packs_epi32(left, left));
             // Per channel (top * (256 - fy) + bottom * fy + 128) / 256; at most 255 * 256 + 128.
             __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), keepTop),
                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), takeBottom));
@@ -442,11 +453,13 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
                                          _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), takeBottom));
             low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
             high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
-            __m128i mixed = _mm_packus_epi16(low, high);
+            __m128i mixed4 = _mm_packus_epi16(low, high);
             // Both count: the mix; else the one that counts (the top when it does).
             __m128i both = _mm_and_si128(hasTop, hasBottom);
             __m128i one = _mm_or_si128(_mm_and_si128(hasTop, top), _mm_andnot_si128(hasTop, bottom));
-            Store4(colour + t, _mm_or_si128(_mm_and_si128(both, mixed), _mm_andnot_si128(both, one)));
+            __m128i colour = _mm_or_si128(_mm_and_si128(both, mixed4), _mm_andnot_si128(both, one));
+            Store4(mixed + 2 * t, _mm_unpacklo_epi32(colour, left));
+            Store4(mixed + 2 * t + 4, _mm_unpackhi_epi32(colour, left));
         }
     }
 #endif
@@ -454,29 +467,33 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         uint32_t top = row0[t] & 0x00FFFFFFu, bottom = row1[t] & 0x00FFFFFFu;
         uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
         uint32_t left = wTop + wBottom;
-        weight[t] = uint16_t(left);
-        if (left == 256 && wBottom) colour[t] = Lerp(top, bottom, uint32_t(fy));
-        else colour[t] = wTop ? top : bottom;   // one tap counts: its colour as it is
+        mixed[2 * t + 1] = left;
+        if (left == 256 && wBottom) mixed[2 * t] = Lerp(top, bottom, uint32_t(fy));
+        else mixed[2 * t] = wTop ? top : bottom;   // one tap counts: its colour as it is
     }
 }
 
 // The horizontal pass: one destination pixel from the two mixed columns of its tap.
-static inline uint32_t MixAcross(const uint32_t *colour, const uint16_t *weight, const Tap &u)
+static inline uint32_t MixAcross(const uint32_t *mixed, int first, int second, uint32_t fx)
 {
-    uint32_t fx = uint32_t(u.weight);
-    uint32_t wl = weight[u.first], wr = fx ? weight[u.second] : 0;
-    if (wl == 256 && wr == 256) return Lerp(colour[u.first], colour[u.second], fx);
+    uint32_t cl = mixed[2 * first], cr = mixed[2 * second];
+    uint32_t wl = mixed[2 * first + 1], wr = fx ? mixed[2 * second + 1] : 0;
+    if (wl == 256 && wr == 256) return Lerp(cl, cr, fx);
     uint32_t a = (256 - fx) * wl, b = fx * wr;
-    if (!b) return a ? colour[u.first] : SkipMark;
-    if (!a) return colour[u.second];
-    return WeightedMix(colour[u.first], a, colour[u.second], b);
+    if (!b) return a ? cl : SkipMark;
+    if (!a) return cr;
+    return WeightedMix(cl, a, cr, b);
 }
 
 // Tap tables and scratch rows, reused across draws; the tables are rebuilt only when the
-// quad's size, texture size, cut or filter differ from the previous use.
-static std::vector<Tap> ColumnTaps, LineTaps;
-static std::vector<uint32_t> MixedColour;
-static std::vector<uint16_t> MixedWeight;
+// quad's size, texture size, cut or filter differ from the previous use. The column taps
+// are kept as separate arrays of first texels and weights for the four-pixel loops, with
+// the span [TapsPairedFrom, TapsPairedTo) of pixels whose second texel is first + 1 (all
+// but those clamped at the texture's left and right edges).
+static std::vector<int32_t> TapFirst, TapSecond, TapWeight;
+static std::vector<Tap> LineTaps;
+static int TapsPairedFrom = 0, TapsPairedTo = 0;
+static std::vector<uint32_t> MixedTexels;
 static int64_t TapKey[7] = {-1, -1, -1, -1, -1, -1, -1};
 
 // Taps for quad columns i0 .. i0 + count - 1 and rows j0 .. j0 + rows - 1.
@@ -486,16 +503,29 @@ static void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, 
     int64_t key[7] = {i0, count, width, tw, j0, rows, int64_t(height) << 32 | int64_t(th) << 1 | bilinear};
     if (std::equal(key, key + 7, TapKey)) return;
     std::copy(key, key + 7, TapKey);
-    ColumnTaps.resize(size_t(count));
+    TapFirst.resize(size_t(count));
+    TapSecond.resize(size_t(count));
+    TapWeight.resize(size_t(count));
     LineTaps.resize(size_t(rows));
+    TapsPairedFrom = count;
+    TapsPairedTo = 0;
     for (int i = 0; i < count; ++i) {
+        Tap tap;
         if (bilinear) {
-            ColumnTaps[i] = BilinearTap(i0 + i, width, tw);
+            tap = BilinearTap(i0 + i, width, tw);
         } else {
             int texel = NearestTexel(i0 + i, width, tw);
-            ColumnTaps[i] = Tap{texel, texel, 0};
+            tap = Tap{texel, texel, 0};
+        }
+        TapFirst[i] = tap.first;
+        TapSecond[i] = tap.second;
+        TapWeight[i] = tap.weight;
+        if (tap.second == tap.first + 1) {
+            TapsPairedFrom = std::min(TapsPairedFrom, i);
+            TapsPairedTo = i + 1;
         }
     }
+    if (TapsPairedTo < TapsPairedFrom) TapsPairedTo = TapsPairedFrom;
     for (int r = 0; r < rows; ++r) {
         if (bilinear) {
             LineTaps[r] = BilinearTap(j0 + r, height, th);
@@ -504,6 +534,64 @@ static void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, 
             LineTaps[r] = Tap{texel, texel, 0};
         }
     }
+}
+
+// The horizontal pass over pixels from..to - 1, all of whose taps are pairs t, t + 1.
+static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *out)
+{
+    int i = from;
+#if defined(__SSE2__)
+    if (QuadVectorCode) {
+        // Four pixels a step. One load per pixel fetches colour and weight of both columns
+        // of its tap; a transpose turns the four loads into four lanes each of left colour,
+        // left weight, right colour and right weight. Then, as in MixAcross:
+        //   neither column counts          -> skipped
+        //   only one counts                -> its colour (a lerp of that colour with itself)
+        //   both count with full weights   -> lerp(left, right, fx)
+        //   both count, a weight partial   -> the weighted mix, done lane by lane below.
+        const int32_t *first = TapFirst.data(), *weight = TapWeight.data();
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(256);
+        const __m128i round = _mm_set1_epi16(128), whole = _mm_set1_epi16(256);
+        const __m128i skipMark = _mm_set1_epi32(int(SkipMark));
+        for (; i + 4 <= to; i += 4) {
+            __m128i x0 = Load4(mixed + 2 * first[i]), x1 = Load4(mixed + 2 * first[i + 1]);
+            __m128i x2 = Load4(mixed + 2 * first[i + 2]), x3 = Load4(mixed + 2 * first[i + 3]);
+            __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
+            __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
+            __m128i cl = _mm_unpacklo_epi64(t0, t1), wl = _mm_unpackhi_epi64(t0, t1);
+            __m128i cr = _mm_unpacklo_epi64(t2, t3), wr = _mm_unpackhi_epi64(t2, t3);
+            __m128i fx = Load4(reinterpret_cast<const uint32_t *>(weight + i));
+            wr = _mm_andnot_si128(_mm_cmpeq_epi32(fx, zero), wr);   // fx 0: the right column has no say
+            __m128i noLeft = _mm_cmpeq_epi32(wl, zero), noRight = _mm_cmpeq_epi32(wr, zero);
+            __m128i l = _mm_or_si128(_mm_andnot_si128(noLeft, cl), _mm_and_si128(noLeft, cr));
+            __m128i r = _mm_or_si128(_mm_andnot_si128(noRight, cr), _mm_and_si128(noRight, l));
+            // fx in both 16-bit halves of each lane, then spread over the channels of the
+            // two pixels in each half of the widened registers.
+            __m128i f2 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+            __m128i fLow = _mm_unpacklo_epi32(f2, f2), fHigh = _mm_unpackhi_epi32(f2, f2);
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), _mm_sub_epi16(whole, fLow)),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), fLow));
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), _mm_sub_epi16(whole, fHigh)),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(r, zero), fHigh));
+            low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
+            high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
+            __m128i colour = _mm_packus_epi16(low, high);
+            __m128i skip = _mm_and_si128(noLeft, noRight);
+            Store4(out + i, _mm_or_si128(_mm_andnot_si128(skip, colour), _mm_and_si128(skip, skipMark)));
+            // Lanes where both count and not both weights are full.
+            __m128i bothFull = _mm_and_si128(_mm_cmpeq_epi32(wl, full), _mm_cmpeq_epi32(wr, full));
+            __m128i partial = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(noLeft, noRight), bothFull),
+                                               _mm_set1_epi32(-1));
+            int lanes = _mm_movemask_ps(_mm_castsi128_ps(partial));
+            while (lanes) {
+                int k = __builtin_ctz(unsigned(lanes));
+                lanes &= lanes - 1;
+                out[i + k] = MixAcross(mixed, first[i + k], first[i + k] + 1, uint32_t(weight[i + k]));
+            }
+        }
+    }
+#endif
+    for (; i < to; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapFirst[i] + 1, uint32_t(TapWeight[i]));
 }
 
 // How a quad samples its texture.
@@ -518,18 +606,22 @@ static void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j
         CopyKeyed(out, texture.pixels + int64_t(j0 + r) * tw + i0, count);
     } else if (mode == SampleNearest) {
         const uint32_t *from = texture.pixels + int64_t(LineTaps[r].first) * tw;
-        for (int i = 0; i < count; ++i) out[i] = KeyedOrSkip(from[ColumnTaps[i].first]);
+        const int32_t *first = TapFirst.data();
+        for (int i = 0; i < count; ++i) out[i] = KeyedOrSkip(from[first[i]]);
     } else {
         const Tap &v = LineTaps[r];
         const uint32_t *row0 = texture.pixels + int64_t(v.first) * tw;
         const uint32_t *row1 = texture.pixels + int64_t(v.second) * tw;
         // Texel columns lo..hi hold every tap of this span (taps rise with i).
-        int lo = ColumnTaps[0].first, hi = ColumnTaps[count - 1].second;
-        MixedColour.resize(size_t(tw));
-        MixedWeight.resize(size_t(tw));
-        MixColumns(row0, row1, v.weight, lo, hi, MixedColour.data(), MixedWeight.data());
-        const Tap *taps = ColumnTaps.data();
-        for (int i = 0; i < count; ++i) out[i] = MixAcross(MixedColour.data(), MixedWeight.data(), taps[i]);
+        int lo = TapFirst[0], hi = TapSecond[count - 1];
+        MixedTexels.resize(2 * size_t(tw));
+        uint32_t *mixed = MixedTexels.data();
+        MixColumns(row0, row1, v.weight, lo, hi, mixed);
+        // Pixels at the texture's edges, whose taps are clamped, one by one; the rest in fours.
+        for (int i = 0; i < TapsPairedFrom; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
+        MixAcrossPaired(mixed, TapsPairedFrom, TapsPairedTo, out);
+        for (int i = TapsPairedTo; i < count; ++i)
+            out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
     }
 }
 
@@ -620,7 +712,7 @@ void DrawQuad(int quad, int x, int y, int alpha)
     SampleMode mode = q.width == tw && q.height == th ? SampleExact   // both filters copy texels 1:1
                       : QuadFiltering                  ? SampleBilinear
                                                        : SampleNearest;
-    BlendRowProc blend = PickBlendRow(QuadSourceFactor, QuadDestinationFactor);
+    BlendRectProc blend = PickBlendRect(QuadSourceFactor, QuadDestinationFactor);
     uint32_t *to = target.pixels + top * target.pitch + left;
 
     // A small quad from a texture that cannot change under it: blend its kept samples. (A
@@ -629,7 +721,7 @@ void DrawQuad(int quad, int x, int y, int alpha)
     if (int64_t(q.width) * q.height <= CachedQuadPixels && texture.pixels != target.pixels &&
         !PaintOpenOnBuffer(texture)) {
         const uint32_t *from = SampledPixels(texture, q.width, q.height, mode) + int64_t(j0) * q.width + i0;
-        for (int r = 0; r < rows; ++r, to += target.pitch, from += q.width) blend(to, from, count, alpha);
+        blend(to, target.pitch, from, q.width, count, rows, alpha);
         return;
     }
 
@@ -638,6 +730,6 @@ void DrawQuad(int quad, int x, int y, int alpha)
     if (mode != SampleExact) PrepareTaps(i0, count, q.width, tw, j0, rows, q.height, th, mode == SampleBilinear);
     for (int r = 0; r < rows; ++r, to += target.pitch) {
         SampleRow(texture, mode, i0, j0, r, count, sampled.data());
-        blend(to, sampled.data(), count, alpha);
+        blend(to, 0, sampled.data(), 0, count, 1, alpha);
     }
 }
