@@ -5,6 +5,10 @@
 // it is in the song table and playing, and the main thread changes the table and the
 // playing flags only under SDL_LockAudioDevice. The master volume is an atomic value the
 // mixer reads, so setting it never waits for the audio thread.
+//
+// Offline output (FSOUND_SetOffline before FSOUND_Init) opens no device and has no audio
+// thread: the caller pulls the mix with FSOUND_RenderMix, which runs the very same mixer,
+// so a volume change lands on the first sample rendered after it and ramps as it would live.
 #include "sound/modplay_exports.h"
 
 #include <SDL.h>
@@ -36,7 +40,10 @@ struct Song {
     std::atomic<int> volume;     // target master volume 0..256
 };
 
-SDL_AudioDeviceID Device = 0;
+SDL_AudioDeviceID Device = 0;       // the live output's device; 0 when offline or closed
+bool OutputOpen = false;            // FSOUND_Init succeeded and FSOUND_Close was not called
+bool OfflineChosen = false;         // FSOUND_SetOffline(1): the next FSOUND_Init opens no device
+bool Offline = false;               // the open output is offline
 int MixRate = 0;
 float GainStep = 0.0f;
 Song Songs[SongSlotCount];
@@ -47,6 +54,14 @@ Song *SongOf(int handle) {
     if (handle < 1 || handle > SongSlotCount) return nullptr;
     Song *song = &Songs[handle - 1];
     return song->module != nullptr ? song : nullptr;
+}
+
+// Keeps the audio thread out while the main thread changes a song (live output only).
+void LockMixer() {
+    if (Device != 0) SDL_LockAudioDevice(Device);
+}
+void UnlockMixer() {
+    if (Device != 0) SDL_UnlockAudioDevice(Device);
 }
 
 // Adds one module's next frames into the mix, ramping its gain toward its volume.
@@ -72,11 +87,9 @@ void MixSong(Song *song, float *mix, int frames) {
     }
 }
 
-// SDL's audio callback: float32 stereo at the mix rate. Every playing song is summed in
-// float; samples beyond full scale are held at full scale and counted (reported on close).
-void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
-    float *mix = reinterpret_cast<float *>(stream);
-    const int frames = length / static_cast<int>(2 * sizeof(float));
+// The mixer: float32 stereo at the mix rate. Every playing song is summed in float;
+// samples beyond full scale are held at full scale and counted (reported on close).
+void MixFrames(float *mix, int frames) {
     for (int i = 0; i < frames * 2; ++i) mix[i] = 0.0f;
     for (Song &song : Songs) {
         if (song.module != nullptr && song.playing) MixSong(&song, mix, frames);
@@ -87,6 +100,11 @@ void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
         else if (mix[i] < -1.0f) { mix[i] = -1.0f; ++clipped; }
     }
     if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+
+// SDL's audio callback (live output).
+void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
+    MixFrames(reinterpret_cast<float *>(stream), length / static_cast<int>(2 * sizeof(float)));
 }
 
 // Reads a whole file; false when it cannot be read or is empty or too large.
@@ -103,13 +121,13 @@ bool ReadWholeFile(const char *name, std::vector<uint8_t> *bytes) {
     return ok;
 }
 
-// Takes a song out of the table (under the device lock) and destroys its module.
+// Takes a song out of the table (under the mixer lock) and destroys its module.
 void DestroySong(Song *song) {
-    SDL_LockAudioDevice(Device);
+    LockMixer();
     openmpt_module *module = song->module;
     song->module = nullptr;
     song->playing = false;
-    SDL_UnlockAudioDevice(Device);
+    UnlockMixer();
     openmpt_module_destroy(module);
 }
 
@@ -117,12 +135,21 @@ void DestroySong(Song *song) {
 
 // Opens the audio output: float32 stereo at mixrate, a buffer of at most 1,024 frames.
 // The channel count and flags are accepted for the caller's sake; modules are mixed in
-// software whatever their channel count. 0 when the output cannot be opened.
+// software whatever their channel count. 0 when the output cannot be opened. After
+// FSOUND_SetOffline(1) no device is opened: the mix is pulled with FSOUND_RenderMix.
 MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
     (void)channels;
     (void)flags;
-    if (Device != 0) return 0;  // already open: close it first
+    if (OutputOpen) return 0;  // already open: close it first
     if (mixrate < 8000 || mixrate > 192000) return 0;
+    if (OfflineChosen) {
+        MixRate = mixrate;
+        GainStep = GainStepPerMs * 1000.0f / static_cast<float>(mixrate);
+        ClippedSamples.store(0);
+        Offline = true;
+        OutputOpen = true;
+        return 1;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = mixrate;
@@ -140,6 +167,8 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
     MixRate = mixrate;
     GainStep = GainStepPerMs * 1000.0f / static_cast<float>(mixrate);
     ClippedSamples.store(0);
+    Offline = false;
+    OutputOpen = true;
     SDL_PauseAudioDevice(Device, 0);
     return 1;
 }
@@ -148,7 +177,7 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
 // forever once played. 0 when the output is not open, the file cannot be read or is not a
 // module, or every handle is in use.
 MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
-    if (Device == 0 || name == nullptr || name[0] == '\0') return 0;
+    if (!OutputOpen || name == nullptr || name[0] == '\0') return 0;
     int free = 0;
     while (free < SongSlotCount && Songs[free].module != nullptr) ++free;
     if (free == SongSlotCount) return 0;
@@ -166,9 +195,9 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     song->playing = false;
     song->gain = 1.0f;
     song->volume.store(256);   // full volume until told otherwise
-    SDL_LockAudioDevice(Device);
+    LockMixer();
     song->module = module;
-    SDL_UnlockAudioDevice(Device);
+    UnlockMixer();
     return free + 1;
 }
 
@@ -176,12 +205,12 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
 MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     Song *song = SongOf(handle);
     if (song == nullptr) return 0;
-    SDL_LockAudioDevice(Device);
+    LockMixer();
     openmpt_module_set_position_order_row(song->module, 0, 0);
     // Start at the volume set so far; later changes ramp from there.
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
-    SDL_UnlockAudioDevice(Device);
+    UnlockMixer();
     return 1;
 }
 
@@ -205,13 +234,34 @@ MODPLAY_EXPORT int FMUSIC_FreeSong(int handle) {
 
 // Frees every song and closes the output. Harmless when nothing is open.
 MODPLAY_EXPORT void FSOUND_Close(void) {
-    if (Device == 0) return;
+    if (!OutputOpen) return;
     for (Song &song : Songs) {
         if (song.module != nullptr) DestroySong(&song);
     }
-    SDL_CloseAudioDevice(Device);
-    Device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (Device != 0) {
+        SDL_CloseAudioDevice(Device);
+        Device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    OutputOpen = false;
+    Offline = false;
     long clipped = ClippedSamples.exchange(0);
     if (clipped != 0) std::fprintf(stderr, "modplay: %ld samples held at full scale\n", clipped);
+}
+
+// Chooses the kind of output the next FSOUND_Init opens: 1 offline (no device), 0 live.
+// 0 (and nothing changed) while an output is open.
+MODPLAY_EXPORT int FSOUND_SetOffline(int offline) {
+    if (OutputOpen) return 0;
+    OfflineChosen = offline != 0;
+    return 1;
+}
+
+// Offline output: mixes the next frames sample frames (float32 stereo, interleaved, at the
+// mix rate given to FSOUND_Init) into stereo, exactly as the live output would play them.
+// The number of frames written; 0 when no offline output is open or the arguments are bad.
+MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
+    if (!OutputOpen || !Offline || stereo == nullptr || frames <= 0) return 0;
+    MixFrames(stereo, frames);
+    return frames;
 }

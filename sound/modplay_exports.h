@@ -9,6 +9,12 @@
 //   FMUSIC_SetMasterVolume(song, 0..256)    applied smoothly by the mixer
 //   FMUSIC_FreeSong(song)                   stops and frees it
 //   FSOUND_Close()                          frees every module, closes the output
+//
+// Offline output, for tools that render the music in step with a virtual clock (the
+// headless runner's video capture). The demo itself never calls these; it plays live.
+//
+//   FSOUND_SetOffline(0 or 1)               before FSOUND_Init: 1 makes it open no device
+//   FSOUND_RenderMix(buffer, frames)        mixes the next frames into buffer
 #pragma once
 
 // X(return type, name, parameter list)
@@ -19,3 +25,8 @@
     X(int, FMUSIC_SetMasterVolume, (int song, int volume))                                 \
     X(int, FMUSIC_FreeSong, (int song))                                                    \
     X(void, FSOUND_Close, (void))
+
+// X(return type, name, parameter list)
+#define MODPLAY_OFFLINE_EXPORTS(X)                                                         \
+    X(int, FSOUND_SetOffline, (int offline))                                               \
+    X(int, FSOUND_RenderMix, (float *stereo, int frames))

@@ -1,8 +1,12 @@
 // capture.cpp - the headless runner: the demo's own sequence, scenes and libraries with an
-// offscreen screen, a virtual clock, a scripted keyboard, saved frames and a JSON trace.
+// offscreen screen, a virtual clock, a scripted keyboard, saved frames, a JSON trace and
+// a video file with the music.
 #include <SDL.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,7 +17,10 @@
 #include "runner/music.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
+#include "sound/modplay_exports.h"
 #include "tools/capture/capture_options.h"
+#include "tools/capture/video_clock.h"
+#include "tools/capture/video_out.h"
 
 namespace {
 
@@ -25,6 +32,34 @@ long FramesPresented = 0;
 long SleptMs = 0;
 bool ClosingStarted = false;
 long ClosingStartFrame = 0;
+const char *CurrentStep = "";
+
+// ---------------------------------------------------------------------------------------
+// Video: what the run shows and plays, on the virtual clock, piped into ffmpeg.
+// ---------------------------------------------------------------------------------------
+
+constexpr int VideoSampleRate = 44100;   // the rate the runner opens the sound output at
+constexpr int AudioChunkFrames = 4096;   // sample frames mixed per call
+// A whole run with the default --close-after 300 presents 14,371 frames and sleeps
+// 15,980 ms, every sleep before presented frame 2,452; the closing picture's wait adds
+// to the frames one for one. Used only to estimate the time left.
+constexpr long RunFramesBesideClosingWait = 14071;
+constexpr long RunSleptMs = 15980;
+constexpr long LastSleepFrame = 2452;
+
+bool Filming = false;
+std::vector<uint32_t> LastImage;          // the last presented frame, ScreenWidth x ScreenHeight
+int64_t VideoFramesSent = 0;
+int64_t AudioFramesSent = 0;
+std::vector<float> AudioChunk;
+void *OfflineSoundLibrary = nullptr;      // our own hold on libmodplay.so
+#define MODPLAY_POINTER(ret, name, params) ret(*Offline##name) params = nullptr;
+MODPLAY_OFFLINE_EXPORTS(MODPLAY_POINTER)
+#undef MODPLAY_POINTER
+int64_t ExpectedVideoFrames = 0;
+std::chrono::steady_clock::time_point FilmStart;
+std::chrono::steady_clock::time_point LastProgress;
+bool ProgressOnTerminal = false;
 
 // ---------------------------------------------------------------------------------------
 // Trace: one JSON object per line, each with the number of frames presented so far.
@@ -54,6 +89,7 @@ void TraceLine(const std::string &fields) {
 }
 
 void TraceStep(const SequenceStep &step) {
+    CurrentStep = step.name;
     if (std::string(step.name) == "ClosingScene") {
         ClosingStarted = true;
         ClosingStartFrame = FramesPresented;
@@ -113,6 +149,106 @@ bool SavePng(const PixelSurface &surface, const std::string &path) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Video
+// ---------------------------------------------------------------------------------------
+
+// Opens libmodplay.so from the library folder, as the runner will, and makes it render
+// offline: the runner's own FSOUND_Init then opens no device, and the mix is pulled here
+// in step with the virtual clock. The library stays open until the process ends, so the
+// runner closing it at the end of the music does not unload it.
+bool OpenOfflineSound(std::string *error) {
+    std::string path = LibraryFolder() + "libmodplay.so";
+    OfflineSoundLibrary = SDL_LoadObject(path.c_str());
+    if (OfflineSoundLibrary == nullptr) {
+        *error = "cannot open the sound library " + path;
+        return false;
+    }
+    bool found = true;
+#define MODPLAY_LOOK_UP(ret, name, params)                                                  \
+    Offline##name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(OfflineSoundLibrary, #name)); \
+    found = found && Offline##name != nullptr;
+    MODPLAY_OFFLINE_EXPORTS(MODPLAY_LOOK_UP)
+#undef MODPLAY_LOOK_UP
+    if (!found || OfflineFSOUND_SetOffline(1) == 0) {
+        *error = "the sound library " + path + " cannot render offline";
+        return false;
+    }
+    return true;
+}
+
+// Video frames a run with these options is expected to make (for the progress line).
+int64_t EstimateVideoFrames() {
+    long presented = RunFramesBesideClosingWait + Options.closeAfter;
+    if (Options.maxFrames > 0) presented = std::min(presented, Options.maxFrames);
+    return VideoFramesAt(presented, presented >= LastSleepFrame ? RunSleptMs : 0);
+}
+
+// The progress line on stderr: the step running, frames done of the expected total, time
+// spent and time left. Redrawn in place on a terminal (twice a second), a new line every
+// five seconds otherwise.
+void ShowProgress(bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto every = ProgressOnTerminal ? std::chrono::milliseconds(500) : std::chrono::milliseconds(5000);
+    if (!last && now - LastProgress < every) return;
+    LastProgress = now;
+    const double elapsed = std::chrono::duration<double>(now - FilmStart).count();
+    const int64_t total = std::max(ExpectedVideoFrames, VideoFramesSent);
+    const double left = VideoFramesSent > 0 ? elapsed * static_cast<double>(total - VideoFramesSent) /
+                                                  static_cast<double>(VideoFramesSent)
+                                            : 0.0;
+    std::fprintf(stderr, "%s%-20s frame %6lld of %lld  %5.1f s elapsed, %5.1f s left%s",
+                 ProgressOnTerminal ? "\r" : "", CurrentStep, static_cast<long long>(VideoFramesSent),
+                 static_cast<long long>(total), elapsed, left, ProgressOnTerminal && !last ? "" : "\n");
+}
+
+// ffmpeg stopped taking data in the middle of the run: say why and end with code 2.
+[[noreturn]] void VideoFailed() {
+    std::string error;
+    FinishVideo(&error);
+    if (ProgressOnTerminal) std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "velkaroshin-capture: %s\n", error.c_str());
+    if (Trace != nullptr) std::fclose(Trace);
+    Trace = nullptr;
+    std::exit(2);
+}
+
+// Brings the video up to the virtual clock: a frame for every 1/60 s slot reached (the
+// last presented image again while the demo sleeps), and the music mixed up to the same
+// instant. Called after every present and every sleep, so a volume change made between
+// two of them lands on the first sample after the clock time it was made at.
+void AdvanceFilm() {
+    const int64_t frames = VideoFramesAt(FramesPresented, SleptMs);
+    for (; VideoFramesSent < frames; ++VideoFramesSent) {
+        if (!SendVideoFrame(LastImage.data(), ScreenWidth)) VideoFailed();
+    }
+    const int64_t samples = AudioSamplesAt(FramesPresented, SleptMs, VideoSampleRate);
+    while (AudioFramesSent < samples) {
+        const int count = static_cast<int>(std::min<int64_t>(samples - AudioFramesSent, AudioChunkFrames));
+        AudioChunk.resize(static_cast<size_t>(count) * 2);
+        // Once the output is closed (the music stopped), the rest is silence.
+        int mixed = OfflineFSOUND_RenderMix(AudioChunk.data(), count);
+        if (mixed != count) std::fill(AudioChunk.begin(), AudioChunk.end(), 0.0f);
+        if (!SendAudio(AudioChunk.data(), count)) VideoFailed();
+        AudioFramesSent += count;
+    }
+    ShowProgress(false);
+}
+
+// The last presented image, kept for the frames the sleeps hold.
+void KeepImage(const PixelSurface &frame) {
+    const int width = std::min<int>(frame.width, ScreenWidth);
+    const int height = std::min<int>(frame.height, ScreenHeight);
+    for (int y = 0; y < height; ++y) {
+        std::copy(frame.pixels + static_cast<size_t>(y) * frame.pitch,
+                  frame.pixels + static_cast<size_t>(y) * frame.pitch + width,
+                  LastImage.begin() + static_cast<ptrdiff_t>(y) * ScreenWidth);
+    }
+}
+
+// Starts ffmpeg and prepares the offline music; any failure ends with code 2.
+void StartFilming();
+
+// ---------------------------------------------------------------------------------------
 // The backend: the engine's screen with a wrapped flip, and a scripted host.
 // ---------------------------------------------------------------------------------------
 
@@ -128,8 +264,13 @@ void CaptureFlip() {
                 std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());
         }
     }
+    if (Filming) {
+        PixelSurface *frame = Backend.BackBuffer != nullptr ? Backend.BackBuffer() : nullptr;
+        if (frame != nullptr && frame->pixels != nullptr) KeepImage(*frame);
+    }
     if (EngineFlip != nullptr) EngineFlip();
     ++FramesPresented;
+    if (Filming) AdvanceFilm();
 }
 
 // A close request once the frame limit is reached: the run ends as EndProgram ends it.
@@ -154,6 +295,7 @@ int CaptureReadKeys(uint8_t keys[256]) {
 void CaptureSleep(int ms) {
     TraceLine("\"ev\":\"sleep\",\"ms\":" + std::to_string(ms));
     if (ms > 0) SleptMs += ms;
+    if (Filming && ms > 0) AdvanceFilm();
 }
 
 void CaptureShowMessage(const char *text, int flags) {
@@ -196,6 +338,47 @@ bool MakeFolder(const std::string &folder) {
     std::exit(2);
 }
 
+void StartFilming() {
+    std::string error;
+    if (!OpenOfflineSound(&error)) BadOption(error);
+    VideoSettings settings;
+    settings.file = Options.videoFile;
+    settings.ffmpeg = Options.ffmpegProgram;
+    settings.width = ScreenWidth;
+    settings.height = ScreenHeight;
+    settings.scale = static_cast<int>(Options.scale);
+    settings.sampleRate = VideoSampleRate;
+    if (!StartVideo(settings, &error)) BadOption(error);
+    LastImage.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);   // black until the first present
+    ExpectedVideoFrames = EstimateVideoFrames();
+    ProgressOnTerminal = isatty(STDERR_FILENO) != 0;
+    FilmStart = std::chrono::steady_clock::now();
+    LastProgress = FilmStart;
+    Filming = true;
+}
+
+// The shutdown is done: the video is finished (flushed, encoded, named), then the trace.
+void CaptureEnd() {
+    if (!Filming) {
+        TraceEnd();
+        return;
+    }
+    Filming = false;
+    ShowProgress(true);
+    std::string error;
+    const bool written = FinishVideo(&error);
+    TraceEnd();
+    if (!written) {
+        std::fprintf(stderr, "velkaroshin-capture: %s\n", error.c_str());
+        std::exit(2);
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - FilmStart).count();
+    std::fprintf(stderr, "velkaroshin-capture: wrote %s: %lld frames, %.3f s, in %.1f s\n",
+                 Options.videoFile.c_str(), static_cast<long long>(VideoFramesSent),
+                 static_cast<double>(VideoFramesSent) / 60.0, elapsed);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -218,6 +401,8 @@ int main(int argc, char **argv) {
         SetLibraryFolder(folder.c_str());
     }
 
+    if (!Options.videoFile.empty()) StartFilming();
+
     // No window and no sound device needed: SDL's dummy drivers unless the caller chose.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -225,7 +410,7 @@ int main(int argc, char **argv) {
     SeedRandom(Options.seed);
     SetStepObserver(TraceStep);
     SetSoundCallObserver(TraceSoundCall);
-    SetShutdownObserver(TraceEnd);
+    SetShutdownObserver(CaptureEnd);
 
     FillEngineScreen(&Backend);
     EngineFlip = Backend.Flip;

@@ -18,6 +18,7 @@ bool ParseNumber(std::string_view text, long limit, long *value) {
 }
 
 constexpr long FrameLimit = 1000000000L;
+constexpr long MaxScale = 4;   // 2,560 x 1,920 at most
 
 // "all", or numbers and ranges a-b separated by commas.
 bool ParseFrameList(std::string_view text, CaptureOptions *options) {
@@ -67,6 +68,7 @@ bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
 }  // namespace
 
 bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error) {
+    bool sawVideoOnly = false;   // --scale or --ffmpeg, which mean nothing without --video
     for (int i = 1; i < argc; ++i) {
         std::string_view name = argv[i];
         std::string_view value;
@@ -79,7 +81,8 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
         }
         const bool known = name == "--out" || name == "--frames" || name == "--trace" ||
                            name == "--seed" || name == "--escape" || name == "--close-after" ||
-                           name == "--lib-dir" || name == "--max-frames" || name == "--pictures";
+                           name == "--lib-dir" || name == "--max-frames" || name == "--pictures" ||
+                           name == "--video" || name == "--ffmpeg" || name == "--scale";
         if (!known) {
             *error = "unknown option " + std::string(argv[i]);
             return false;
@@ -116,6 +119,16 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
         } else if (name == "--pictures") {
             options->picturesFolder = value;
             good = !value.empty();
+        } else if (name == "--video") {
+            options->videoFile = value;
+            good = !value.empty();
+        } else if (name == "--ffmpeg") {
+            options->ffmpegProgram = value;
+            good = !value.empty();
+            sawVideoOnly = true;
+        } else if (name == "--scale") {
+            good = ParseNumber(value, MaxScale, &options->scale) && options->scale >= 1;
+            sawVideoOnly = true;
         }
         if (!good) {
             *error = "bad value for " + std::string(name) + ": '" + std::string(value) + "'";
@@ -124,6 +137,10 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
     }
     if ((options->allFrames || !options->frames.empty()) && options->outFolder.empty()) {
         *error = "--frames needs --out";
+        return false;
+    }
+    if (sawVideoOnly && options->videoFile.empty()) {
+        *error = "--scale and --ffmpeg need --video";
         return false;
     }
     return true;

@@ -21,6 +21,9 @@ struct CaptureOptions {
     std::string libraryFolder;          // --lib-dir ("" : the runner's own folder)
     long maxFrames = 0;                 // --max-frames (0: no limit)
     std::string picturesFolder;         // --pictures
+    std::string videoFile;              // --video: the whole run as a video file
+    std::string ffmpegProgram = "ffmpeg";  // --ffmpeg: the encoder program (path or name)
+    long scale = 1;                     // --scale: whole enlargement of the video's frames
 };
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.
