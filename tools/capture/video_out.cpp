@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -41,6 +42,12 @@ volatile sig_atomic_t ChildForSignal = -1;
 constexpr int FramesFd = 3;
 constexpr int SoundFd = 4;
 constexpr int PipeBytes = 1 << 20;    // pipe buffer asked for: most of a frame
+// Bytes that may wait in the queues before a send waits for ffmpeg: about eight frames.
+// ffmpeg opens its inputs one after the other and reads a little of each before it reads
+// them side by side, so a send must be able to run ahead of the pipe it is not feeding.
+constexpr size_t BacklogBytes = size_t{10} << 20;
+// A queue drops the bytes it has written once they pass this size.
+constexpr size_t CompactBytes = size_t{4} << 20;
 
 size_t Pending(const Outlet &outlet) { return outlet.queue.size() - outlet.sent; }
 
@@ -76,16 +83,24 @@ void WriteSome(Outlet *outlet) {
         if (outlet->sent == outlet->queue.size()) {
             outlet->queue.clear();
             outlet->sent = 0;
+        } else if (outlet->sent >= CompactBytes) {
+            outlet->queue.erase(outlet->queue.begin(), outlet->queue.begin() + static_cast<std::ptrdiff_t>(outlet->sent));
+            outlet->sent = 0;
         }
     } else if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         Broken = true;   // EPIPE: ffmpeg closed its end
     }
 }
 
-// Writes into whichever pipe ffmpeg is ready to read until each queue is empty. Both
-// pipes are polled together, so ffmpeg waiting on one never stalls the other.
-void Drain() {
-    while (!Broken && (Pending(Frames) > 0 || Pending(Sound) > 0)) {
+// Writes into whichever pipe ffmpeg is ready to read until no more than backlog bytes wait
+// in the two queues together. Both pipes are polled together, so ffmpeg waiting on one
+// never stalls the other.
+void Drain(size_t backlog) {
+    // First whatever the pipes take without waiting, so that they are kept fed.
+    for (Outlet *outlet : {&Frames, &Sound}) {
+        if (!Broken && Pending(*outlet) > 0) WriteSome(outlet);
+    }
+    while (!Broken && Pending(Frames) + Pending(Sound) > backlog) {
         pollfd polled[2];
         Outlet *outlets[2];
         nfds_t count = 0;
@@ -178,10 +193,10 @@ std::vector<std::string> VideoCommandLine(const VideoSettings &settings, const s
         settings.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
         // Frames on descriptor 3: the back buffer's bytes (blue, green, red, unused).
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", "60",
-        "-thread_queue_size", "64", "-i", "pipe:" + std::to_string(FramesFd),
+        "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i", "pipe:" + std::to_string(FramesFd),
         // Sound on descriptor 4: float32 stereo, little-endian.
         "-f", "f32le", "-ar", std::to_string(settings.sampleRate), "-ac", "2",
-        "-thread_queue_size", "64", "-i", "pipe:" + std::to_string(SoundFd),
+        "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i", "pipe:" + std::to_string(SoundFd),
         "-map", "0:v:0", "-map", "1:a:0",
         "-vf", filters,
         "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
@@ -308,7 +323,7 @@ bool SendVideoFrame(const uint32_t *pixels, int pitch) {
         for (int y = 0; y < Settings.height; ++y)
             std::memcpy(out + rowBytes * y, pixels + static_cast<size_t>(pitch) * y, rowBytes);
     }
-    Drain();
+    Drain(BacklogBytes);
     return !Broken;
 }
 
@@ -319,7 +334,7 @@ bool SendAudio(const float *stereo, int frames) {
     const size_t start = Sound.queue.size();
     Sound.queue.resize(start + bytes);
     std::memcpy(Sound.queue.data() + start, stereo, bytes);   // x86-64: already little-endian
-    Drain();
+    Drain(BacklogBytes);
     return !Broken;
 }
 
@@ -328,7 +343,7 @@ bool FinishVideo(std::string *error) {
         *error = "no video was started";
         return false;
     }
-    Drain();
+    Drain(0);
     const bool sentAll = !Broken;
     CloseOutlet(&Frames);
     CloseOutlet(&Sound);
