@@ -16,6 +16,7 @@ namespace {
 
 #define MODPLAY_POINTER(ret, name, params) ret(*name) params = nullptr;
 MODPLAY_EXPORTS(MODPLAY_POINTER)
+MODPLAY_OFFLINE_EXPORTS(MODPLAY_POINTER)
 #undef MODPLAY_POINTER
 
 class SoundLibrary : public testing::Test {
@@ -33,6 +34,7 @@ protected:
     name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(Library, #name));              \
     ASSERT_NE(name, nullptr) << #name;
         MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
+        MODPLAY_OFFLINE_EXPORTS(MODPLAY_LOOK_UP)
 #undef MODPLAY_LOOK_UP
         Folder = MakeTempFolder("sound");
         ASSERT_TRUE(WriteTinyMod((Folder / "tiny.mod").string()));
@@ -150,3 +152,68 @@ TEST_F(SoundLibrary, PlaysAudiblyAndVolumeZeroFallsSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline output: the tiny module from its start, frames sample frames of stereo, with the
+// volume set to volumeAfter once the first split frames are rendered (split 0: never).
+std::vector<float> RenderOffline(const std::string &file, int frames, int split, int volumeAfter) {
+    std::vector<float> mix(static_cast<size_t>(frames) * 2, 99.0f);
+    EXPECT_NE(FSOUND_SetOffline(1), 0);
+    EXPECT_NE(FSOUND_Init(44100, 4, 0), 0);
+    int song = FMUSIC_LoadSong(file.c_str());
+    EXPECT_NE(FMUSIC_PlaySong(song), 0);
+    if (split > 0) {
+        EXPECT_EQ(FSOUND_RenderMix(mix.data(), split), split);
+        FMUSIC_SetMasterVolume(song, volumeAfter);
+    }
+    EXPECT_EQ(FSOUND_RenderMix(mix.data() + split * 2, frames - split), frames - split);
+    FSOUND_Close();
+    EXPECT_NE(FSOUND_SetOffline(0), 0);
+    return mix;
+}
+
+}  // namespace
+
+TEST_F(SoundLibrary, OfflineOutputRendersOnDemandAndOnlyWhenChosenBeforeInit) {
+    float buffer[64];
+    EXPECT_EQ(FSOUND_SetOffline(1), 0);                 // an output is open (live)
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);         // and it is not offline
+    FSOUND_Close();
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);         // nothing open
+    ASSERT_NE(FSOUND_SetOffline(1), 0);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+    EXPECT_EQ(FSOUND_RenderMix(nullptr, 32), 0);
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 0), 0);
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 32);        // silence: nothing is playing
+    for (float sample : buffer) EXPECT_EQ(sample, 0.0f);
+    FSOUND_Close();
+    ASSERT_NE(FSOUND_SetOffline(0), 0);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);             // live again, for TearDown
+}
+
+// A volume change lands on the first sample rendered after it and ramps down over 10 ms
+// (441 samples at 44,100 Hz), exactly as the live mixer plays it; everything before it
+// is the same as a run without the change.
+TEST_F(SoundLibrary, OfflineVolumeChangeRampsFromTheSampleItLandsOn) {
+    FSOUND_Close();
+    constexpr int Frames = 8820, Split = 4410, Ramp = 441;
+    const std::vector<float> full = RenderOffline(File("tiny.mod"), Frames, 0, 256);
+    const std::vector<float> faded = RenderOffline(File("tiny.mod"), Frames, Split, 0);
+    double before = 0.0;
+    for (int i = 0; i < Split * 2; ++i) {
+        ASSERT_EQ(faded[i], full[i]) << "sample " << i / 2;
+        before += std::fabs(full[i]);
+    }
+    EXPECT_GT(before, 100.0);   // the module is audible
+    const float step = 0.1f * 1000.0f / 44100.0f;
+    for (int k = 0; k < Ramp - 1; ++k) {
+        const float gain = 1.0f - step * static_cast<float>(k + 1);
+        for (int c = 0; c < 2; ++c) {
+            const size_t i = static_cast<size_t>(Split + k) * 2 + c;
+            ASSERT_NEAR(faded[i], full[i] * gain, 1e-4f) << "ramp sample " << k;
+        }
+    }
+    for (size_t i = static_cast<size_t>(Split + Ramp) * 2; i < faded.size(); ++i) ASSERT_EQ(faded[i], 0.0f);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+}
