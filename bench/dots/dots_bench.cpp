@@ -143,6 +143,56 @@ void BM_CreditsFrameFullBand(benchmark::State &state) {
 }
 BENCHMARK(BM_CreditsFrameFullBand)->Arg(16)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// The credits frame's two heavy parts on their own, over the background: the full band
+// of title dots, and the name buffer rebuilt and drawn as the name quad at breath h.
+void BM_CreditsTitleDots(benchmark::State &state) {
+    OpenBenchDisplay();
+    LightAllGlyphCells();
+    BuildScrollPath(0);
+    FillEvenPoints();
+    LoadSpritePicture(47, PictureTitleDot, TextureMode);
+    MakeQuad(47, 47);
+    ResizeQuad(47, 8, 8);
+    LoadSpritePicture(44, PictureCreditsBackground);
+    for (auto _ : state) {
+        BlitOpaque(44, 0, 0);
+        BeginQuads();
+        DrawPathDots(47, 0, 0, 610, 450, 70, -70, 200);
+        EndQuads();
+    }
+    ReleaseQuad(47);
+    ReleaseSprite(44);
+}
+BENCHMARK(BM_CreditsTitleDots)->Unit(benchmark::kMicrosecond);
+
+void BM_CreditsNameQuad(benchmark::State &state) {
+    OpenBenchDisplay();
+    MakeSprite(43, 688, 48, TextureMode);
+    LoadSpritePicture(42, PictureFontStrip);
+    LoadSpritePicture(44, PictureCreditsBackground);
+    const std::string names = CreditNameLines[1];
+    int32_t shift = 0, namePosition = 2;
+    const int h = (int)state.range(0);
+    for (auto _ : state) {
+        BlitOpaque(44, 0, 0);
+        shift += 3;
+        if (shift >= 48) {
+            shift = 0;
+            namePosition = namePosition >= 30 ? 2 : namePosition + 1;
+        }
+        DrawNameBuffer(names, namePosition, shift);
+        BeginQuads();
+        SetQuadBlend(BlendOne, BlendDestinationAlpha);
+        ResizeQuad(43, 640 + 3 * h, h);
+        DrawQuad(43, 0, 330 - h / 2, 255);
+        EndQuads();
+    }
+    ReleaseQuad(43);
+    ReleaseSprite(42);
+    ReleaseSprite(44);
+}
+BENCHMARK(BM_CreditsNameQuad)->Arg(16)->Arg(200)->Unit(benchmark::kMicrosecond);
+
 // The scenes themselves, start to end, with every glyph cell lit; items are frames, so
 // the time per item is the mean CPU time of a frame.
 void BM_GreetingsScene(benchmark::State &state) {
