@@ -641,6 +641,12 @@ struct SampledQuad {
     SampleMode mode = SampleNearest;
     uint64_t lastUse = 0;
     std::vector<uint32_t> pixels;
+    // The samples made ready for the alpha blend at one alpha (-1: not made), and the
+    // alpha of the draw before (they are made when two draws in a row share an alpha).
+    int preparedAlpha = -1, previousAlpha = -1;
+    std::vector<uint16_t> preparedAlphaBlend;
+    // The samples made ready for the adding blends, or empty.
+    std::vector<uint32_t> preparedAdd;
 };
 
 // A small set-associative table: a key may sit in any of the ways of its set, and a new
@@ -649,6 +655,10 @@ static constexpr int SampleSets = 64, SampleWays = 4;
 static SampledQuad SampleCache[SampleSets][SampleWays];
 static uint64_t SampleClock = 0;
 
+// The entry the last draw used: runs of equal quads skip the table's look-up. It is only
+// ever compared field by field, so an entry taken over by another quad is simply missed.
+static SampledQuad *LastSampled = &SampleCache[0][0];
+
 static void ClearSampleCache()
 {
     for (auto &set : SampleCache)
@@ -656,9 +666,17 @@ static void ClearSampleCache()
     SampleClock = 0;
 }
 
-// The whole quad sampled from the texture as it is now: from the cache, or sampled into it.
-static const uint32_t *SampledPixels(const PixelBuffer &texture, int width, int height, SampleMode mode)
+static inline bool SampledQuadIs(const SampledQuad &entry, const PixelBuffer &texture, int width, int height,
+                                 SampleMode mode)
 {
+    return entry.version == texture.version && entry.texture == &texture && entry.width == width &&
+           entry.height == height && entry.mode == mode;
+}
+
+// The whole quad sampled from the texture as it is now: from the cache, or sampled into it.
+static SampledQuad &SampledEntry(const PixelBuffer &texture, int width, int height, SampleMode mode)
+{
+    if (SampledQuadIs(*LastSampled, texture, width, height, mode)) return *LastSampled;
     // Versions never repeat, so the version alone names the texture's present pixels.
     uint64_t key = texture.version * 0x9E3779B97F4A7C15ull + uint64_t(width) * 0xC2B2AE3D27D4EB4Full +
                    uint64_t(height) * 0x165667B19E3779F9ull + uint64_t(mode);
@@ -666,10 +684,10 @@ static const uint32_t *SampledPixels(const PixelBuffer &texture, int width, int 
     SampledQuad *oldest = &set[0];
     for (int way = 0; way < SampleWays; ++way) {
         SampledQuad &entry = set[way];
-        if (entry.version == texture.version && entry.texture == &texture && entry.width == width &&
-            entry.height == height && entry.mode == mode) {
+        if (SampledQuadIs(entry, texture, width, height, mode)) {
             entry.lastUse = ++SampleClock;
-            return entry.pixels.data();
+            LastSampled = &entry;
+            return entry;
         }
         if (entry.lastUse < oldest->lastUse) oldest = &entry;
     }
@@ -681,11 +699,129 @@ static const uint32_t *SampledPixels(const PixelBuffer &texture, int width, int 
     entry.mode = mode;
     entry.lastUse = ++SampleClock;
     entry.pixels.resize(size_t(width) * size_t(height));
+    entry.preparedAlpha = entry.previousAlpha = -1;
+    entry.preparedAdd.clear();
     if (mode != SampleExact)
         PrepareTaps(0, width, width, texture.width, 0, height, height, texture.height, mode == SampleBilinear);
     for (int r = 0; r < height; ++r) SampleRow(texture, mode, 0, 0, r, width, entry.pixels.data() + size_t(r) * width);
-    return entry.pixels.data();
+    LastSampled = &entry;
+    return entry;
 }
+
+#if defined(__SSE2__)
+// Kept samples made ready for the two blends the scenes draw their dots with, so that a
+// dot costs little more than its loads and stores. Only quads up to this size get them.
+static constexpr int64_t PreparedQuadPixels = 32 * 32;
+
+// The alpha blend at alpha a as one multiply-add per channel: out = (d * m + k) / 255,
+// rounded, with m = 255 - a, k = s * a + 128 where the quad draws, the same for the
+// fourth byte with s = 0 and m = 0 (giving 0), and m = 255, k = 128 where it draws
+// nothing (giving d back). d * m + k stays below 65536. The multipliers of all pixels
+// come first, four to a pixel, then the addends.
+static void PrepareAlphaBlend(SampledQuad &entry, int alpha)
+{
+    size_t n = entry.pixels.size();
+    entry.preparedAlphaBlend.resize(8 * n);
+    uint16_t *m = entry.preparedAlphaBlend.data(), *k = m + 4 * n;
+    for (size_t p = 0; p < n; ++p, m += 4, k += 4) {
+        uint32_t s = entry.pixels[p];
+        bool skip = s & SkipMark;
+        for (int c = 0; c < 4; ++c) {
+            m[c] = uint16_t(skip ? 255 : c == 3 ? 0 : 255 - alpha);
+            k[c] = uint16_t(skip || c == 3 ? 128 : (s >> (8 * c) & 255) * uint32_t(alpha) + 128);
+        }
+    }
+    entry.preparedAlpha = alpha;
+}
+
+// The adding blends as a saturating add of the sample (0 where the quad draws nothing),
+// then a mask that clears the fourth byte where it draws and keeps it where it does not.
+// The masks of all pixels follow their samples.
+static void PrepareAdd(SampledQuad &entry)
+{
+    size_t n = entry.pixels.size();
+    entry.preparedAdd.resize(2 * n);
+    for (size_t p = 0; p < n; ++p) {
+        uint32_t s = entry.pixels[p];
+        bool skip = s & SkipMark;
+        entry.preparedAdd[p] = skip ? 0 : s;
+        entry.preparedAdd[n + p] = skip ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    }
+}
+
+// Rounded x / 255 for x + 128 given, in each 16-bit lane: (t * 257) >> 16 is the same
+// whole number as Div255's (t + t / 256) / 256.
+static inline __m128i Div255Rounded(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
+
+// A rectangle of the prepared alpha blend: `rows` rows of `count` pixels starting at pixel
+// `first` of the kept quad, `pitch` pixels a row.
+static void BlendPreparedAlpha(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first,
+                               int64_t pitch, int count, int rows)
+{
+    const int64_t n = int64_t(entry.pixels.size());
+    const uint16_t *m = entry.preparedAlphaBlend.data() + 4 * first, *k = m + 4 * n;
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            __m128i d = Load4(to + i);
+            const __m128i *mi = reinterpret_cast<const __m128i *>(m + 4 * i);
+            const __m128i *ki = reinterpret_cast<const __m128i *>(k + 4 * i);
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_loadu_si128(mi)),
+                                        _mm_loadu_si128(ki));
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_loadu_si128(mi + 1)),
+                                         _mm_loadu_si128(ki + 1));
+            Store4(to + i, _mm_packus_epi16(Div255Rounded(low), Div255Rounded(high)));
+        }
+        for (; i < count; ++i) {
+            uint32_t d = to[i], out = 0;
+            for (int c = 0; c < 4; ++c) {
+                uint32_t t = (d >> (8 * c) & 255) * m[4 * i + c] + k[4 * i + c];
+                out |= ((t * 257) >> 16) << (8 * c);
+            }
+            to[i] = out;
+        }
+    }
+}
+
+static void BlendPreparedAdd(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first, int64_t pitch,
+                             int count, int rows)
+{
+    const int64_t n = int64_t(entry.pixels.size());
+    const uint32_t *s = entry.preparedAdd.data() + first, *mask = s + n;
+    for (int r = 0; r < rows; ++r, to += toPitch, s += pitch, mask += pitch) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            Store4(to + i, _mm_and_si128(_mm_adds_epu8(Load4(s + i), Load4(to + i)), Load4(mask + i)));
+        for (; i < count; ++i) to[i] = AddSaturated(s[i], to[i]) | (to[i] & mask[i] & 0xFF000000u);
+    }
+}
+
+// Draws a kept quad through its prepared samples when the blend is one of the two and
+// they are (or are now worth being) made; false leaves the draw to the general blends.
+static bool DrawPrepared(uint32_t *to, int64_t toPitch, SampledQuad &entry, int64_t first, int count, int rows,
+                         int alpha)
+{
+    if (!QuadVectorCode || int64_t(entry.pixels.size()) > PreparedQuadPixels) return false;
+    int sf = QuadSourceFactor, df = QuadDestinationFactor;
+    if (sf == BlendSourceAlpha && df == BlendInverseSourceAlpha) {
+        if (entry.preparedAlpha != alpha) {
+            bool again = entry.previousAlpha == alpha;
+            entry.previousAlpha = alpha;
+            if (!again) return false;
+            PrepareAlphaBlend(entry, alpha);
+        }
+        BlendPreparedAlpha(to, toPitch, entry, first, entry.width, count, rows);
+        return true;
+    }
+    if (sf == BlendOne && FactorIsOne(df)) {
+        if (entry.preparedAdd.empty()) PrepareAdd(entry);
+        BlendPreparedAdd(to, toPitch, entry, first, entry.width, count, rows);
+        return true;
+    }
+    return false;
+}
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Drawing
@@ -712,7 +848,6 @@ void DrawQuad(int quad, int x, int y, int alpha)
     SampleMode mode = q.width == tw && q.height == th ? SampleExact   // both filters copy texels 1:1
                       : QuadFiltering                  ? SampleBilinear
                                                        : SampleNearest;
-    BlendRectProc blend = PickBlendRect(QuadSourceFactor, QuadDestinationFactor);
     uint32_t *to = target.pixels + top * target.pitch + left;
 
     // A small quad from a texture that cannot change under it: blend its kept samples. (A
@@ -720,11 +855,17 @@ void DrawQuad(int quad, int x, int y, int alpha)
     // afresh row by row, each row seeing what the rows before it drew.)
     if (int64_t(q.width) * q.height <= CachedQuadPixels && texture.pixels != target.pixels &&
         !PaintOpenOnBuffer(texture)) {
-        const uint32_t *from = SampledPixels(texture, q.width, q.height, mode) + int64_t(j0) * q.width + i0;
-        blend(to, target.pitch, from, q.width, count, rows, alpha);
+        SampledQuad &entry = SampledEntry(texture, q.width, q.height, mode);
+        int64_t first = int64_t(j0) * q.width + i0;
+#if defined(__SSE2__)
+        if (DrawPrepared(to, target.pitch, entry, first, count, rows, alpha)) return;
+#endif
+        PickBlendRect(QuadSourceFactor, QuadDestinationFactor)(to, target.pitch, entry.pixels.data() + first,
+                                                               q.width, count, rows, alpha);
         return;
     }
 
+    BlendRectProc blend = PickBlendRect(QuadSourceFactor, QuadDestinationFactor);
     static std::vector<uint32_t> sampled;
     sampled.resize(size_t(count));
     if (mode != SampleExact) PrepareTaps(i0, count, q.width, tw, j0, rows, q.height, th, mode == SampleBilinear);

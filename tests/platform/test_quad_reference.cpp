@@ -353,6 +353,40 @@ TEST_P(QuadModel, SceneBlendsMatchAtManySizesAndCuts)
             }
 }
 
+// Runs of equal draws, as a scene's dots: the same quad and alpha several times in a row,
+// whole and cut, then at another alpha, a size or blend between runs.
+TEST_P(QuadModel, RunsOfEqualDrawsMatchTheModel)
+{
+    Picture disc = PaintTexture(1, 16, 16, [](int x, int y) { return Disc(x, y, 16); });
+    Picture speckle = PaintTexture(2, 7, 5, Speckle);
+    ASSERT_NE(MakeQuad(1, 1), 0);
+    ASSERT_NE(MakeQuad(2, 2), 0);
+    const Picture *textures[] = {nullptr, &disc, &speckle};
+    const int blends[3][2] = {{BlendSourceAlpha, BlendInverseSourceAlpha},
+                              {BlendOne, BlendDestinationAlpha},
+                              {BlendOne, BlendOne}};
+    const int sizes[][2] = {{8, 8}, {5, 3}, {16, 16}, {13, 9}, {32, 32}, {33, 31}};
+    int n = 0;
+    for (auto &blend : blends)
+        for (int quad = 1; quad <= 2; ++quad)
+            for (auto &size : sizes)
+                for (int alpha : {200, 200, 17, 255, 200}) {
+                    int w = size[0], h = size[1];
+                    const int places[][2] = {{(n * 37) % 600 + 1, (n * 53) % 440 + 1},
+                                             {1 - w + n % w, (n * 29) % 400},
+                                             {ScreenWidth - 1 - n % w, (n * 31) % 400},
+                                             {(n * 41) % 600, 1 - h + n % h},
+                                             {(n * 43) % 600, ScreenHeight - 1 - n % h}};
+                    for (auto &p : places)
+                        for (int k = 0; k < 3; ++k)
+                            Draw(quad, *textures[quad], w, h, p[0] + 2 * k, p[1] + k, alpha, blend[0], blend[1], 1);
+                    ++n;
+                    ExpectScreen("blend " + std::to_string(blend[0]) + ", " + std::to_string(blend[1]) + " quad " +
+                                 std::to_string(quad) + " size " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " alpha " + std::to_string(alpha));
+                }
+}
+
 TEST_P(QuadModel, WideStretchedTextureMatchesTheModel)
 {
     // A name line like the credits': letters of bright strokes on keyed black.
