@@ -26,7 +26,9 @@
 //                          edge (the demo's textures are magnified at most about 2.5 times
 //                          and nearest sampling keeps the inner loop to one load); depth
 //                          test on 1/z (greater is nearer); texel * light written, the
-//                          three channels lit by one 16-bit SSE2 multiply.
+//                          three channels lit by one 16-bit multiply; four pixels at a
+//                          time with SSE2, eight with AVX2 (texels gathered), alike to
+//                          the bit.
 //   Wireframe cameras (render mode 1) fill only a whole-screen depth buffer in step 8 and
 //   then draw the edges of the faces turned to the viewer in white, tested against it,
 //   leaving out the diagonals that split a flat quad.
@@ -117,6 +119,10 @@ QeltoSurface *ScreenSurface();
 void FreeAllObjects();
 // Releases the renderer's scratch memory (EndEngine3D).
 void FreeRenderScratch();
+// Picks the widest span drawing the processor has (AVX2, else SSE2); QELTO_NO_AVX2 in the
+// environment keeps to SSE2. Called when the engine starts (InitEngine3DFirst); the
+// choice never changes the pixels drawn.
+void ChooseSpans();
 
 // Draws one camera's view of every entity into target (RenderWorld calls it per camera).
 void RenderCamera(const EngineCamera &camera, QeltoSurface *target);

@@ -7,16 +7,18 @@
 // a span, u and v are divided out at every 16th pixel and stepped linearly in 16.16 fixed
 // point between (the error of that is far below a texel for the views we draw); the light
 // steps in 16-bit fixed point; 1/z steps as a float. With SSE2 (every x86-64) a span is
-// drawn four pixels at a time; a plain path beside it draws one at a time.
+// drawn four pixels at a time, with AVX2 (checked at engine start) eight at a time, both
+// to the same pixels; a plain path beside them draws one at a time.
 #include "engine/raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define VELK_RASTER_SSE2 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #else
 #define VELK_RASTER_SSE2 0
 #endif
@@ -162,7 +164,8 @@ struct WideSpan {
 
     // The texels at four 16.16 positions, given as [u0, v0, u1, v1] and [u2, v2, u3, v3]:
     // the columns and rows packed as 16-bit pairs (both below 32768, which the texture
-    // sizes guarantee) make (v >> 16) * pitch + (u >> 16) one multiply-add.
+    // sizes guarantee) make (v >> 16) * pitch + (u >> 16) one multiply-add. Lanes left
+    // out of lanes fetch texel 0.
     __m128i FetchTexels(__m128i uv01, __m128i uv23, __m128i lanes) const {
         const __m128i cells = _mm_packs_epi32(_mm_srli_epi32(uv01, 16), _mm_srli_epi32(uv23, 16));
         alignas(16) uint32_t at[4];
@@ -181,9 +184,11 @@ struct WideSpan {
         return _mm_packus_epi16(lo, hi);
     }
 
-    // n pixels from the one whose centre is (fx, fy) from the top vertex. Reads up to
-    // three depth values past the span (never writes them).
-    void Draw(uint32_t *row, float *depthRow, int n, float fx, float fy) const {
+    // n pixels from the one whose centre is (fx, fy) from the top vertex; room >= n is
+    // how many pixels of the row, from the first, belong to the target (a group of four
+    // that fits there may rewrite the pixels past the span with what they held). Reads
+    // up to three depth values past the span.
+    void Draw(uint32_t *row, float *depthRow, int n, int room, float fx, float fy) const {
         const __m128 zero = _mm_setzero_ps();
         const __m128 fxs = _mm_set1_ps(fx), fys = _mm_set1_ps(fy);
         // The planes at the first pixel centre, added up in the same order as PlaneAt.
@@ -229,36 +234,22 @@ struct WideSpan {
             __m128i uv23 = _mm_add_epi32(uv01, d2);
 
             const int end = last ? n : x + SubSpan;
-            for (; x < end; x += 4) {
-                // A group past the end keeps only its first lanes; the others fetch texel 0.
-                const int count = end - x;
-                const __m128i lanes = count >= 4 ? allLanes
-                                                 : _mm_load_si128(reinterpret_cast<const __m128i *>(FirstLanes[count]));
+            // Whole groups.
+            for (; x + 4 <= end; x += 4) {
                 const __m128 stored = _mm_loadu_ps(depthRow + x);
-                const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(depth, stored), _mm_castsi128_ps(lanes));
+                const __m128 nearer = _mm_cmpgt_ps(depth, stored);
                 const int drawn = _mm_movemask_ps(nearer);
                 if (drawn != 0) {
-                    const __m128i lit = LightTexels(FetchTexels(uv01, uv23, lanes), light01, light23);
+                    const __m128i lit = LightTexels(FetchTexels(uv01, uv23, allLanes), light01, light23);
+                    __m128i *out = reinterpret_cast<__m128i *>(row + x);
                     if (drawn == 15) {
                         _mm_storeu_ps(depthRow + x, depth);
-                        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), lit);
-                    } else if (count >= 4) {
+                        _mm_storeu_si128(out, lit);
+                    } else {
                         const __m128i keep = _mm_castps_si128(nearer);
-                        __m128i *out = reinterpret_cast<__m128i *>(row + x);
                         _mm_storeu_ps(depthRow + x, _mm_or_ps(_mm_and_ps(nearer, depth), _mm_andnot_ps(nearer, stored)));
                         _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, lit),
                                                            _mm_andnot_si128(keep, _mm_loadu_si128(out))));
-                    } else {
-                        // Nothing past the span is written: the lanes one by one.
-                        alignas(16) float depths[4];
-                        alignas(16) uint32_t pixels[4];
-                        _mm_store_ps(depths, depth);
-                        _mm_store_si128(reinterpret_cast<__m128i *>(pixels), lit);
-                        for (int k = 0; k < count; ++k)
-                            if (drawn & (1 << k)) {
-                                depthRow[x + k] = depths[k];
-                                row[x + k] = pixels[k];
-                            }
                     }
                 }
                 depth = _mm_add_ps(depth, depthStep);
@@ -267,27 +258,165 @@ struct WideSpan {
                 light01 = _mm_add_epi16(light01, lightStep4);
                 light23 = _mm_add_epi16(light23, lightStep4);
             }
-            if (last) return;
+            if (last) {
+                // The span's last one to three pixels: a group whose other lanes keep what
+                // they hold, and fetch texel 0 (their u and v may lie past the texture).
+                const int count = end - x;
+                if (count == 0) return;
+                const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(FirstLanes[count]));
+                const __m128 stored = _mm_loadu_ps(depthRow + x);
+                const __m128 nearer = _mm_and_ps(_mm_cmpgt_ps(depth, stored), _mm_castsi128_ps(lanes));
+                const int drawn = _mm_movemask_ps(nearer);
+                if (drawn == 0) return;
+                const __m128i lit = LightTexels(FetchTexels(uv01, uv23, lanes), light01, light23);
+                if (x + 4 <= room) {
+                    const __m128i keep = _mm_castps_si128(nearer);
+                    __m128i *out = reinterpret_cast<__m128i *>(row + x);
+                    _mm_storeu_ps(depthRow + x, _mm_or_ps(_mm_and_ps(nearer, depth), _mm_andnot_ps(nearer, stored)));
+                    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, lit),
+                                                       _mm_andnot_si128(keep, _mm_loadu_si128(out))));
+                    return;
+                }
+                // At the target's edge nothing past the span is written: lane by lane.
+                alignas(16) float depths[4];
+                alignas(16) uint32_t pixels[4];
+                _mm_store_ps(depths, depth);
+                _mm_store_si128(reinterpret_cast<__m128i *>(pixels), lit);
+                for (int k = 0; k < count; ++k)
+                    if (drawn & (1 << k)) {
+                        depthRow[x + k] = depths[k];
+                        row[x + k] = pixels[k];
+                    }
+                return;
+            }
             // The next piece starts where this one ended, from the exact values.
+            segmentW = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 3));
+            segmentUV = _mm_shuffle_ps(uvw, uvw, _MM_SHUFFLE(3, 2, 3, 2));
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// The AVX2 span, used when the processor has AVX2: eight pixels at a time, each pixel's
+// values worked out exactly as in the SSE2 span (1/z of the pixels 4k..4k+3 is still
+// lane start + k sums of the four-pixel step), so both draw the same pixels. Texels come
+// from one gather, and masked stores leave the pixels past the span alone.
+// ---------------------------------------------------------------------------------------
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+struct WideSpan8 {
+    WideSpan narrow;       // the per-triangle values of the four-pixel span
+    __m256i pitchPair, lightStep8, ramp;
+
+    explicit WideSpan8(const PreparedTriangle &t) : narrow(t) {
+        pitchPair = _mm256_set1_epi32(1 + t.texPitch * 65536);
+        const __m128i step8 = _mm_add_epi16(narrow.lightStep4, narrow.lightStep4);
+        lightStep8 = _mm256_set_m128i(step8, step8);
+        ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    }
+
+    // n pixels from the one whose centre is (fx, fy) from the top vertex. Reads up to
+    // seven depth values past the span (never writes them).
+    void Draw(uint32_t *row, float *depthRow, int n, int, float fx, float fy) const {
+        const WideSpan &w4 = narrow;
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 fxs = _mm_set1_ps(fx), fys = _mm_set1_ps(fy);
+        const __m128 first = _mm_add_ps(_mm_add_ps(w4.atTop, _mm_mul_ps(w4.dx, fxs)), _mm_mul_ps(w4.dy, fys));
+        const __m128 firstLight =
+            _mm_add_ps(_mm_add_ps(w4.lightTop, _mm_mul_ps(w4.lightDx, fxs)), _mm_mul_ps(w4.lightDy, fys));
+
+        __m128i light = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(firstLight, zero), _mm_set1_ps(LightOne)));
+        light = _mm_sub_epi32(light, _mm_set1_epi32(32768));
+        light = _mm_xor_si128(_mm_packs_epi32(light, light), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+        const __m128i light01 = _mm_unpacklo_epi64(light, _mm_add_epi16(light, w4.lightStep1));
+        const __m128i light23 = _mm_add_epi16(light01, w4.lightStep2);
+        // The byte interleave below works within 128-bit halves: one register holds the
+        // light of pixels 0, 1, 4, 5 and the other of pixels 2, 3, 6, 7.
+        __m256i lightA = _mm256_set_m128i(_mm_add_epi16(light01, w4.lightStep4), light01);
+        __m256i lightB = _mm256_set_m128i(_mm_add_epi16(light23, w4.lightStep4), light23);
+
+        __m128 segmentW = _mm_shuffle_ps(first, first, 0);
+        const __m128 depth03 = _mm_add_ps(segmentW, w4.depthRamp);
+        __m256 depth = _mm256_set_m128(_mm_add_ps(depth03, w4.depthStep), depth03);
+        const __m256 depthStep = _mm256_set_m128(w4.depthStep, w4.depthStep);
+        __m128 segmentUV = _mm_shuffle_ps(first, first, _MM_SHUFFLE(2, 1, 2, 1));
+        const __m128 endHalf = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+
+        int x = 0;
+        for (;;) {
+            const int left = n - 1 - x;
+            const bool last = left <= SubSpan;
+            const int steps = last ? left : SubSpan;
+            const __m128 s = _mm_set1_ps(static_cast<float>(steps));
+            const __m128 w = _mm_add_ps(segmentW, _mm_and_ps(_mm_mul_ps(w4.diw, s), endHalf));
+            const __m128 uvw = _mm_add_ps(segmentUV, _mm_and_ps(_mm_mul_ps(w4.duv, s), endHalf));
+            const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(w, _mm_set1_ps(1e-12f)));
+            const __m128i uv = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(uvw, z), zero), w4.limit));
+            const __m128i d = _mm_cvttps_epi32(_mm_mul_ps(
+                _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi32(uv, _MM_SHUFFLE(3, 2, 3, 2)), uv)),
+                _mm_set1_ps(Reciprocal.value[steps])));
+            // u and v of the eight pixels, u + k du and v + k dv (wrapping like the sums).
+            __m256i u = _mm256_add_epi32(_mm256_broadcastd_epi32(uv),
+                                         _mm256_mullo_epi32(_mm256_broadcastd_epi32(d), ramp));
+            __m256i v = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_srli_si128(uv, 4)),
+                                         _mm256_mullo_epi32(_mm256_broadcastd_epi32(_mm_srli_si128(d, 4)), ramp));
+            const __m256i du8 = _mm256_slli_epi32(_mm256_broadcastd_epi32(d), 3);
+            const __m256i dv8 = _mm256_slli_epi32(_mm256_broadcastd_epi32(_mm_srli_si128(d, 4)), 3);
+
+            const int end = last ? n : x + SubSpan;
+            for (; x < end; x += 8) {
+                const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(end - x), ramp);
+                const __m256 stored = _mm256_loadu_ps(depthRow + x);
+                const __m256 nearer = _mm256_and_ps(_mm256_cmp_ps(depth, stored, _CMP_GT_OQ), _mm256_castsi256_ps(lanes));
+                const int drawn = _mm256_movemask_ps(nearer);
+                if (drawn != 0) {
+                    // v's upper half is its row and u's upper half its column: the pair
+                    // packed into one lane, then row * pitch + column in one multiply-add.
+                    const __m256i cells = _mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA);
+                    const __m256i at = _mm256_madd_epi16(cells, pitchPair);
+                    const __m256i texel = _mm256_mask_i32gather_epi32(
+                        _mm256_setzero_si256(), reinterpret_cast<const int *>(w4.texels), at,
+                        _mm256_castps_si256(nearer), 4);
+                    const __m256i lo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(texel, texel), lightA), 8);
+                    const __m256i hi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(texel, texel), lightB), 8);
+                    const __m256i lit = _mm256_packus_epi16(lo, hi);
+                    if (drawn == 255) {
+                        _mm256_storeu_ps(depthRow + x, depth);
+                        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), lit);
+                    } else {
+                        _mm256_maskstore_ps(depthRow + x, _mm256_castps_si256(nearer), depth);
+                        _mm256_maskstore_epi32(reinterpret_cast<int *>(row + x), _mm256_castps_si256(nearer), lit);
+                    }
+                }
+                depth = _mm256_add_ps(_mm256_add_ps(depth, depthStep), depthStep);
+                u = _mm256_add_epi32(u, du8);
+                v = _mm256_add_epi32(v, dv8);
+                lightA = _mm256_add_epi16(lightA, lightStep8);
+                lightB = _mm256_add_epi16(lightB, lightStep8);
+            }
+            if (last) return;
             x = end;
             segmentW = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 3));
             segmentUV = _mm_shuffle_ps(uvw, uvw, _MM_SHUFFLE(3, 2, 3, 2));
         }
     }
 };
+
+#pragma GCC pop_options
 #endif
 
 // The plain span and the depth-only span in the shape DrawRows takes.
 struct PlainSpan {
     const PreparedTriangle &t;
-    void Draw(uint32_t *row, float *depthRow, int n, float fx, float fy) const {
+    void Draw(uint32_t *row, float *depthRow, int n, int, float fx, float fy) const {
         DrawSpanPlain(t, row, depthRow, n, fx, fy);
     }
 };
 
 struct DepthSpan {
     float atTop, dx, dy;
-    void Draw(uint32_t *, float *depthRow, int n, float fx, float fy) const {
+    void Draw(uint32_t *, float *depthRow, int n, int, float fx, float fy) const {
         float iw = atTop + dx * fx + dy * fy;
         for (int x = 0; x < n; ++x, iw += dx)
             if (iw > depthRow[x]) depthRow[x] = iw;
@@ -326,11 +455,29 @@ void DrawRows(const PreparedTriangle &t, const RasterTarget &target, const Span 
         const int xs = std::max(FirstCentreAtOrAfter(xl), x0);
         const int xe = std::min(FirstCentreAtOrAfter(xr), x1);
         if (xs >= xe) continue;
-        span.Draw(pixelRow + xs, depthRow + xs, xe - xs, static_cast<float>(xs) + 0.5f - topX, yc - topY);
+        span.Draw(pixelRow + xs, depthRow + xs, xe - xs, x1 - xs, static_cast<float>(xs) + 0.5f - topX, yc - topY);
     }
 }
 
+#if VELK_RASTER_SSE2
+// The row walk with the eight-pixel span inlined into it, all compiled for AVX2.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+[[gnu::flatten]] void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target) {
+    DrawRows(t, target, WideSpan8(t));
+}
+#pragma GCC pop_options
+
+bool UseAvx2 = false;
+#endif
+
 }  // namespace
+
+void ChooseSpans() {
+#if VELK_RASTER_SSE2
+    UseAvx2 = __builtin_cpu_supports("avx2") && std::getenv("QELTO_NO_AVX2") == nullptr;
+#endif
+}
 
 bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
                      const RasterTarget &target, PreparedTriangle &t) {
@@ -400,7 +547,8 @@ void DrawPreparedTriangle(const PreparedTriangle &t, const RasterTarget &target)
 #if VELK_RASTER_SSE2
     // The wide span's texel lookup needs rows, columns and the pitch below 32768.
     if (t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f && t.vLimit < 2147483648.0f) {
-        DrawRows(t, target, WideSpan(t));
+        if (UseAvx2) DrawRowsAvx2(t, target);
+        else DrawRows(t, target, WideSpan(t));
         return;
     }
 #endif

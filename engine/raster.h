@@ -16,7 +16,7 @@ struct RasterTarget {
     uint32_t *pixels;
     int pitch;
     float *depth;           // 1/z per pixel, -1 = nothing drawn yet; solid triangles may
-                            // read (never write) three values past a row's last pixel
+                            // read (never write) seven values past a row's last pixel
     int depthPitch;
     int depthX0, depthY0;   // the screen pixel the depth buffer's first value belongs to
     int x0, y0, x1, y1;     // the viewport: pixels x0..x1-1, rows y0..y1-1

@@ -127,6 +127,7 @@ QeltoSurface *ScreenSurface() { return ScreenOpen ? &BackSurface : nullptr; }
 
 QELTO_API int InitEngine3DFirst(void) {
     Started = true;
+    ChooseSpans();
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // scene_look_test.cpp - the demo's two engine views: the tumbling cube and the wave surface, checked and dumped as PNGs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,62 @@ TEST_F(EngineScenes, WireframeHidesEdgesBehindSurfaces) {
     DumpBackBuffer("wireframe-hidden");
     EXPECT_EQ(whiteInside(), 0);
     EXPECT_EQ(BackPixel(320, 120), 0x00FFFFFFu);   // the square's top edge
+}
+
+// The frames of the wave (far, close, and in a viewport whose tiles end at odd columns)
+// and of the lit cube, as RenderWorld draws them right after the engine starts.
+std::vector<std::vector<uint32_t>> RenderViews() {
+    std::vector<std::vector<uint32_t>> frames;
+    auto keep = [&frames] {
+        FillBackBuffer(0x00102030u);
+        RenderWorld();
+        std::vector<uint32_t> frame(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) frame[y * 640 + x] = BackPixel(x, y);
+        frames.push_back(std::move(frame));
+    };
+    std::vector<TestVertex> v(WaveVertexCount);
+    std::vector<uint16_t> i(WaveTriangleCount * 3);
+    BuildWaveGrid(v.data(), i.data());
+    AnimateWaveGrid(v.data(), i.data(), 120.0f);
+    SetUpWaveScene(v.data(), i.data(), 20.0f);
+    keep();
+    CameraLocate(34, 0, 14, 16);
+    CameraLookAt(34, 0, 0, 0);
+    keep();
+    CreateCamera(34, 7.3f, 11.1f, 61.7f, 70.2f);
+    CameraLocate(34, 3, 1.5f, 1);
+    CameraLookAt(34, -4, 0, -3);
+    keep();
+    FreeCamera(34);
+    FreeEntity(33);
+    SetUpCubeScene();
+    CreateLight2(23, 0x0000FF, 0, 500, 0);
+    CreateLight2(25, 0x00FF00, 500, 0, 0);
+    for (float a : {40.0f, 123.0f}) {
+        RotateEntity(21, a, a / 2, -a);
+        keep();
+    }
+    return frames;
+}
+
+// The four- and eight-pixel spans draw the same pixels (the same with only four-pixel
+// spans on a processor without AVX2).
+TEST_F(EngineScenes, SpanWidthsDrawTheSamePixels) {
+    CloseTestScreen();
+    setenv("QELTO_NO_AVX2", "1", 1);
+    OpenTestScreen();
+    const auto narrow = RenderViews();
+    CloseTestScreen();
+    unsetenv("QELTO_NO_AVX2");
+    OpenTestScreen();
+    const auto wide = RenderViews();
+    ASSERT_EQ(narrow.size(), wide.size());
+    for (size_t k = 0; k < narrow.size(); ++k) {
+        int differ = 0;
+        for (size_t p = 0; p < narrow[k].size(); ++p) differ += narrow[k][p] != wide[k][p];
+        EXPECT_EQ(differ, 0) << "view " << k;
+    }
 }
 
 // Pictures to look at (written when ENGINE_TEST_PNG_DIR is set): the cube at a few
