@@ -426,14 +426,28 @@ static inline uint32_t WeightedMix(uint32_t a, uint32_t wa, uint32_t b, uint32_t
     return out;
 }
 
+// Which texel columns of the last vertical pass have a say (weight left above 0), one bit
+// each from column lo on; the horizontal pass steps over pixels that read none of them.
+static std::vector<uint64_t> LiveColumns;
+static int LiveColumnsFrom = 0;
+
+static inline void MarkLiveColumns(int t, unsigned bits)
+{
+    int k = t - LiveColumnsFrom;
+    LiveColumns[size_t(k >> 6)] |= uint64_t(bits) << (k & 63);
+}
+
 // The vertical pass over texel columns lo..hi of two texel rows at weight fy. Column t's
 // colour goes to mixed[2t] and its weight left to mixed[2t + 1], so the horizontal pass
-// finds a tap's two columns in four neighbouring words.
+// finds a tap's two columns in four neighbouring words. The vector loop also marks the
+// columns that have a say in LiveColumns.
 static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
 {
     int t = lo;
 #if defined(__SSE2__)
     if (QuadVectorCode) {
+        LiveColumnsFrom = lo;
+        LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
         // Four columns a step, without branches: the masks say which texels are not black.
         const __m128i zero = _mm_setzero_si128(), colourBits = _mm_set1_epi32(0x00FFFFFF);
         const __m128i topWeight = _mm_set1_epi32(256 - fy), bottomWeight = _mm_set1_epi32(fy);
@@ -443,6 +457,12 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         for (; t + 4 <= hi + 1; t += 4) {
             __m128i top = _mm_and_si128(Load4(row0 + t), colourBits);
             __m128i bottom = _mm_and_si128(Load4(row1 + t), colourBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xFFFF) {
+                // Four black columns: colour and weight 0, as the general steps give.
+                Store4(mixed + 2 * t, zero);
+                Store4(mixed + 2 * t + 4, zero);
+                continue;
+            }
             __m128i hasTop = _mm_xor_si128(_mm_cmpeq_epi32(top, zero), _mm_set1_epi32(-1));
             __m128i hasBottom = _mm_andnot_si128(_mm_cmpeq_epi32(bottom, zero), bottomCounts);
             __m128i left = _mm_add_epi32(_mm_and_si128(hasTop, topWeight), _mm_and_si128(hasBottom, bottomWeight));
@@ -460,6 +480,7 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
             __m128i colour = _mm_or_si128(_mm_and_si128(both, mixed4), _mm_andnot_si128(both, one));
             Store4(mixed + 2 * t, _mm_unpacklo_epi32(colour, left));
             Store4(mixed + 2 * t + 4, _mm_unpackhi_epi32(colour, left));
+            MarkLiveColumns(t, unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(left, zero)))) ^ 15u);
         }
     }
 #endif
@@ -468,6 +489,9 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
         uint32_t left = wTop + wBottom;
         mixed[2 * t + 1] = left;
+#if defined(__SSE2__)
+        if (QuadVectorCode && left) MarkLiveColumns(t, 1);
+#endif
         if (left == 256 && wBottom) mixed[2 * t] = Lerp(top, bottom, uint32_t(fy));
         else mixed[2 * t] = wTop ? top : bottom;   // one tap counts: its colour as it is
     }
@@ -491,6 +515,9 @@ static inline uint32_t MixAcross(const uint32_t *mixed, int first, int second, u
 // the span [TapsPairedFrom, TapsPairedTo) of pixels whose second texel is first + 1 (all
 // but those clamped at the texture's left and right edges).
 static std::vector<int32_t> TapFirst, TapSecond, TapWeight;
+// For texel column lo + c (lo the first tap's column): the first paired pixel whose tap
+// reaches it, and the first paired pixel past those whose tap starts at or before it.
+static std::vector<int32_t> TapFirstPixel, TapEndPixel;
 static std::vector<Tap> LineTaps;
 static int TapsPairedFrom = 0, TapsPairedTo = 0;
 static std::vector<uint32_t> MixedTexels;
@@ -526,6 +553,17 @@ static void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, 
         }
     }
     if (TapsPairedTo < TapsPairedFrom) TapsPairedTo = TapsPairedFrom;
+    int lo = TapFirst[0], columns = TapSecond[size_t(count - 1)] - lo + 1;
+    TapFirstPixel.resize(size_t(columns));
+    TapEndPixel.resize(size_t(columns));
+    for (int c = 0, i = TapsPairedFrom; c < columns; ++c) {
+        while (i < TapsPairedTo && TapFirst[size_t(i)] + 1 < lo + c) ++i;
+        TapFirstPixel[size_t(c)] = i;
+    }
+    for (int c = 0, i = TapsPairedFrom; c < columns; ++c) {
+        while (i < TapsPairedTo && TapFirst[size_t(i)] <= lo + c) ++i;
+        TapEndPixel[size_t(c)] = i;
+    }
     for (int r = 0; r < rows; ++r) {
         if (bilinear) {
             LineTaps[r] = BilinearTap(j0 + r, height, th);
@@ -536,61 +574,126 @@ static void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, 
     }
 }
 
+// Runs of pixels of the last sampled row that may draw, as [start, end) pairs: the pixels
+// between runs are all skipped, and a blend need not visit them.
+static std::vector<int> LiveRuns;
+
+static inline void AddLiveRun(int from, int to)
+{
+    if (from >= to) return;
+    if (!LiveRuns.empty() && LiveRuns.back() == from) LiveRuns.back() = to;
+    else {
+        LiveRuns.push_back(from);
+        LiveRuns.push_back(to);
+    }
+}
+
+#if defined(__SSE2__)
+// Pixels i .. i + 3 of the horizontal pass, all of whose taps are pairs t, t + 1. One load
+// per pixel fetches colour and weight of both columns of its tap; a transpose turns the
+// four loads into four lanes each of left colour, left weight, right colour and right
+// weight. Then, as in MixAcross:
+//   neither column counts          -> skipped
+//   only one counts                -> its colour (a lerp of that colour with itself)
+//   both count with full weights   -> lerp(left, right, fx)
+//   both count, a weight partial   -> the weighted mix, done lane by lane below.
+static inline void MixAcrossFour(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i,
+                                 uint32_t *out)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(256);
+    const __m128i round = _mm_set1_epi16(128), whole = _mm_set1_epi16(256);
+    __m128i x0 = Load4(mixed + 2 * first[i]), x1 = Load4(mixed + 2 * first[i + 1]);
+    __m128i x2 = Load4(mixed + 2 * first[i + 2]), x3 = Load4(mixed + 2 * first[i + 3]);
+    __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
+    __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
+    __m128i cl = _mm_unpacklo_epi64(t0, t1), wl = _mm_unpackhi_epi64(t0, t1);
+    __m128i cr = _mm_unpacklo_epi64(t2, t3), wr = _mm_unpackhi_epi64(t2, t3);
+    __m128i fx = Load4(reinterpret_cast<const uint32_t *>(weight + i));
+    // fx in both 16-bit halves of each lane, then spread over the channels of the two
+    // pixels in each half of the widened registers.
+    __m128i f2 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+    __m128i fLow = _mm_unpacklo_epi32(f2, f2), fHigh = _mm_unpackhi_epi32(f2, f2);
+    // Both columns of all four taps at full weight (inside a shape): the plain lerp, which
+    // is also what fx 0 gives (the left colour).
+    bool allFull = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(wl, wr), full)) == 0xFFFF;
+    __m128i l = cl, r = cr, noLeft = zero, noRight = zero;
+    if (!allFull) {
+        wr = _mm_andnot_si128(_mm_cmpeq_epi32(fx, zero), wr);   // fx 0: the right column has no say
+        noLeft = _mm_cmpeq_epi32(wl, zero);
+        noRight = _mm_cmpeq_epi32(wr, zero);
+        l = _mm_or_si128(_mm_andnot_si128(noLeft, cl), _mm_and_si128(noLeft, cr));
+        r = _mm_or_si128(_mm_andnot_si128(noRight, cr), _mm_and_si128(noRight, l));
+    }
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), _mm_sub_epi16(whole, fLow)),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), fLow));
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), _mm_sub_epi16(whole, fHigh)),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(r, zero), fHigh));
+    low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
+    __m128i colour = _mm_packus_epi16(low, high);
+    if (allFull) {
+        Store4(out + i, colour);
+        return;
+    }
+    __m128i skip = _mm_and_si128(noLeft, noRight);
+    Store4(out + i, _mm_or_si128(_mm_andnot_si128(skip, colour), _mm_and_si128(skip, _mm_set1_epi32(int(SkipMark)))));
+    // Lanes where both count and not both weights are full.
+    __m128i bothFull = _mm_and_si128(_mm_cmpeq_epi32(wl, full), _mm_cmpeq_epi32(wr, full));
+    __m128i partial = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(noLeft, noRight), bothFull), _mm_set1_epi32(-1));
+    int lanes = _mm_movemask_ps(_mm_castsi128_ps(partial));
+    while (lanes) {
+        int k = __builtin_ctz(unsigned(lanes));
+        lanes &= lanes - 1;
+        out[i + k] = MixAcross(mixed, first[i + k], first[i + k] + 1, uint32_t(weight[i + k]));
+    }
+}
+
+// The first column at or after c whose bit in LiveColumns is `set`.
+static inline int NextColumn(int c, bool set)
+{
+    const uint64_t *bits = LiveColumns.data();
+    size_t w = size_t(c >> 6);
+    uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t(0) << (c & 63));
+    while (!word) {
+        ++w;
+        if (w >= LiveColumns.size()) return int(64 * w);
+        word = set ? bits[w] : ~bits[w];
+    }
+    return int(64 * w) + __builtin_ctzll(word);
+}
+#endif
+
 // The horizontal pass over pixels from..to - 1, all of whose taps are pairs t, t + 1.
+// The vector version works through the runs of columns that have a say (LiveColumns): the
+// pixels whose taps touch a run are mixed four at a time, the pixels between runs are
+// skipped outright.
 static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *out)
 {
     int i = from;
 #if defined(__SSE2__)
-    if (QuadVectorCode) {
-        // Four pixels a step. One load per pixel fetches colour and weight of both columns
-        // of its tap; a transpose turns the four loads into four lanes each of left colour,
-        // left weight, right colour and right weight. Then, as in MixAcross:
-        //   neither column counts          -> skipped
-        //   only one counts                -> its colour (a lerp of that colour with itself)
-        //   both count with full weights   -> lerp(left, right, fx)
-        //   both count, a weight partial   -> the weighted mix, done lane by lane below.
+    if (QuadVectorCode && from < to) {
         const int32_t *first = TapFirst.data(), *weight = TapWeight.data();
-        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(256);
-        const __m128i round = _mm_set1_epi16(128), whole = _mm_set1_epi16(256);
         const __m128i skipMark = _mm_set1_epi32(int(SkipMark));
-        for (; i + 4 <= to; i += 4) {
-            __m128i x0 = Load4(mixed + 2 * first[i]), x1 = Load4(mixed + 2 * first[i + 1]);
-            __m128i x2 = Load4(mixed + 2 * first[i + 2]), x3 = Load4(mixed + 2 * first[i + 3]);
-            __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
-            __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
-            __m128i cl = _mm_unpacklo_epi64(t0, t1), wl = _mm_unpackhi_epi64(t0, t1);
-            __m128i cr = _mm_unpacklo_epi64(t2, t3), wr = _mm_unpackhi_epi64(t2, t3);
-            __m128i fx = Load4(reinterpret_cast<const uint32_t *>(weight + i));
-            wr = _mm_andnot_si128(_mm_cmpeq_epi32(fx, zero), wr);   // fx 0: the right column has no say
-            __m128i noLeft = _mm_cmpeq_epi32(wl, zero), noRight = _mm_cmpeq_epi32(wr, zero);
-            __m128i l = _mm_or_si128(_mm_andnot_si128(noLeft, cl), _mm_and_si128(noLeft, cr));
-            __m128i r = _mm_or_si128(_mm_andnot_si128(noRight, cr), _mm_and_si128(noRight, l));
-            // fx in both 16-bit halves of each lane, then spread over the channels of the
-            // two pixels in each half of the widened registers.
-            __m128i f2 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
-            __m128i fLow = _mm_unpacklo_epi32(f2, f2), fHigh = _mm_unpackhi_epi32(f2, f2);
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), _mm_sub_epi16(whole, fLow)),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(r, zero), fLow));
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), _mm_sub_epi16(whole, fHigh)),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(r, zero), fHigh));
-            low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
-            high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
-            __m128i colour = _mm_packus_epi16(low, high);
-            __m128i skip = _mm_and_si128(noLeft, noRight);
-            Store4(out + i, _mm_or_si128(_mm_andnot_si128(skip, colour), _mm_and_si128(skip, skipMark)));
-            // Lanes where both count and not both weights are full.
-            __m128i bothFull = _mm_and_si128(_mm_cmpeq_epi32(wl, full), _mm_cmpeq_epi32(wr, full));
-            __m128i partial = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(noLeft, noRight), bothFull),
-                                               _mm_set1_epi32(-1));
-            int lanes = _mm_movemask_ps(_mm_castsi128_ps(partial));
-            while (lanes) {
-                int k = __builtin_ctz(unsigned(lanes));
-                lanes &= lanes - 1;
-                out[i + k] = MixAcross(mixed, first[i + k], first[i + k] + 1, uint32_t(weight[i + k]));
-            }
+        int columns = int(TapFirstPixel.size());
+        for (int c = NextColumn(0, true); c < columns && i < to; c = NextColumn(c, true)) {
+            int end = std::min(NextColumn(c, false), columns);   // columns c .. end - 1 have a say
+            // The pixels that read them: taps from column c - 1 to column end - 1.
+            int start = std::max(i, TapFirstPixel[size_t(c)]), stop = TapEndPixel[size_t(end - 1)];
+            c = end;
+            if (stop <= start) continue;
+            for (; i + 4 <= start; i += 4) Store4(out + i, skipMark);
+            for (; i < start; ++i) out[i] = SkipMark;
+            stop = std::min(to, start + (stop - start + 3) / 4 * 4);   // whole fours where they fit
+            for (; i + 4 <= stop; i += 4) MixAcrossFour(mixed, first, weight, i, out);
+            for (; i < stop; ++i) out[i] = MixAcross(mixed, first[i], first[i] + 1, uint32_t(weight[i]));
+            AddLiveRun(start, stop);
         }
+        for (; i + 4 <= to; i += 4) Store4(out + i, skipMark);
+        for (; i < to; ++i) out[i] = SkipMark;
+        return;
     }
 #endif
+    AddLiveRun(i, to);
     for (; i < to; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapFirst[i] + 1, uint32_t(TapWeight[i]));
 }
 
@@ -598,10 +701,13 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
 enum SampleMode { SampleNearest = 0, SampleBilinear = 1, SampleExact = 2 };
 
 // Quad row j0 + r, columns i0 .. i0 + count - 1, into out (after PrepareTaps for that cut).
+// LiveRuns then holds the runs of pixels that may draw.
 static void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count,
                       uint32_t *out)
 {
     int tw = texture.width;
+    LiveRuns.clear();
+    if (mode != SampleBilinear) AddLiveRun(0, count);
     if (mode == SampleExact) {
         CopyKeyed(out, texture.pixels + int64_t(j0 + r) * tw + i0, count);
     } else if (mode == SampleNearest) {
@@ -619,9 +725,11 @@ static void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j
         MixColumns(row0, row1, v.weight, lo, hi, mixed);
         // Pixels at the texture's edges, whose taps are clamped, one by one; the rest in fours.
         for (int i = 0; i < TapsPairedFrom; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
+        AddLiveRun(0, TapsPairedFrom);
         MixAcrossPaired(mixed, TapsPairedFrom, TapsPairedTo, out);
         for (int i = TapsPairedTo; i < count; ++i)
             out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
+        AddLiveRun(TapsPairedTo, count);
     }
 }
 
@@ -871,6 +979,7 @@ void DrawQuad(int quad, int x, int y, int alpha)
     if (mode != SampleExact) PrepareTaps(i0, count, q.width, tw, j0, rows, q.height, th, mode == SampleBilinear);
     for (int r = 0; r < rows; ++r, to += target.pitch) {
         SampleRow(texture, mode, i0, j0, r, count, sampled.data());
-        blend(to, 0, sampled.data(), 0, count, 1, alpha);
+        for (size_t k = 0; k < LiveRuns.size(); k += 2)
+            blend(to + LiveRuns[k], 0, sampled.data() + LiveRuns[k], 0, LiveRuns[k + 1] - LiveRuns[k], 1, alpha);
     }
 }
