@@ -863,24 +863,32 @@ static inline __m128i Div255Rounded(__m128i t) { return _mm_mulhi_epu16(t, _mm_s
 
 // A rectangle of the prepared alpha blend: `rows` rows of `count` pixels starting at pixel
 // `first` of the kept quad, `pitch` pixels a row.
+static inline void BlendPreparedAlphaFour(uint32_t *to, const uint16_t *m, const uint16_t *k)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i *mi = reinterpret_cast<const __m128i *>(m), *ki = reinterpret_cast<const __m128i *>(k);
+    __m128i d = Load4(to);
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_loadu_si128(mi)), _mm_loadu_si128(ki));
+    __m128i high =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_loadu_si128(mi + 1)), _mm_loadu_si128(ki + 1));
+    Store4(to, _mm_packus_epi16(Div255Rounded(low), Div255Rounded(high)));
+}
+
 static void BlendPreparedAlpha(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first,
                                int64_t pitch, int count, int rows)
 {
     const int64_t n = int64_t(entry.pixels.size());
     const uint16_t *m = entry.preparedAlphaBlend.data() + 4 * first, *k = m + 4 * n;
-    const __m128i zero = _mm_setzero_si128();
+    if (count == 8) {   // the dots' size, whole
+        for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) {
+            BlendPreparedAlphaFour(to, m, k);
+            BlendPreparedAlphaFour(to + 4, m + 16, k + 16);
+        }
+        return;
+    }
     for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) {
         int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            __m128i d = Load4(to + i);
-            const __m128i *mi = reinterpret_cast<const __m128i *>(m + 4 * i);
-            const __m128i *ki = reinterpret_cast<const __m128i *>(k + 4 * i);
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_loadu_si128(mi)),
-                                        _mm_loadu_si128(ki));
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_loadu_si128(mi + 1)),
-                                         _mm_loadu_si128(ki + 1));
-            Store4(to + i, _mm_packus_epi16(Div255Rounded(low), Div255Rounded(high)));
-        }
+        for (; i + 4 <= count; i += 4) BlendPreparedAlphaFour(to + i, m + 4 * i, k + 4 * i);
         for (; i < count; ++i) {
             uint32_t d = to[i], out = 0;
             for (int c = 0; c < 4; ++c) {
