@@ -27,8 +27,9 @@
 //                          and nearest sampling keeps the inner loop to one load); depth
 //                          test on 1/z (greater is nearer); texel * light written, the
 //                          three channels lit by one 16-bit multiply; four pixels at a
-//                          time with SSE2, eight with AVX2 (texels gathered), alike to
-//                          the bit.
+//                          time with SSE2; with AVX2 eight rows set up at a time and
+//                          eight pixels drawn at a time (texels gathered), alike to the
+//                          bit.
 //   Wireframe cameras (render mode 1) fill only a whole-screen depth buffer in step 8 and
 //   then draw the edges of the faces turned to the viewer in white, tested against it,
 //   leaving out the diagonals that split a flat quad.
