@@ -35,8 +35,8 @@ constexpr int TileSize = 64;
 std::vector<PreparedTriangle> Binned;
 std::vector<std::vector<uint32_t>> TileBins;
 int TilesAcross = 0, TilesDown = 0;
-// Solid spans may read (never write) fifteen values past a row: hence the sixteen to spare.
-alignas(32) float TileDepth[TileSize * TileSize + 16];
+// Solid spans may read (never write) seven values past a row: hence the eight to spare.
+alignas(32) float TileDepth[TileSize * TileSize + 8];
 
 // A plain white texel for entities without a texture.
 uint32_t WhiteTexel = 0x00FFFFFFu;
