@@ -233,12 +233,10 @@ static inline __m128i KeepSkipped(__m128i skip, __m128i d, __m128i colour)
     return _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, colour));
 }
 
-// Rounded x / 255 in each 16-bit lane, as Div255Lanes.
-static inline __m128i Div255(__m128i x)
-{
-    __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
+// Rounded x / 255 in each 16-bit lane, as Div255Lanes: with t = x + 128 (below 65536 for
+// x up to 255 * 255), (t * 257) >> 16 is the same whole number as (t + t / 256) / 256.
+static inline __m128i Div255Rounded(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
+static inline __m128i Div255(__m128i x) { return Div255Rounded(_mm_add_epi16(x, _mm_set1_epi16(128))); }
 
 static inline void BlendRowAddVector(uint32_t *to, const uint32_t *from, int count, int alpha)
 {
@@ -856,10 +854,6 @@ static void PrepareAdd(SampledQuad &entry)
         entry.preparedAdd[n + p] = skip ? 0xFFFFFFFFu : 0x00FFFFFFu;
     }
 }
-
-// Rounded x / 255 for x + 128 given, in each 16-bit lane: (t * 257) >> 16 is the same
-// whole number as Div255's (t + t / 256) / 256.
-static inline __m128i Div255Rounded(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
 
 // A rectangle of the prepared alpha blend: `rows` rows of `count` pixels starting at pixel
 // `first` of the kept quad, `pitch` pixels a row.
