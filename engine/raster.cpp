@@ -630,8 +630,10 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
     // which keeps that true.
     for (int i = 0; i < 4; ++i)
         t.lightStep[i] = static_cast<int16_t>(std::clamp(t.dx[LightPlane][i], -32767.0f, 32767.0f));
-    t.uLimit = uScale - 1.0f;
-    t.vLimit = vScale - 1.0f;
+    // The largest float below the texture's size: its whole part is the last texel. (The
+    // size less 1 rounds back up to the size once it passes 2^24, i.e. past 256 texels.)
+    t.uLimit = std::nextafter(uScale, 0.0f);
+    t.vLimit = std::nextafter(vScale, 0.0f);
     t.texels = target.texels;
     t.texPitch = target.texPitch;
 

@@ -107,6 +107,31 @@ TEST_F(EngineRender, TextureShowsTheRightWayUp) {
     EXPECT_EQ(BackPixel(150, 300), 0u);
 }
 
+// Texture positions past the edge show the edge texel, also in textures wider than 256
+// texels: the right third of the quad (u 1 to 1.5; from x = 320 on, u and v are stepped
+// between clamped ends only) shows the last texel of the first row, never the first
+// texel of the next.
+TEST_F(EngineRender, WideTexturesClampToTheirLastTexel) {
+    LightFromCamera();
+    CreateTexture(7, 300, 2);
+    QeltoSurface *t = TextureOutput(7);
+    for (int x = 0; x < 300; ++x) {
+        t->pixels[x] = x == 299 ? 0x0000FF00u : 0x00FF0000u;   // red, the last texel green
+        t->pixels[t->pitch + x] = 0x000000FFu;                 // blue
+    }
+    const TestVertex v[4] = {ScreenPoint(100, 100, 0, 0), ScreenPoint(400, 100, 1.5f, 0),
+                             ScreenPoint(400, 140, 1.5f, 0.4f), ScreenPoint(100, 140, 0, 0.4f)};
+    const uint16_t tri[6] = {0, 1, 2, 0, 2, 3};
+    MakeTestEntity(8, v, 4, tri, 2, 7);
+    FillBackBuffer(0);
+    RenderWorld();
+    int wrong = 0;
+    for (int y = 100; y < 140; ++y)
+        for (int x = 320; x < 400; ++x) wrong += BackPixel(x, y) != 0x0000FF00u;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(BackPixel(150, 120), 0x00FF0000u);
+}
+
 // A textured quad in perspective: along the receding quad the texture's halves meet at
 // the perspective-correct place, not at the middle of the screen span.
 TEST_F(EngineRender, TexturingIsPerspectiveCorrect) {
