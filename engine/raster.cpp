@@ -14,6 +14,7 @@
 #include "engine/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -583,6 +584,11 @@ void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target) {
 bool UseAvx2 = false;
 #endif
 
+// The largest float below a positive size (0 stays 0): one less in the bit pattern.
+float FloatBelow(float size) {
+    return size > 0.0f ? std::bit_cast<float>(std::bit_cast<uint32_t>(size) - 1u) : 0.0f;
+}
+
 }  // namespace
 
 void ChooseSpans() {
@@ -608,6 +614,30 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
     t.depthOnly = target.depthOnly;
     const float uScale = t.depthOnly ? 0.0f : static_cast<float>(target.texWidth) * 65536.0f;
     const float vScale = t.depthOnly ? 0.0f : static_cast<float>(target.texHeight) * 65536.0f;
+    // Solving A(v1) = a1 and A(v2) = a2 for the two gradients (Cramer's rule), with
+    // e1 = v1 - v0, e2 = v2 - v0 and area = e1.x e2.y - e2.x e1.y; four attributes at a
+    // time, each lane as dA/dx = (d1 ey2 - d2 ey1) (1/area), dA/dy = (d2 ex1 - d1 ex2) (1/area).
+#if VELK_RASTER_SSE2
+    // (Built in registers: vectors loaded from just-stored floats would wait for them.)
+    auto depthPlane = [uScale, vScale](const ScreenVertex &s) {
+        return _mm_setr_ps(s.iw, s.uw * uScale, s.vw * vScale, 0.0f);
+    };
+    auto lightPlane = [](const ScreenVertex &s) {
+        return _mm_setr_ps(s.b * LightOne, s.g * LightOne, s.r * LightOne, 0.0f);
+    };
+    const __m128 corners[2][3] = {{depthPlane(*v0), depthPlane(*v1), depthPlane(*v2)},
+                                  {lightPlane(*v0), lightPlane(*v1), lightPlane(*v2)}};
+    for (int g = 0; g < 2; ++g) {
+        const __m128 a0 = corners[g][0];
+        const __m128 d1 = _mm_sub_ps(corners[g][1], a0), d2 = _mm_sub_ps(corners[g][2], a0);
+        const __m128 inverse = _mm_set1_ps(inverseArea);
+        _mm_store_ps(t.atTop[g], a0);
+        _mm_store_ps(t.dx[g], _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, _mm_set1_ps(ey2)), _mm_mul_ps(d2, _mm_set1_ps(ey1))),
+                                         inverse));
+        _mm_store_ps(t.dy[g], _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, _mm_set1_ps(ex1)), _mm_mul_ps(d1, _mm_set1_ps(ex2))),
+                                         inverse));
+    }
+#else
     const ScreenVertex *corner[3] = {v0, v1, v2};
     float value[3][8];
     for (int k = 0; k < 3; ++k) {
@@ -616,14 +646,13 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
                                  s.b * LightOne, s.g * LightOne, s.r * LightOne, 0.0f};
         std::copy(values, values + 8, value[k]);
     }
-    // Solving A(v1) = a1 and A(v2) = a2 for the two gradients (Cramer's rule), with
-    // e1 = v1 - v0, e2 = v2 - v0 and area = e1.x e2.y - e2.x e1.y.
     for (int i = 0; i < 8; ++i) {
         const float d1 = value[1][i] - value[0][i], d2 = value[2][i] - value[0][i];
         t.atTop[i / 4][i % 4] = value[0][i];
         t.dx[i / 4][i % 4] = (d1 * ey2 - d2 * ey1) * inverseArea;
         t.dy[i / 4][i % 4] = (d2 * ex1 - d1 * ex2) * inverseArea;
     }
+#endif
     // The light's steps along a row, truncated toward zero so that from a start inside
     // 0..LightOne the stepped light stays within the range the exact light keeps to; a
     // gradient steeper than the 16-bit lanes hold (a sliver) is held at their limit,
@@ -632,8 +661,8 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
         t.lightStep[i] = static_cast<int16_t>(std::clamp(t.dx[LightPlane][i], -32767.0f, 32767.0f));
     // The largest float below the texture's size: its whole part is the last texel. (The
     // size less 1 rounds back up to the size once it passes 2^24, i.e. past 256 texels.)
-    t.uLimit = std::nextafter(uScale, 0.0f);
-    t.vLimit = std::nextafter(vScale, 0.0f);
+    t.uLimit = FloatBelow(uScale);
+    t.vLimit = FloatBelow(vScale);
     t.texels = target.texels;
     t.texPitch = target.texPitch;
 
