@@ -1,5 +1,6 @@
 // dot_scroller.cpp - the steps the two dot scrollers share: feed, shift and draw the path's dots.
 #include <cmath>
+#include <vector>
 
 #include "dots/dots.h"
 #include "platform/platform.h"
@@ -58,9 +59,12 @@ void ShiftPathDots() {
     }
 }
 
+// The corners are gathered first and drawn in one run, in path order.
 void DrawPathDots(int quad, int addX, int addY, int maxX, int maxY, int moveX, int moveY,
                   int alpha) {
     if (!PathIsUsable()) return;
+    static std::vector<int32_t> corners;
+    corners.clear();
     for (int m = 0; m <= PathPointCount - 2; m += 2) {
         if (PathPoints[m].z == 0.0f) continue;
         int sx = (int)std::nearbyint(PathPoints[m].x + (float)addX);
@@ -69,6 +73,8 @@ void DrawPathDots(int quad, int addX, int addY, int maxX, int maxY, int moveX, i
         if (sx > maxX) sx = maxX;
         if (sy < 0) sy = 0;
         if (sy > maxY) sy = maxY;
-        DrawQuad(quad, sx + moveX, sy + moveY, alpha);
+        corners.push_back(sx + moveX);
+        corners.push_back(sy + moveY);
     }
+    DrawQuadsAt(quad, corners.data(), (int)(corners.size() / 2), alpha);
 }

@@ -907,35 +907,90 @@ static void BlendPreparedAdd(uint32_t *to, int64_t toPitch, const SampledQuad &e
     }
 }
 
-// Draws a kept quad through its prepared samples when the blend is one of the two and
-// they are (or are now worth being) made; false leaves the draw to the general blends.
-static bool DrawPrepared(uint32_t *to, int64_t toPitch, SampledQuad &entry, int64_t first, int count, int rows,
-                         int alpha)
+#endif
+
+// How a kept quad is blended: through its prepared samples, or by the general blends.
+enum KeptBlend { KeptGeneral, KeptPreparedAlpha, KeptPreparedAdd };
+
+// The way for the next `draws` draws of a kept quad (a scene's run of dots is many), making
+// its prepared samples when they will be used: for the alpha blend, when at least two draws
+// in a row share the alpha.
+static KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws)
 {
-    if (!QuadVectorCode || int64_t(entry.pixels.size()) > PreparedQuadPixels) return false;
+#if defined(__SSE2__)
+    if (!QuadVectorCode || int64_t(entry.pixels.size()) > PreparedQuadPixels) return KeptGeneral;
     int sf = QuadSourceFactor, df = QuadDestinationFactor;
     if (sf == BlendSourceAlpha && df == BlendInverseSourceAlpha) {
         if (entry.preparedAlpha != alpha) {
-            bool again = entry.previousAlpha == alpha;
+            bool again = draws > 1 || entry.previousAlpha == alpha;
             entry.previousAlpha = alpha;
-            if (!again) return false;
+            if (!again) return KeptGeneral;
             PrepareAlphaBlend(entry, alpha);
         }
-        BlendPreparedAlpha(to, toPitch, entry, first, entry.width, count, rows);
-        return true;
+        return KeptPreparedAlpha;
     }
     if (sf == BlendOne && FactorIsOne(df)) {
         if (entry.preparedAdd.empty()) PrepareAdd(entry);
-        BlendPreparedAdd(to, toPitch, entry, first, entry.width, count, rows);
-        return true;
+        return KeptPreparedAdd;
     }
-    return false;
-}
+#else
+    (void)entry, (void)alpha, (void)draws;
 #endif
+    return KeptGeneral;
+}
+
+// Quad pixels from `first` on (rows of `count` from the quad's row `first` is in) onto the
+// buffer at `to`.
+static inline void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to,
+                             int64_t toPitch, int64_t first, int count, int rows, int alpha)
+{
+#if defined(__SSE2__)
+    if (how == KeptPreparedAlpha) return BlendPreparedAlpha(to, toPitch, entry, first, entry.width, count, rows);
+    if (how == KeptPreparedAdd) return BlendPreparedAdd(to, toPitch, entry, first, entry.width, count, rows);
+#endif
+    blend(to, toPitch, entry.pixels.data() + first, entry.width, count, rows, alpha);
+}
 
 // ---------------------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------------------
+
+// How a quad of that size samples its texture.
+static inline SampleMode SampleModeOf(const QuadSlot &q)
+{
+    return q.width == q.texture->width && q.height == q.texture->height ? SampleExact   // both filters copy texels 1:1
+           : QuadFiltering                                              ? SampleBilinear
+                                                                        : SampleNearest;
+}
+
+// A small quad from a texture that cannot change under it is blended from its kept samples.
+// (A quad drawn into its own texture, or from one that painting is open on, is sampled
+// afresh row by row, each row seeing what the rows before it drew.)
+static inline bool DrawsKept(const QuadSlot &q, const PixelSurface &target)
+{
+    return int64_t(q.width) * q.height <= CachedQuadPixels && q.texture->pixels != target.pixels &&
+           !PaintOpenOnBuffer(*q.texture);
+}
+
+// The quad's rectangle at (x, y) cut to the buffer: quad pixels i0.., j0.., `count` columns
+// and `rows` rows of them, drawn from buffer pixel `to` on. False when nothing is left.
+struct QuadCut {
+    int i0, j0, count, rows;
+    uint32_t *to;
+};
+static inline bool CutQuad(const QuadSlot &q, const PixelSurface &target, int x, int y, QuadCut *cut)
+{
+    int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    int64_t right = std::min<int64_t>(int64_t(x) + q.width, target.width);
+    int64_t bottom = std::min<int64_t>(int64_t(y) + q.height, target.height);
+    if (right <= left || bottom <= top) return false;
+    cut->i0 = int(left - x);
+    cut->j0 = int(top - y);
+    cut->count = int(right - left);
+    cut->rows = int(bottom - top);
+    cut->to = target.pixels + top * target.pitch + left;
+    return true;
+}
 
 void DrawQuad(int quad, int x, int y, int alpha)
 {
@@ -944,44 +999,54 @@ void DrawQuad(int quad, int x, int y, int alpha)
     PixelSurface target;
     if (!q.texture || q.width <= 0 || q.height <= 0 || !DrawingBuffer(&target)) return;
     alpha = std::clamp(alpha, 0, 255);
-
-    // The quad's rectangle cut to the buffer, in quad-local pixels i0..i1, j0..j1.
-    int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    int64_t right = std::min<int64_t>(int64_t(x) + q.width, target.width);
-    int64_t bottom = std::min<int64_t>(int64_t(y) + q.height, target.height);
-    if (right <= left || bottom <= top) return;
-    int i0 = int(left - x), j0 = int(top - y);
-    int count = int(right - left), rows = int(bottom - top);
-
+    QuadCut cut;
+    if (!CutQuad(q, target, x, y, &cut)) return;
     const PixelBuffer &texture = *q.texture;
-    int tw = texture.width, th = texture.height;
-    SampleMode mode = q.width == tw && q.height == th ? SampleExact   // both filters copy texels 1:1
-                      : QuadFiltering                  ? SampleBilinear
-                                                       : SampleNearest;
-    uint32_t *to = target.pixels + top * target.pitch + left;
+    SampleMode mode = SampleModeOf(q);
 
-    // A small quad from a texture that cannot change under it: blend its kept samples. (A
-    // quad drawn into its own texture, or from one that painting is open on, is sampled
-    // afresh row by row, each row seeing what the rows before it drew.)
-    if (int64_t(q.width) * q.height <= CachedQuadPixels && texture.pixels != target.pixels &&
-        !PaintOpenOnBuffer(texture)) {
+    if (DrawsKept(q, target)) {
         SampledQuad &entry = SampledEntry(texture, q.width, q.height, mode);
-        int64_t first = int64_t(j0) * q.width + i0;
-#if defined(__SSE2__)
-        if (DrawPrepared(to, target.pitch, entry, first, count, rows, alpha)) return;
-#endif
-        PickBlendRect(QuadSourceFactor, QuadDestinationFactor)(to, target.pitch, entry.pixels.data() + first,
-                                                               q.width, count, rows, alpha);
+        KeptBlend how = ChooseKeptBlend(entry, alpha, 1);
+        BlendRectProc blend = how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
+        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0, cut.count, cut.rows,
+                  alpha);
         return;
     }
 
     BlendRectProc blend = PickBlendRect(QuadSourceFactor, QuadDestinationFactor);
     static std::vector<uint32_t> sampled;
-    sampled.resize(size_t(count));
-    if (mode != SampleExact) PrepareTaps(i0, count, q.width, tw, j0, rows, q.height, th, mode == SampleBilinear);
-    for (int r = 0; r < rows; ++r, to += target.pitch) {
-        SampleRow(texture, mode, i0, j0, r, count, sampled.data());
+    sampled.resize(size_t(cut.count));
+    if (mode != SampleExact)
+        PrepareTaps(cut.i0, cut.count, q.width, texture.width, cut.j0, cut.rows, q.height, texture.height,
+                    mode == SampleBilinear);
+    uint32_t *to = cut.to;
+    for (int r = 0; r < cut.rows; ++r, to += target.pitch) {
+        SampleRow(texture, mode, cut.i0, cut.j0, r, cut.count, sampled.data());
         for (size_t k = 0; k < LiveRuns.size(); k += 2)
             blend(to + LiveRuns[k], 0, sampled.data() + LiveRuns[k], 0, LiveRuns[k + 1] - LiveRuns[k], 1, alpha);
+    }
+}
+
+void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha)
+{
+    if (!corners || count <= 0 || !QuadBatchOpen || !SlotInRange(quad)) return;
+    const QuadSlot &q = Quads[quad];
+    PixelSurface target;
+    if (!q.texture || q.width <= 0 || q.height <= 0 || !DrawingBuffer(&target)) return;
+    if (!DrawsKept(q, target)) {
+        for (int n = 0; n < count; ++n) DrawQuad(quad, corners[2 * n], corners[2 * n + 1], alpha);
+        return;
+    }
+    // The buffer, the quad and its kept samples stay as they are through the run: the
+    // draws only write to the buffer, which is not the texture.
+    alpha = std::clamp(alpha, 0, 255);
+    SampledQuad &entry = SampledEntry(*q.texture, q.width, q.height, SampleModeOf(q));
+    KeptBlend how = ChooseKeptBlend(entry, alpha, count);
+    BlendRectProc blend = how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
+    QuadCut cut;
+    for (int n = 0; n < count; ++n) {
+        if (!CutQuad(q, target, corners[2 * n], corners[2 * n + 1], &cut)) continue;
+        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0, cut.count, cut.rows,
+                  alpha);
     }
 }

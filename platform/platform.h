@@ -118,6 +118,7 @@ void EndQuads();
 void SetQuadBlend(int source, int destination);
 // Top-left corner at (x, y); alpha 0..255 is the source alpha; black texels are not drawn.
 void DrawQuad(int quad, int x, int y, int alpha = 255);
+void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha = 255);   // count (x, y) pairs: as that many DrawQuad calls
 
 // ---------------------------------------------------------------------------------------
 // Painting: one target at a time

@@ -387,6 +387,59 @@ TEST_P(QuadModel, RunsOfEqualDrawsMatchTheModel)
                 }
 }
 
+// A run of corners drawn in one call matches the same draws one by one: whole, cut, off the
+// buffer and on top of each other, for small kept quads and for a large one.
+TEST_P(QuadModel, RunsOfCornersMatchTheModel)
+{
+    Picture disc = PaintTexture(1, 16, 16, [](int x, int y) { return Disc(x, y, 16); });
+    Picture speckle = PaintTexture(2, 7, 5, Speckle);
+    ASSERT_NE(MakeQuad(1, 1), 0);
+    ASSERT_NE(MakeQuad(2, 2), 0);
+    std::vector<int32_t> corners;
+    for (int n = 0; n < 300; ++n) {
+        corners.push_back((n * 37) % 660 - 12);
+        corners.push_back((n * 53) % 500 - 12);
+        if (n % 7 == 0) {   // the same corner again
+            corners.push_back(corners[corners.size() - 2]);
+            corners.push_back(corners[corners.size() - 2]);
+        }
+    }
+    const int count = int(corners.size() / 2);
+    const Picture *textures[] = {nullptr, &disc, &speckle};
+    const int blends[4][2] = {{BlendSourceAlpha, BlendInverseSourceAlpha},
+                              {BlendOne, BlendDestinationAlpha},
+                              {BlendSourceAlpha, BlendOne},
+                              {BlendSourceColour, BlendDestinationColour}};
+    const int sizes[][2] = {{8, 8}, {11, 6}, {16, 16}, {90, 70}};
+    for (auto &blend : blends)
+        for (int quad = 1; quad <= 2; ++quad)
+            for (auto &size : sizes)
+                for (int alpha : {200, 77}) {
+                    const int used = size[0] * size[1] > 64 * 64 ? 30 : count;   // a large quad: fewer corners
+                    ResizeQuad(quad, size[0], size[1]);
+                    ASSERT_NE(BeginQuads(), 0);
+                    SetQuadBlend(blend[0], blend[1]);
+                    DrawQuadsAt(quad, corners.data(), used, alpha);
+                    EndQuads();
+                    for (int n = 0; n < used; ++n)
+                        ModelDraw(screen, *textures[quad], size[0], size[1], corners[2 * n], corners[2 * n + 1], alpha,
+                                  blend[0], blend[1], true);
+                    ExpectScreen("blend " + std::to_string(blend[0]) + ", " + std::to_string(blend[1]) + " quad " +
+                                 std::to_string(quad) + " size " + std::to_string(size[0]) + " x " +
+                                 std::to_string(size[1]) + " alpha " + std::to_string(alpha));
+                }
+    // Nothing to draw, or no batch open: nothing drawn.
+    ResizeQuad(1, 8, 8);
+    ASSERT_NE(BeginQuads(), 0);
+    DrawQuadsAt(1, nullptr, 5, 200);
+    DrawQuadsAt(1, corners.data(), 0, 200);
+    DrawQuadsAt(1, corners.data(), -3, 200);
+    DrawQuadsAt(SlotCount, corners.data(), count, 200);
+    EndQuads();
+    DrawQuadsAt(1, corners.data(), count, 200);
+    ExpectScreen("nothing drawn");
+}
+
 TEST_P(QuadModel, WideStretchedTextureMatchesTheModel)
 {
     // A name line like the credits': letters of bright strokes on keyed black.
