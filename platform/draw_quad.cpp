@@ -21,6 +21,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>   // the AVX2 steps, used only where the CPU has them
+#endif
 
 #include "platform/platform_internal.h"
 
@@ -98,6 +101,21 @@ void SetQuadBlend(int source, int destination)
 }
 
 void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+static int QuadWideCode = __builtin_cpu_supports("avx2");
+#else
+static int QuadWideCode = 0;
+#endif
+
+void UseQuadWideCode(int on)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    QuadWideCode = on && __builtin_cpu_supports("avx2");
+#else
+    (void)on;
+#endif
+}
 
 void UseQuadVectorCode(int on)
 {
@@ -909,6 +927,56 @@ static void BlendPreparedAdd(uint32_t *to, int64_t toPitch, const SampledQuad &e
 
 #endif
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// The prepared blends eight pixels at a time, where the CPU has AVX2 (QuadWideCode); the
+// same arithmetic as the four-pixel steps, which take what is left of each row.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+static void BlendPreparedAlphaWide(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first,
+                                   int64_t pitch, int count, int rows)
+{
+    const int64_t n = int64_t(entry.pixels.size());
+    const uint16_t *m = entry.preparedAlphaBlend.data() + 4 * first, *k = m + 4 * n;
+    const __m256i scale = _mm256_set1_epi16(257);
+    for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            // Pixels i..i + 3 and i + 4..i + 7, each channel widened to 16 bits.
+            __m256i d0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i)));
+            __m256i d1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i + 4)));
+            const __m256i *mi = reinterpret_cast<const __m256i *>(m + 4 * i);
+            const __m256i *ki = reinterpret_cast<const __m256i *>(k + 4 * i);
+            __m256i t0 = _mm256_add_epi16(_mm256_mullo_epi16(d0, _mm256_loadu_si256(mi)), _mm256_loadu_si256(ki));
+            __m256i t1 = _mm256_add_epi16(_mm256_mullo_epi16(d1, _mm256_loadu_si256(mi + 1)), _mm256_loadu_si256(ki + 1));
+            // Packing works within 128-bit halves: pixels 0, 1, 4, 5, 2, 3, 6, 7, then put in order.
+            __m256i out = _mm256_packus_epi16(_mm256_mulhi_epu16(t0, scale), _mm256_mulhi_epu16(t1, scale));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), _mm256_permute4x64_epi64(out, 0xD8));
+        }
+        if (i < count) BlendPreparedAlpha(to + i, 0, entry, first + int64_t(r) * pitch + i, pitch, count - i, 1);
+    }
+}
+
+static void BlendPreparedAddWide(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first,
+                                 int64_t pitch, int count, int rows)
+{
+    const int64_t n = int64_t(entry.pixels.size());
+    const uint32_t *s = entry.preparedAdd.data() + first, *mask = s + n;
+    for (int r = 0; r < rows; ++r, to += toPitch, s += pitch, mask += pitch) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(to + i));
+            __m256i sum = _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i)), d);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
+                                _mm256_and_si256(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mask + i))));
+        }
+        if (i < count) BlendPreparedAdd(to + i, 0, entry, first + int64_t(r) * pitch + i, pitch, count - i, 1);
+    }
+}
+
+#pragma GCC pop_options
+#endif
+
 // How a kept quad is blended: through its prepared samples, or by the general blends.
 enum KeptBlend { KeptGeneral, KeptPreparedAlpha, KeptPreparedAdd };
 
@@ -944,6 +1012,12 @@ static KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws)
 static inline void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to,
                              int64_t toPitch, int64_t first, int count, int rows, int alpha)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (QuadWideCode && how == KeptPreparedAlpha)
+        return BlendPreparedAlphaWide(to, toPitch, entry, first, entry.width, count, rows);
+    if (QuadWideCode && how == KeptPreparedAdd)
+        return BlendPreparedAddWide(to, toPitch, entry, first, entry.width, count, rows);
+#endif
 #if defined(__SSE2__)
     if (how == KeptPreparedAlpha) return BlendPreparedAlpha(to, toPitch, entry, first, entry.width, count, rows);
     if (how == KeptPreparedAdd) return BlendPreparedAdd(to, toPitch, entry, first, entry.width, count, rows);

@@ -87,6 +87,7 @@ bool PaintOpenOnBackBuffer();
 bool PaintOpenOnBuffer(const PixelBuffer &buffer);
 // 0 makes the quad code use its plain loops instead of its SSE2 ones (tests run both).
 void UseQuadVectorCode(int on);
+void UseQuadWideCode(int on);   // 0 keeps the quad code to SSE2 where the CPU has AVX2 (tests run both)
 
 // --- fonts (fonts.cpp) ---------------------------------------------------------------------
 struct GlyphImage {

@@ -174,7 +174,8 @@ uint32_t Noise(uint32_t n)
     return n ^ (n >> 15);
 }
 
-// Run with the SSE2 loops (parameter 1) and with the plain ones (0).
+// Run with the AVX2 loops where the CPU has them (parameter 2), the SSE2 loops (1) and the
+// plain ones (0).
 class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int> {
 protected:
     Picture screen;
@@ -182,7 +183,8 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        UseQuadVectorCode(GetParam());
+        UseQuadVectorCode(GetParam() >= 1);
+        UseQuadWideCode(GetParam() == 2);
         SetQuadFiltering(1);
         PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
         ASSERT_NE(back, nullptr);
@@ -199,6 +201,7 @@ protected:
     void TearDown() override
     {
         UseQuadVectorCode(1);
+        UseQuadWideCode(1);
         SetQuadFiltering(1);
         PlatformTest::TearDown();
     }
@@ -545,7 +548,8 @@ TEST_P(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
     drawBoth(other, "a duplicate made into the slot");
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, QuadModel, ::testing::Values(1, 0),
-                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "Vector" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Loops, QuadModel, ::testing::Values(2, 1, 0), [](const ::testing::TestParamInfo<int> &info) {
+    return info.param == 2 ? "Wide" : info.param ? "Vector" : "Plain";
+});
 
 }  // namespace
