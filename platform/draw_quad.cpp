@@ -933,26 +933,33 @@ static void BlendPreparedAdd(uint32_t *to, int64_t toPitch, const SampledQuad &e
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+// Pixels to[0..7] with their multipliers m[0..31] and addends k[0..31].
+static inline void BlendPreparedAlphaEight(uint32_t *to, const uint16_t *m, const uint16_t *k)
+{
+    const __m256i scale = _mm256_set1_epi16(257);
+    // Pixels 0..3 and 4..7, each channel widened to 16 bits.
+    __m256i d0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to)));
+    __m256i d1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + 4)));
+    const __m256i *mi = reinterpret_cast<const __m256i *>(m), *ki = reinterpret_cast<const __m256i *>(k);
+    __m256i t0 = _mm256_add_epi16(_mm256_mullo_epi16(d0, _mm256_loadu_si256(mi)), _mm256_loadu_si256(ki));
+    __m256i t1 = _mm256_add_epi16(_mm256_mullo_epi16(d1, _mm256_loadu_si256(mi + 1)), _mm256_loadu_si256(ki + 1));
+    // Packing works within 128-bit halves: pixels 0, 1, 4, 5, 2, 3, 6, 7, then put in order.
+    __m256i out = _mm256_packus_epi16(_mm256_mulhi_epu16(t0, scale), _mm256_mulhi_epu16(t1, scale));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute4x64_epi64(out, 0xD8));
+}
+
 static void BlendPreparedAlphaWide(uint32_t *to, int64_t toPitch, const SampledQuad &entry, int64_t first,
                                    int64_t pitch, int count, int rows)
 {
     const int64_t n = int64_t(entry.pixels.size());
     const uint16_t *m = entry.preparedAlphaBlend.data() + 4 * first, *k = m + 4 * n;
-    const __m256i scale = _mm256_set1_epi16(257);
+    if (count == 8) {   // the dots' size, whole: one step a row
+        for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) BlendPreparedAlphaEight(to, m, k);
+        return;
+    }
     for (int r = 0; r < rows; ++r, to += toPitch, m += 4 * pitch, k += 4 * pitch) {
         int i = 0;
-        for (; i + 8 <= count; i += 8) {
-            // Pixels i..i + 3 and i + 4..i + 7, each channel widened to 16 bits.
-            __m256i d0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i)));
-            __m256i d1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i + 4)));
-            const __m256i *mi = reinterpret_cast<const __m256i *>(m + 4 * i);
-            const __m256i *ki = reinterpret_cast<const __m256i *>(k + 4 * i);
-            __m256i t0 = _mm256_add_epi16(_mm256_mullo_epi16(d0, _mm256_loadu_si256(mi)), _mm256_loadu_si256(ki));
-            __m256i t1 = _mm256_add_epi16(_mm256_mullo_epi16(d1, _mm256_loadu_si256(mi + 1)), _mm256_loadu_si256(ki + 1));
-            // Packing works within 128-bit halves: pixels 0, 1, 4, 5, 2, 3, 6, 7, then put in order.
-            __m256i out = _mm256_packus_epi16(_mm256_mulhi_epu16(t0, scale), _mm256_mulhi_epu16(t1, scale));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), _mm256_permute4x64_epi64(out, 0xD8));
-        }
+        for (; i + 8 <= count; i += 8) BlendPreparedAlphaEight(to + i, m + 4 * i, k + 4 * i);
         if (i < count) BlendPreparedAlpha(to + i, 0, entry, first + int64_t(r) * pitch + i, pitch, count - i, 1);
     }
 }
