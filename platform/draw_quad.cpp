@@ -104,8 +104,6 @@ void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
 
 #if defined(__SSE2__) && defined(__x86_64__)
 static int QuadWideCode = __builtin_cpu_supports("avx2");
-#else
-static int QuadWideCode = 0;
 #endif
 
 void UseQuadWideCode(int on)
@@ -453,6 +451,54 @@ static inline void MarkLiveColumns(int t, unsigned bits)
     LiveColumns[size_t(k >> 6)] |= uint64_t(bits) << (k & 63);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The vertical pass (MixColumns below) eight columns a step with AVX2, from column t on as
+// far as whole steps reach hi; gives the column after the last one done.
+static int MixColumnsWide(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed)
+{
+    const __m256i zero = _mm256_setzero_si256(), colourBits = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i topWeight = _mm256_set1_epi32(256 - fy), bottomWeight = _mm256_set1_epi32(fy);
+    const __m256i keepTop = _mm256_set1_epi16(short(256 - fy)), takeBottom = _mm256_set1_epi16(short(fy));
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m256i bottomCounts = fy ? _mm256_set1_epi32(-1) : zero;
+    for (; t + 8 <= hi + 1; t += 8) {
+        __m256i top = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row0 + t)), colourBits);
+        __m256i bottom = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row1 + t)), colourBits);
+        __m256i *to = reinterpret_cast<__m256i *>(mixed + 2 * t);
+        if (_mm256_testz_si256(_mm256_or_si256(top, bottom), _mm256_or_si256(top, bottom))) {
+            _mm256_storeu_si256(to, zero);
+            _mm256_storeu_si256(to + 1, zero);
+            continue;
+        }
+        __m256i hasTop = _mm256_xor_si256(_mm256_cmpeq_epi32(top, zero), _mm256_set1_epi32(-1));
+        __m256i hasBottom = _mm256_andnot_si256(_mm256_cmpeq_epi32(bottom, zero), bottomCounts);
+        __m256i left = _mm256_add_epi32(_mm256_and_si256(hasTop, topWeight), _mm256_and_si256(hasBottom, bottomWeight));
+        // Unpacking and packing stay within 128-bit halves, which leaves the columns in order.
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), keepTop),
+                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), takeBottom));
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), keepTop),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), takeBottom));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, round), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, round), 8);
+        __m256i mixed8 = _mm256_packus_epi16(low, high);
+        __m256i both = _mm256_and_si256(hasTop, hasBottom);
+        __m256i one = _mm256_or_si256(_mm256_and_si256(hasTop, top), _mm256_andnot_si256(hasTop, bottom));
+        __m256i colour = _mm256_or_si256(_mm256_and_si256(both, mixed8), _mm256_andnot_si256(both, one));
+        // Colour and weight side by side: columns 0, 1 | 4, 5 and 2, 3 | 6, 7, put in order.
+        __m256i a = _mm256_unpacklo_epi32(colour, left), b = _mm256_unpackhi_epi32(colour, left);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(a, b, 0x31));
+        MarkLiveColumns(t, unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(left, zero)))) ^ 255u);
+    }
+    return t;
+}
+
+#pragma GCC pop_options
+#endif
+
 // The vertical pass over texel columns lo..hi of two texel rows at weight fy. Column t's
 // colour goes to mixed[2t] and its weight left to mixed[2t + 1], so the horizontal pass
 // finds a tap's two columns in four neighbouring words. The vector loop also marks the
@@ -470,6 +516,9 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         const __m128i keepTop = _mm_set1_epi16(short(256 - fy)), takeBottom = _mm_set1_epi16(short(fy));
         const __m128i round = _mm_set1_epi16(128);
         const __m128i bottomCounts = fy ? _mm_set1_epi32(-1) : zero;   // fy 0: the bottom row has no say
+#if defined(__x86_64__)
+        if (QuadWideCode) t = MixColumnsWide(row0, row1, fy, t, hi, mixed);
+#endif
         for (; t + 4 <= hi + 1; t += 4) {
             __m128i top = _mm_and_si128(Load4(row0 + t), colourBits);
             __m128i bottom = _mm_and_si128(Load4(row1 + t), colourBits);
