@@ -78,8 +78,7 @@ struct EngineMesh {
 
 struct EngineTexture {
     bool used;
-    std::vector<uint32_t> pixels;
-    QeltoSurface surface;            // what TextureOutput hands out; points into pixels
+    QeltoSurface surface;            // what TextureOutput hands out; its pixels are malloc'd
 };
 
 struct EngineMaterial {
