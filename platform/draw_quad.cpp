@@ -713,6 +713,71 @@ static inline void MixAcrossFour(const uint32_t *mixed, const int32_t *first, co
     }
 }
 
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// MixAcrossFour for pixels i .. stop - 1 eight at a time with AVX2, as far as whole steps
+// reach; gives the pixel after the last one done. The four loads of pixels k and k + 4
+// share a register, one in each 128-bit half, and every step after them stays within its
+// half, so each half does just what MixAcrossFour does for its four pixels.
+static int MixAcrossWide(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
+                         uint32_t *out)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(256);
+    const __m256i round = _mm256_set1_epi16(128), whole = _mm256_set1_epi16(256);
+    for (; i + 8 <= stop; i += 8) {
+        __m256i x[4];
+        for (int k = 0; k < 4; ++k)
+            x[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(mixed + 2 * first[i + k])),
+                                           Load4(mixed + 2 * first[i + k + 4]), 1);
+        __m256i t0 = _mm256_unpacklo_epi32(x[0], x[1]), t1 = _mm256_unpacklo_epi32(x[2], x[3]);
+        __m256i t2 = _mm256_unpackhi_epi32(x[0], x[1]), t3 = _mm256_unpackhi_epi32(x[2], x[3]);
+        __m256i cl = _mm256_unpacklo_epi64(t0, t1), wl = _mm256_unpackhi_epi64(t0, t1);
+        __m256i cr = _mm256_unpacklo_epi64(t2, t3), wr = _mm256_unpackhi_epi64(t2, t3);
+        __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weight + i));
+        __m256i f2 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        __m256i fLow = _mm256_unpacklo_epi32(f2, f2), fHigh = _mm256_unpackhi_epi32(f2, f2);
+        bool allFull = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(wl, wr), full)) == -1;
+        __m256i l = cl, r = cr, noLeft = zero, noRight = zero;
+        if (!allFull) {
+            wr = _mm256_andnot_si256(_mm256_cmpeq_epi32(fx, zero), wr);
+            noLeft = _mm256_cmpeq_epi32(wl, zero);
+            noRight = _mm256_cmpeq_epi32(wr, zero);
+            l = _mm256_or_si256(_mm256_andnot_si256(noLeft, cl), _mm256_and_si256(noLeft, cr));
+            r = _mm256_or_si256(_mm256_andnot_si256(noRight, cr), _mm256_and_si256(noRight, l));
+        }
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(l, zero), _mm256_sub_epi16(whole, fLow)),
+                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(r, zero), fLow));
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(l, zero), _mm256_sub_epi16(whole, fHigh)),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(r, zero), fHigh));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, round), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, round), 8);
+        __m256i colour = _mm256_packus_epi16(low, high);
+        __m256i *to = reinterpret_cast<__m256i *>(out + i);
+        if (allFull) {
+            _mm256_storeu_si256(to, colour);
+            continue;
+        }
+        __m256i skip = _mm256_and_si256(noLeft, noRight);
+        _mm256_storeu_si256(to, _mm256_or_si256(_mm256_andnot_si256(skip, colour),
+                                                _mm256_and_si256(skip, _mm256_set1_epi32(int(SkipMark)))));
+        __m256i bothFull = _mm256_and_si256(_mm256_cmpeq_epi32(wl, full), _mm256_cmpeq_epi32(wr, full));
+        __m256i partial = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(noLeft, noRight), bothFull),
+                                              _mm256_set1_epi32(-1));
+        int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(partial));
+        while (lanes) {
+            int k = __builtin_ctz(unsigned(lanes));
+            lanes &= lanes - 1;
+            out[i + k] = MixAcross(mixed, first[i + k], first[i + k] + 1, uint32_t(weight[i + k]));
+        }
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // The first column at or after c whose bit in LiveColumns is `set`.
 static inline int NextColumn(int c, bool set)
 {
@@ -749,6 +814,9 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
             for (; i + 4 <= start; i += 4) Store4(out + i, skipMark);
             for (; i < start; ++i) out[i] = SkipMark;
             stop = std::min(to, start + (stop - start + 3) / 4 * 4);   // whole fours where they fit
+#if defined(__x86_64__)
+            if (QuadWideCode) i = MixAcrossWide(mixed, first, weight, i, stop, out);
+#endif
             for (; i + 4 <= stop; i += 4) MixAcrossFour(mixed, first, weight, i, out);
             for (; i < stop; ++i) out[i] = MixAcross(mixed, first[i], first[i] + 1, uint32_t(weight[i]));
             AddLiveRun(start, stop);
