@@ -14,7 +14,13 @@
 // quad is sampled row by row, only over its part inside the buffer.
 //
 // The row loops have plain versions and, where the compiler targets SSE2 (every x86-64),
-// versions that take four pixels at a time with the very same arithmetic.
+// versions that take four pixels at a time with the very same arithmetic; where the CPU
+// also has AVX2, the busiest of them take eight.
+//
+// Kept quads drawn again and again (a scene's dots) also keep their samples made ready for
+// the alpha blend or the adding blends, so a dot is little more than loads, a multiply-add
+// and stores. A large stretched quad skips the texel columns that are black in both of a
+// row's texel rows, and blends only the runs of pixels that may draw.
 #include <algorithm>
 #include <vector>
 
@@ -103,7 +109,7 @@ void SetQuadBlend(int source, int destination)
 void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
 
 #if defined(__SSE2__) && defined(__x86_64__)
-static int QuadWideCode = __builtin_cpu_supports("avx2");
+static int QuadWideCode = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 void UseQuadWideCode(int on)
