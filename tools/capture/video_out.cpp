@@ -177,14 +177,16 @@ std::string VideoTemporaryName(const std::string &file) {
 std::vector<std::string> VideoCommandLine(const VideoSettings &settings, const std::string &output) {
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
     // Colours: converted with the BT.709 matrix into limited range and tagged so, so that
-    // players show the same colours at every size. Enlarged frames are first made bigger
-    // pixel by pixel in RGB, then converted, so every colour stays sharp.
-    std::string filters;
+    // players show the same colours at every size. Enlarged frames are converted at their
+    // own size with full colour (4:4:4), then made bigger pixel by pixel: at scale 2 the
+    // 4:2:0 colour planes are then the 640 x 480 colours themselves, and the conversion
+    // works on a quarter of the pixels.
+    std::string filters = "scale=out_color_matrix=bt709:out_range=tv,format=";
     if (settings.scale > 1) {
-        filters = "scale=iw*" + std::to_string(settings.scale) + ":ih*" + std::to_string(settings.scale) +
-                  ":flags=neighbor,format=bgr0,";
+        filters += "yuv444p,scale=iw*" + std::to_string(settings.scale) + ":ih*" + std::to_string(settings.scale) +
+                   ":flags=neighbor,format=";
     }
-    filters += "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
+    filters += "yuv420p";
     std::string format = "mp4";
     const std::string wanted = LowerExtension(settings.file);
     if (wanted == ".mkv") format = "matroska";
