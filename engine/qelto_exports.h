@@ -33,6 +33,7 @@ inline constexpr int QeltoTriangles = 16;      // 6-byte records: three 16-bit i
     X(Start, int, InitEngine3D, (void))                                                    \
     X(Start, void *, GetDirectDraw7, (void))                                               \
     X(Start, int, UseOffscreen3D, (int on))                                                \
+    X(Start, int, PlaceScreen3D, (int display, int windowed))                              \
     X(Start, int, OpenScreen3D,                                                            \
       (int width, int height, int depth, const char *title, int flags, void *window,       \
        int refresh))                                                                       \

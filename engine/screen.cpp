@@ -23,6 +23,12 @@ bool Started = false;        // InitEngine3DFirst was called
 bool Offscreen = false;      // UseOffscreen3D(1)
 bool ScreenOpen = false;
 bool VideoStarted = false;   // we started SDL's video subsystem
+int ChosenDisplay = 0;       // PlaceScreen3D: the monitor the window opens on
+bool Windowed = false;       // PlaceScreen3D: a resizable window instead of the whole display
+
+// The window size of windowed mode.
+constexpr int WindowWidth = 1280;
+constexpr int WindowHeight = 960;
 
 SDL_Window *Window = nullptr;
 SDL_Renderer *Renderer = nullptr;
@@ -84,14 +90,27 @@ bool CreateWindow(int width, int height, const char *title) {
         return false;
     }
     VideoStarted = true;
-    // The window is opened at the display's own place and size: a bare X server without a
-    // window manager never applies fullscreen-desktop by itself, and the picture would
-    // then sit small in the middle of the screen.
-    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
-    SDL_Rect display;
-    if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) place = display;
-    Window = SDL_CreateWindow(title != nullptr ? title : "", place.x, place.y, place.w, place.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    int display = ChosenDisplay;
+    if (display >= SDL_GetNumVideoDisplays()) {
+        SDL_Log("qelto: there is no display %d; opening on display 0", display);
+        display = 0;
+    }
+    if (Windowed) {
+        // A resizable window on the chosen display; the picture keeps its aspect inside it.
+        Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display), WindowWidth, WindowHeight,
+                                  SDL_WINDOW_RESIZABLE);
+    } else {
+        // The window is opened at the display's own place and size: a bare X server without
+        // a window manager never applies fullscreen-desktop by itself, and the picture would
+        // then sit small in the middle of the screen.
+        SDL_Rect place{SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                       width, height};
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) place = bounds;
+        Window = SDL_CreateWindow(title != nullptr ? title : "", place.x, place.y, place.w, place.h,
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    }
     if (Window == nullptr) {
         SDL_Log("qelto: window: %s", SDL_GetError());
         DestroyWindow();
@@ -114,7 +133,7 @@ bool CreateWindow(int width, int height, const char *title) {
         return false;
     }
     SDL_SetTextureScaleMode(ScreenTexture, SDL_ScaleModeLinear);
-    SDL_ShowCursor(SDL_DISABLE);
+    SDL_ShowCursor(Windowed ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderPresent(Renderer);
@@ -138,6 +157,13 @@ QELTO_API void *GetDirectDraw7(void) { return Started ? &DisplayToken : nullptr;
 QELTO_API int UseOffscreen3D(int on) {
     if (ScreenOpen) return 0;   // only before the screen opens
     Offscreen = on != 0;
+    return 1;
+}
+
+QELTO_API int PlaceScreen3D(int display, int windowed) {
+    if (ScreenOpen || display < 0) return 0;   // only before the screen opens
+    ChosenDisplay = display;
+    Windowed = windowed != 0;
     return 1;
 }
 
@@ -206,5 +232,7 @@ QELTO_API int EndEngine3D(void) {
     FreeRenderScratch();
     Started = false;
     Offscreen = false;
+    ChosenDisplay = 0;
+    Windowed = false;
     return 1;
 }

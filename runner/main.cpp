@@ -1,10 +1,29 @@
-// main.cpp - the demo's entry: the engine's screen and the SDL host as the display
-// backend, then the runner's entry steps and sequence.
+// main.cpp - the demo's entry: the command line, the engine's screen and the SDL host as
+// the display backend, then the runner's entry steps and sequence.
+#include <cstdio>
+#include <string>
+
 #include "platform/backend.h"
+#include "runner/demo_options.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 
-int main() {
+int main(int argc, char **argv) {
+    DemoOptions options;
+    std::string error;
+    if (!ParseDemoOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "velkaroshin: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(DemoUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("velkaroshin %s\n", VELK_VERSION);
+        return 0;
+    }
+
     // The screen half (open, back buffer, flip, close) is the engine library's; the host
     // half (window messages, keyboard, sleep, message boxes, ticks) is SDL's.
     static PlatformBackend backend{};
@@ -12,5 +31,7 @@ int main() {
     FillEngineScreen(&backend);
     SetPlatformBackend(&backend);
     PrepareProgram();
+    // Where the screen opens; the default is the whole first display.
+    if (PlaceScreen3D != nullptr) PlaceScreen3D(options.display, options.window ? 1 : 0);
     RunSequence();
 }

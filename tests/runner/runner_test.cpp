@@ -238,12 +238,42 @@ TEST_F(Runner, BadOptionsGiveOneLineAndCodeTwo) {
         "--bogus",           "--frames",           "--frames 1-x --out o", "--frames 3",
         "--seed -1",         "--seed 99999999999", "--escape 5",           "--escape 9:3",
         "--max-frames 0",    "--close-after abc",  "--lib-dir",            "positional",
+        "--help=1",          "--version=yes",
     };
     for (const char *options : cases) {
         CaptureRun run = RunCapture(Work, options);
         EXPECT_EQ(run.exitCode, 2) << options;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << options << ": " << run.output;
         EXPECT_TRUE(run.events.empty()) << options;
+    }
+}
+
+// Both programs print their help and version without opening a window or a sound device
+// (there is no video driver to open one with) and end with code 0.
+TEST_F(Runner, HelpAndVersionPrintWithoutAWindow) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none SDL_AUDIODRIVER=none ";
+    for (const std::string program : {"velkaroshin", "velkaroshin-capture"}) {
+        const std::string command = noDisplay + "'" + BinFolder() + "/" + program + "'";
+        std::string output;
+        EXPECT_EQ(RunInFolder(Work, command + " --version", &output), 0) << program;
+        EXPECT_EQ(output, program + " " + VELK_VERSION + "\n");
+        EXPECT_EQ(RunInFolder(Work, command + " --help", &output), 0) << program;
+        EXPECT_EQ(output.rfind("Usage: " + program + " [OPTION]...\n", 0), 0u) << output;
+        for (const char *option : {"--help", "--version", "Exit status"})
+            EXPECT_NE(output.find(option), std::string::npos) << program << ": " << option;
+    }
+}
+
+TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
+    const char *cases[] = {"--bogus",      "positional", "--display",  "--display x", "--display -1",
+                           "--display=", "--window=1", "--stats=yes", "-window"};
+    for (const char *options : cases) {
+        std::string output;
+        int code = RunInFolder(Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none '" +
+                                         BinFolder() + "/velkaroshin' " + options, &output);
+        EXPECT_EQ(code, 2) << options;
+        EXPECT_EQ(output.rfind("velkaroshin: ", 0), 0u) << options << ": " << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
     }
 }
 

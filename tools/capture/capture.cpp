@@ -383,7 +383,15 @@ void CaptureEnd() {
 
 int main(int argc, char **argv) {
     std::string error;
-    if (!ParseCaptureOptions(argc, argv, &Options, &error)) BadOption(error);
+    if (!ParseCaptureOptions(argc, argv, &Options, &error)) BadOption(error + " (see --help)");
+    if (Options.help) {
+        std::fputs(CaptureUsage(), stdout);
+        return 0;
+    }
+    if (Options.version) {
+        std::printf("velkaroshin-capture %s\n", VELK_VERSION);
+        return 0;
+    }
 
     if (!Options.picturesFolder.empty()) {
         if (!MakeFolder(Options.picturesFolder)) BadOption("cannot make folder " + Options.picturesFolder);

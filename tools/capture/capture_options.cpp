@@ -79,6 +79,14 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
+        if (name == "--help" || name == "--version") {
+            if (inlineValue) {
+                *error = "option " + std::string(name) + " takes no value";
+                return false;
+            }
+            (name == "--help" ? options->help : options->version) = true;
+            continue;
+        }
         const bool known = name == "--out" || name == "--frames" || name == "--trace" ||
                            name == "--seed" || name == "--escape" || name == "--close-after" ||
                            name == "--lib-dir" || name == "--max-frames" || name == "--pictures" ||
@@ -135,6 +143,7 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
             return false;
         }
     }
+    if (options->help || options->version) return true;   // nothing runs: the rest need not fit
     if ((options->allFrames || !options->frames.empty()) && options->outFolder.empty()) {
         *error = "--frames needs --out";
         return false;
@@ -152,4 +161,32 @@ bool FrameWanted(const CaptureOptions &options, long frame) {
         if (frame >= range.first && frame <= range.last) return true;
     }
     return false;
+}
+
+const char *CaptureUsage() {
+    return "Usage: velkaroshin-capture [OPTION]...\n"
+           "Runs the Velkaroshin demo headless on a virtual 60 Hz clock: saves frames,\n"
+           "writes a trace, or films the whole run with its music.\n"
+           "\n"
+           "  --out DIR              folder for saved frames (made if missing)\n"
+           "  --frames LIST|all      frames to save as DIR/frame-NNNNNN.png: numbers and\n"
+           "                         ranges a-b, comma-separated; 0 is the first presented\n"
+           "  --trace FILE           write the run as JSON lines (steps, boxes, sleeps,\n"
+           "                         sound-library calls, end)\n"
+           "  --seed N               seed of the random numbers (default 1)\n"
+           "  --escape A:B[,A:B...]  Escape down while A <= frames presented < B\n"
+           "  --close-after N        frames of the closing picture before its scroll\n"
+           "                         (default 300)\n"
+           "  --lib-dir DIR          folder of the engine and sound libraries (default: the\n"
+           "                         program's own)\n"
+           "  --max-frames N         end the run once N frames are presented\n"
+           "  --pictures DIR         write every carried picture as DIR/picture-NN.bmp and exit\n"
+           "  --video FILE           film the run with its music (.mp4, .mkv or .mov)\n"
+           "  --scale N              enlarge the video's frames N times (1 to 4; with --video)\n"
+           "  --ffmpeg PATH          the ffmpeg program to encode with (with --video)\n"
+           "  --help                 print this help and exit\n"
+           "  --version              print the version and exit\n"
+           "\n"
+           "Exit status: 0 when the run ended (or help or version was printed),\n"
+           "2 for a bad option or a video that cannot be written.\n";
 }

@@ -24,6 +24,8 @@ struct CaptureOptions {
     std::string videoFile;              // --video: the whole run as a video file
     std::string ffmpegProgram = "ffmpeg";  // --ffmpeg: the encoder program (path or name)
     long scale = 1;                     // --scale: whole enlargement of the video's frames
+    bool help = false;                  // --help: print the usage and exit
+    bool version = false;               // --version: print the name and version and exit
 };
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.
@@ -31,3 +33,6 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
 
 // True when frame number (0 = first presented) is to be saved.
 bool FrameWanted(const CaptureOptions &options, long frame);
+
+// The text --help prints.
+const char *CaptureUsage();
