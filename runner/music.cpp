@@ -39,8 +39,9 @@ int SoundInit(int mixrate, int channels, int flags) {
     return result;
 }
 
-int SoundLoadSong(const char *name) {
-    int result = CallFMUSIC_LoadSong(name);
+// The library is handed the module's full path; the observer is told the module's name.
+int SoundLoadSong(const char *path, const char *name) {
+    int result = CallFMUSIC_LoadSong(path);
     SoundArgument argument{0, name};
     Observe("FMUSIC_LoadSong", 1, &argument, 1, result);
     return result;
@@ -117,8 +118,11 @@ void StartFirstModule() {
 void PlayModule(const char *fileName) {
     FreeSong();
     if (fileName == nullptr || fileName[0] == '\0') return;
-    // Without an open library there is nothing to load with: the module counts as missing.
-    SongHandle = CallFMUSIC_LoadSong != nullptr ? SoundLoadSong(fileName) : 0;
+    // The module lies in the program's folder (the library folder), so the working folder
+    // does not matter. Without an open library there is nothing to load with: the module
+    // counts as missing.
+    const std::string path = LibraryFolder() + fileName;
+    SongHandle = CallFMUSIC_LoadSong != nullptr ? SoundLoadSong(path.c_str(), fileName) : 0;
     if (SongHandle != 0) {
         SoundPlaySong(SongHandle);
         ApplyMusicVolume();

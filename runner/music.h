@@ -3,7 +3,8 @@
 //
 // The sound library libmodplay.so is opened by absolute path from the library folder
 // (runner.h: SetLibraryFolder; by default the executable's own folder) and its exports
-// (sound/modplay_exports.h) are looked up by name. Every call into it goes through this
+// (sound/modplay_exports.h) are looked up by name. The modules are read from the same
+// folder, so the program plays them from any working folder. Every call into it goes through this
 // file, which tells the observer set by SetSoundCallObserver about each one.
 #pragma once
 
@@ -12,8 +13,9 @@
 int InitSound(int mixrate, int channels, int flags);
 // MusicVolume = 256, ApplyMusicVolume, then PlayModule("fandiro.mod").
 void StartFirstModule();
-// Frees the playing module, loads and plays the named file from the working directory at
-// the current MusicVolume; "Mod yok" (flags 16) when it cannot be loaded.
+// Frees the playing module, loads and plays the named file from the library folder (the
+// program's own folder, or the one SetLibraryFolder chose) at the current MusicVolume;
+// "Mod yok" (flags 16) when it cannot be loaded. The observer sees the name as given.
 void PlayModule(const char *fileName);
 // Hands MusicVolume to the playing module, if there is one.
 void ApplyMusicVolume();

@@ -8,8 +8,9 @@
 
 #include <string>
 
-// Folder the engine and sound libraries are opened from (an absolute path, with or
-// without a trailing slash); nullptr or "" restores the default, the executable's folder.
+// Folder the engine and sound libraries are opened from and the modules read from (an
+// absolute path, with or without a trailing slash); nullptr or "" restores the default,
+// the executable's folder.
 void SetLibraryFolder(const char *folder);
 // The folder in use, ending in '/', or "" when it cannot be found.
 std::string LibraryFolder();

@@ -4,5 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF
-cd build/bin   # the modules lie here, beside the executable
-exec ./velkaroshin
+exec build/bin/velkaroshin "$@"   # finds its libraries and modules in its own folder

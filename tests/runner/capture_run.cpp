@@ -98,12 +98,18 @@ CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                                environment + " '" + BinFolder() + "/velkaroshin-capture' --trace '" +
                                    trace + "' " + options,
                                &run.output);
-    std::stringstream lines(ReadAll(trace));
+    run.events = ReadTrace(trace);
+    return run;
+}
+
+std::vector<TraceEvent> ReadTrace(const std::string &path) {
+    std::vector<TraceEvent> events;
+    std::stringstream lines(ReadAll(path));
     std::string line;
     while (std::getline(lines, line)) {
-        if (!line.empty()) run.events.push_back(ParseLine(line));
+        if (!line.empty()) events.push_back(ParseLine(line));
     }
-    return run;
+    return events;
 }
 
 std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev, const std::string &name) {

@@ -33,6 +33,8 @@ std::string BinFolder();
 // environment assignments ("NAME=value ...", put before the command).
 CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                       const std::string &environment = "");
+// The events of a trace file (none when it cannot be read).
+std::vector<TraceEvent> ReadTrace(const std::string &path);
 // Runs a shell command in workFolder; its exit code, and its output in *output.
 int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output);
 

@@ -78,13 +78,13 @@ protected:
             std::filesystem::copy_file(BinFolder() + "/" + file, folder + "/" + file);
         return folder;
     }
-    void WriteModules(bool first, bool second) {
-        if (first) {
-            ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
-        }
-        if (second) {
-            ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
-        }
+    // The option for a program folder holding both libraries and the tiny stand-ins of
+    // the chosen modules: the modules are read from there, not from the working folder.
+    std::string ProgramWithModules(bool first, bool second) {
+        std::string folder = LibraryFolderWith({"libqelto.so", "libmodplay.so"});
+        if (first) EXPECT_TRUE(WriteTinyMod(folder + "/fandiro.mod"));
+        if (second) EXPECT_TRUE(WriteTinyXm(folder + "/kolmarine8.xm"));
+        return "--lib-dir '" + folder + "'";
     }
 
     std::string Work;
@@ -129,7 +129,10 @@ TEST_F(Runner, DemoWithoutItsLibrariesEndsWithCodeZero) {
 }
 
 TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
-    CaptureRun run = RunCapture(Work, "");
+    // Modules in the working folder do not count: only the program's folder does.
+    ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
+    ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
+    CaptureRun run = RunCapture(Work, ProgramWithModules(false, false));
     ExpectCleanEnd(run);
     EXPECT_EQ(StepsOf(run), FullSequence);
     EXPECT_EQ(BoxesOf(run), (std::vector<std::string>{"Mod yok/16", "Mod yok/16"}));
@@ -150,8 +153,7 @@ TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
 }
 
 TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
-    WriteModules(false, true);
-    CaptureRun run = RunCapture(Work, "");
+    CaptureRun run = RunCapture(Work, ProgramWithModules(false, true));
     ExpectCleanEnd(run);
     EXPECT_EQ(StepsOf(run), FullSequence);
     EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Mod yok/16"});
@@ -169,8 +171,7 @@ TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
 }
 
 TEST_F(Runner, BothModulesFadeOutThenHandOver) {
-    WriteModules(true, true);
-    CaptureRun run = RunCapture(Work, "");
+    CaptureRun run = RunCapture(Work, ProgramWithModules(true, true));
     ExpectCleanEnd(run);
     EXPECT_EQ(StepsOf(run), FullSequence);
     EXPECT_TRUE(BoxesOf(run).empty());
@@ -201,9 +202,8 @@ TEST_F(Runner, BothModulesFadeOutThenHandOver) {
 }
 
 TEST_F(Runner, EscapeReleaseEndsTheRunAtTheNextKeyboardTest) {
-    WriteModules(true, false);
     // Down for the first five frames' keyboard tests, up from the sixth frame on.
-    CaptureRun run = RunCapture(Work, "--escape 0:5");
+    CaptureRun run = RunCapture(Work, ProgramWithModules(true, false) + " --escape 0:5");
     ExpectCleanEnd(run);
     EXPECT_EQ(run.events.back().frame, 5);
     EXPECT_EQ(StepsOf(run).back(), "LogoScene");
@@ -275,6 +275,25 @@ TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
         EXPECT_EQ(output.rfind("velkaroshin: ", 0), 0u) << options << ": " << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
     }
+}
+
+TEST_F(Runner, RunsThroughALinkFromAnyWorkingFolderWithItsOwnModules) {
+    // As installed: a link elsewhere names the runner, whose real folder (the build's)
+    // holds the libraries and the real modules. The run starts in another folder, and the
+    // relative paths it is given are that folder's.
+    std::filesystem::create_directories(Work + "/games");
+    std::filesystem::create_symlink(BinFolder() + "/velkaroshin-capture", Work + "/games/capture");
+    CaptureRun run;
+    run.exitCode = RunInFolder(Work, "games/capture --trace t.jsonl --out frames --frames 2 --max-frames 3",
+                               &run.output);
+    run.events = ReadTrace(Work + "/t.jsonl");
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(BoxesOf(run).empty());
+    // The trace names the module as the runner asked for it, not by its path.
+    std::vector<std::string> calls = SoundCallsOf(run);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "FMUSIC_LoadSong(fandiro.mod)=1");
+    EXPECT_TRUE(std::filesystem::exists(Work + "/frames/frame-000002.png"));
 }
 
 TEST_F(Runner, PicturesAreWrittenAsBmpFiles) {
