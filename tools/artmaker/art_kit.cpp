@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <png.h>
 
 // ---------------------------------------------------------------------------------------
 // Colours
@@ -216,6 +217,27 @@ void AddCopperBar(Canvas &canvas, float centreY, float halfHeight, Rgb colour, i
         float light = std::cos(d * 1.5707964f);
         Rgb c = AddRgb(ScaleRgb(colour, light), ScaleRgb(MakeRgb(255, 255, 255), std::pow(light, 12.0f) * 0.6f));
         for (int x = x0; x < x1; x++) AddPixel(canvas, x, y, c, 1.0f);
+    }
+}
+
+// A nebula of two noise clouds added over whatever the canvas holds.
+void AddNebula(Canvas &c, Rgb first, Rgb second, float scale, float strength, int seed) {
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) {
+            float n1 = FractalNoise(x / scale, y / scale, 5, seed);
+            float n2 = FractalNoise(x / (scale * 0.7f) + 31.7f, y / (scale * 0.7f), 5, seed + 7);
+            AddPixel(c, x, y, first, SmoothStep(0.42f, 0.85f, n1) * strength);
+            AddPixel(c, x, y, second, SmoothStep(0.5f, 0.9f, n2) * strength * 0.8f);
+        }
+}
+
+// A four-pointed sparkle: a soft core and two thin rays.
+void AddSparkle(Canvas &c, float x, float y, float size, Rgb colour) {
+    AddGlow(c, x, y, size * 0.35f, colour, 1.2f);
+    for (int k = -static_cast<int>(size); k <= static_cast<int>(size); k++) {
+        float a = std::pow(1 - std::abs(k) / size, 2.0f);
+        AddPixel(c, static_cast<int>(x) + k, static_cast<int>(y), colour, a);
+        AddPixel(c, static_cast<int>(x), static_cast<int>(y) + k, colour, a);
     }
 }
 
@@ -723,4 +745,58 @@ bool WriteBmp8(const std::string &path, const Canvas &canvas, const Rgb *fixed) 
         }
     }
     return SaveBytes(path, out);
+}
+
+// ---------------------------------------------------------------------------------------
+// PNG with alpha, and shrinking
+// ---------------------------------------------------------------------------------------
+
+bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alpha) {
+    if (alpha.width != canvas.width || alpha.height != canvas.height) return false;
+    std::vector<uint8_t> rgba(static_cast<size_t>(canvas.width) * canvas.height * 4);
+    for (int y = 0; y < canvas.height; y++)
+        for (int x = 0; x < canvas.width; x++) {
+            uint8_t *out = &rgba[(static_cast<size_t>(y) * canvas.width + x) * 4];
+            Rgb c = PixelAt(canvas, x, y);
+            out[0] = ToByte(c.r);
+            out[1] = ToByte(c.g);
+            out[2] = ToByte(c.b);
+            out[3] = ToByte(ValueAt(alpha, x, y));
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(canvas.width);
+    image.height = static_cast<png_uint_32>(canvas.height);
+    image.format = PNG_FORMAT_RGBA;
+    int ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr);
+    png_image_free(&image);
+    if (ok == 0) std::fprintf(stderr, "artmaker: cannot write %s\n", path.c_str());
+    return ok != 0;
+}
+
+// How much of source cell i (of width 1) lies inside [from, to).
+static float Overlap(int i, float from, float to) {
+    return std::max(0.0f, std::min(to, i + 1.0f) - std::max(from, static_cast<float>(i)));
+}
+
+void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out, Mask *outAlpha) {
+    *out = MakeCanvas(size, size, {0, 0, 0});
+    *outAlpha = MakeMask(size, size);
+    const float step = static_cast<float>(canvas.width) / size;
+    for (int oy = 0; oy < size; oy++)
+        for (int ox = 0; ox < size; ox++) {
+            const float x0 = ox * step, x1 = (ox + 1) * step, y0 = oy * step, y1 = (oy + 1) * step;
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int y = static_cast<int>(y0); y < canvas.height && y < y1; y++)
+                for (int x = static_cast<int>(x0); x < canvas.width && x < x1; x++) {
+                    float w = Overlap(x, x0, x1) * Overlap(y, y0, y1) * ValueAt(alpha, x, y);
+                    Rgb c = PixelAt(canvas, x, y);
+                    r += c.r * w;
+                    g += c.g * w;
+                    b += c.b * w;
+                    a += w;
+                }
+            if (a > 0) PixelAt(*out, ox, oy) = {r / a, g / a, b / a};
+            ValueAt(*outAlpha, ox, oy) = Clamp01(a / (step * step));
+        }
 }

@@ -93,6 +93,10 @@ void AddGlow(Canvas &canvas, float cx, float cy, float radius, Rgb colour, float
 void PaintStars(Canvas &canvas, int x0, int y0, int x1, int y1, int count, int seed);
 // A horizontal copper bar: a bright line in the middle fading to the edges, added.
 void AddCopperBar(Canvas &canvas, float centreY, float halfHeight, Rgb colour, int x0, int x1);
+// A nebula of two noise clouds added over whatever the canvas holds.
+void AddNebula(Canvas &c, Rgb first, Rgb second, float scale, float strength, int seed);
+// A four-pointed sparkle: a soft core and two thin rays of the given length.
+void AddSparkle(Canvas &c, float x, float y, float size, Rgb colour);
 // Turns the canvas a quarter turn counter-clockwise (its top edge becomes the left edge).
 Canvas RotateCanvasLeft(const Canvas &canvas);
 // Copies a canvas into another at (ox, oy).
@@ -177,6 +181,13 @@ uint8_t ToByte(float channel);
 // Writes a complete BMP file: 24 or 32 bits (fourth byte 0), bottom row first.
 bool WriteBmp24(const std::string &path, const Canvas &canvas);
 bool WriteBmp32(const std::string &path, const Canvas &canvas);
+// A picture with an alpha channel, as an RGBA PNG file; alpha is the coverage mask of the
+// same size (0 transparent, 1 opaque).
+bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alpha);
+// The canvas and its alpha averaged down to size x size (the source square and larger):
+// every output pixel is the area-weighted mean of the source pixels it covers, colours
+// weighted by their alpha so that transparent pixels lend no colour to the edges.
+void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out, Mask *outAlpha);
 // An 8-bit picture with a palette of up to 256 colours made by median cut. When fixed is
 // given, palette entry 0 is that exact colour and every pixel that has exactly that colour
 // (after rounding to bytes) uses it.

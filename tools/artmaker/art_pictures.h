@@ -32,3 +32,12 @@ Canvas PaintTitleDot();         // slot 47, 16 x 16, 32 bits
 Canvas PaintGreetDot();         // slot 48, 8 x 8
 Canvas PaintGreetPicture();     // slot 49, 160 x 120
 Canvas PaintClosing();          // slot 50, 640 x 480
+
+// The program's icon, painted once at IconMasterSize; each installed size is averaged down
+// from it (ShrinkWithAlpha).
+constexpr int IconMasterSize = 512;
+struct IconArt {
+    Canvas picture;
+    Mask coverage;   // the badge: 0 outside it (transparent), 1 inside
+};
+IconArt PaintIcon();

@@ -1,6 +1,7 @@
-// artmaker_main.cpp - paints every carried picture and writes it as DIR/picture-NN.bmp.
+// artmaker_main.cpp - paints every carried picture and writes it as DIR/picture-NN.bmp, or the icons.
 //
 // Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
+// velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp).
 #include <cstdio>
 #include <string>
 
@@ -37,13 +38,27 @@ void OpenArtFonts() {
 
 Rgb TileBackgroundColour() { return MakeRgb(4, 2, 4); }
 
+// --icons DIR: the icon at every installed size, as DIR/velkaroshin-SIZE.png.
+static int WriteIcons(const std::string &dir) {
+    IconArt icon = PaintIcon();
+    for (int size : {48, 64, 128, 256}) {
+        Canvas picture;
+        Mask coverage;
+        ShrinkWithAlpha(icon.picture, icon.coverage, size, &picture, &coverage);
+        if (!WritePngRgba(dir + "/velkaroshin-" + std::to_string(size) + ".png", picture, coverage)) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velk-artmaker DIR\n");
+    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: velk-artmaker DIR | velk-artmaker --icons DIR\n");
         return 2;
     }
-    std::string dir = argv[1];
     OpenArtFonts();
+    if (icons) return WriteIcons(argv[2]);
+    std::string dir = argv[1];
     for (const PictureJob &job : PictureJobs) {
         Canvas canvas = job.paint();
         char name[32];

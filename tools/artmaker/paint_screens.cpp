@@ -3,17 +3,6 @@
 
 #include "tools/artmaker/art_pictures.h"
 
-// A nebula of two noise clouds added over whatever the canvas holds.
-static void AddNebula(Canvas &c, Rgb first, Rgb second, float scale, float strength, int seed) {
-    for (int y = 0; y < c.height; y++)
-        for (int x = 0; x < c.width; x++) {
-            float n1 = FractalNoise(x / scale, y / scale, 5, seed);
-            float n2 = FractalNoise(x / (scale * 0.7f) + 31.7f, y / (scale * 0.7f), 5, seed + 7);
-            AddPixel(c, x, y, first, SmoothStep(0.42f, 0.85f, n1) * strength);
-            AddPixel(c, x, y, second, SmoothStep(0.5f, 0.9f, n2) * strength * 0.8f);
-        }
-}
-
 // A lit sphere's normal and light at a point, or false outside it. Light from upper left.
 static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx, float &ny, float &nz, float &diffuse) {
     nx = (x - cx) / r;
@@ -23,16 +12,6 @@ static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx
     nz = std::sqrt(1 - d2);
     diffuse = -0.55f * nx - 0.5f * ny + 0.67f * nz;
     return true;
-}
-
-// A four-pointed sparkle: a soft core and two thin rays.
-static void AddSparkle(Canvas &c, float x, float y, float size, Rgb colour) {
-    AddGlow(c, x, y, size * 0.35f, colour, 1.2f);
-    for (int k = -static_cast<int>(size); k <= static_cast<int>(size); k++) {
-        float a = std::pow(1 - std::abs(k) / size, 2.0f);
-        AddPixel(c, static_cast<int>(x) + k, static_cast<int>(y), colour, a);
-        AddPixel(c, static_cast<int>(x), static_cast<int>(y) + k, colour, a);
-    }
 }
 
 // Slot 1: the opening logo. Chrome title over a nebula, copper bars and a planet's rim.
