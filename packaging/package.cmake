@@ -8,13 +8,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual demo with tracker music")
+# Lines of the long description are kept under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-"Velkaroshin is a demo in the demoscene sense: one program that takes over the screen \
-at 640 x 480, plays two tracker modules one after the other, and runs a fixed sequence \
-of 2D, dot and 3D effects from the opening logo to the closing picture.
+"Velkaroshin is a demo in the demoscene sense: one program that takes over the
+screen at 640 x 480, plays two tracker modules one after the other, and runs a
+fixed sequence of 2D, dot and 3D effects from the opening logo to the closing
+picture.
 
-The headless runner velkaroshin-capture runs the same demo without a window and saves \
-its frames, a trace of the run, or a video with its music.")
+The headless runner velkaroshin-capture runs the same demo without a window and
+saves its frames, a trace of the run, or a video with its music.")
 
 # velkaroshin_<version>_amd64.deb
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# CI: makes the .deb, checks it with lintian, installs it with apt, runs the installed
+# demo headless from two working folders, asks its version, removes it with apt and
+# checks that none of its files is left.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+scripts/make-deb.sh
+cd build-deb
+deb="$(ls velkaroshin_*_amd64.deb)"
+version="$(dpkg-deb -f "$deb" Version)"
+echo "package: $deb"
+dpkg-deb -f "$deb" Depends Suggests
+
+# No lintian errors; its warnings are shown.
+if ! command -v lintian >/dev/null; then
+  $sudo apt-get install -y -qq --no-install-recommends lintian >/dev/null
+fi
+lintian --fail-on error "$deb"
+
+$sudo apt-get install -y -qq "./$deb" >/dev/null
+files="$(mktemp)"
+dpkg-query -L velkaroshin >"$files"
+# The commands are in /usr/games, which root's search path may lack.
+export PATH="$PATH:/usr/games"
+echo "installed: $(command -v velkaroshin) $(command -v velkaroshin-capture)"
+
+# The installed runner from / and from /tmp: both libraries load (no "qelto.dll" or
+# "Finit"), the first module plays (no "Mod yok"), and the trace lands in the working folder.
+for folder in / /tmp; do
+  (
+    cd "$folder"
+    rm -f t.jsonl
+    velkaroshin-capture --trace t.jsonl --max-frames 400
+    trace="${folder%/}/t.jsonl"
+    fail() { echo "run from $folder: $1" >&2; cat "$trace" | head -20 >&2; exit 1; }
+    grep -q '"ev":"box"' "$trace" && fail "a message box: $(grep '"ev":"box"' "$trace")"
+    grep -q '"call":"FSOUND_Init","args":\[44100,4,0\],"result":1' "$trace" || fail "the sound library did not start"
+    grep -q '"call":"FMUSIC_LoadSong","args":\["fandiro.mod"\],"result":[1-9]' "$trace" || fail "fandiro.mod did not load"
+    grep -q '"call":"FMUSIC_PlaySong"' "$trace" || fail "fandiro.mod did not play"
+    grep -q '"ev":"step","name":"LogoScene"' "$trace" || fail "the engine library did not start the scenes"
+    grep -q '"ev":"end","code":0,"frame":400' "$trace" || fail "the run did not end at frame 400"
+    echo "run from $folder: $(grep -c '"ev":"sound"' "$trace") sound calls, fandiro.mod playing, no message box"
+    rm -f "$trace"
+  )
+done
+
+answer="$(velkaroshin --version)"
+echo "velkaroshin --version: $answer"
+[ "$answer" = "velkaroshin $version" ] || { echo "expected: velkaroshin $version" >&2; exit 1; }
+
+$sudo apt-get remove -y -qq velkaroshin >/dev/null
+status="$(dpkg-query -W -f='${db:Status-Status}' velkaroshin 2>/dev/null || true)"
+if [ -n "$status" ] && [ "$status" != not-installed ]; then
+  echo "velkaroshin is still known to dpkg as $status" >&2
+  exit 1
+fi
+left=0
+while read -r path; do
+  # What is left must be a folder that another package still owns (/usr, /usr/share/...).
+  if [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
+    if [ ! -d "$path" ] || [ -L "$path" ] || ! dpkg-query -S "$path" >/dev/null 2>&1; then
+      echo "left behind: $path" >&2
+      left=1
+    fi
+  fi
+done <"$files"
+[ "$left" -eq 0 ] || exit 1
+echo "removed: none of its $(wc -l <"$files") paths is left"
+rm -f "$files"
