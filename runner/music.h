@@ -4,8 +4,8 @@
 // The sound library libmodplay.so is opened by absolute path from the library folder
 // (runner.h: SetLibraryFolder; by default the executable's own folder) and its exports
 // (sound/modplay_exports.h) are looked up by name. The modules are read from the same
-// folder, so the program plays them from any working folder. Every call into it goes through this
-// file, which tells the observer set by SetSoundCallObserver about each one.
+// folder, so the program plays them from any working folder. Every call into the library
+// goes through this file, which tells the observer set by SetSoundCallObserver about each.
 #pragma once
 
 // Opens libmodplay.so and initialises its output; nonzero on success. 0 when the library
