@@ -1,5 +1,6 @@
 // artmaker_test.cpp - the art maker paints the same bytes on every run, the bytes the program carries.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,4 +46,34 @@ TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
     const std::string maker = Quoted(VELK_ARTMAKER);
     EXPECT_NE(std::system((maker + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((maker + " /nonexistent/velk/art 2>/dev/null").c_str()), 0);
+}
+
+// The installed icons: every size square, its corners outside the rounded badge
+// transparent, its middle opaque and not black.
+TEST(ArtMaker, PaintsTheIconAtEveryInstalledSize) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                 ("velk-icons-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(std::system((Quoted(VELK_ARTMAKER) + " --icons " + Quoted(dir.string())).c_str()), 0);
+    for (int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        const std::string path = (dir / ("velkaroshin-" + std::to_string(size) + ".png")).string();
+        ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0);
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+        ASSERT_EQ(image.width, static_cast<png_uint_32>(size));
+        ASSERT_EQ(image.height, static_cast<png_uint_32>(size));
+        auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * size + x) * 4]; };
+        for (int corner : {0, size - 1}) {
+            EXPECT_EQ(at(corner, 0)[3], 0);
+            EXPECT_EQ(at(corner, size - 1)[3], 0);
+        }
+        const uint8_t *middle = at(size / 2, size / 2);
+        EXPECT_EQ(middle[3], 255);
+        EXPECT_GT(middle[0] + middle[1] + middle[2], 0);
+    }
+    std::filesystem::remove_all(dir);
 }
