@@ -17,6 +17,7 @@ dpkg-deb -f "$deb" Depends Suggests
 
 # No lintian errors; its warnings are shown.
 if ! command -v lintian >/dev/null; then
+  $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends lintian >/dev/null
 fi
 lintian --fail-on error "$deb"

@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# CPack reads the file types with `file` to find the binaries it hands to dpkg-shlibdeps.
+if ! command -v file >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends file dpkg-dev >/dev/null
+fi
 # Debian's own compiler and linker flags for packages (stack protector, fortified calls,
 # read-only relocations, immediate binding), as dpkg-buildflags gives them.
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
