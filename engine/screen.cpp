@@ -1,10 +1,11 @@
-// screen.cpp - the engine's screen: start and end, the window or an offscreen buffer, the page flip and its pacing.
+// screen.cpp - the engine's screen: start and end, the window or an offscreen buffer, the page flip.
 //
-// Window mode: a borderless desktop-fullscreen SDL window with the mouse cursor hidden, an
-// SDL renderer and one streaming texture of the back buffer's size. FlipBuffers2 uploads
-// the back buffer and presents it scaled to fill the screen with its aspect kept (the
-// renderer's logical size puts black bars around it), with vsync, and never faster than
-// 60 frames a second (see PaceFrame). Offscreen mode (UseOffscreen3D(1), the headless
+// Window mode: a borderless desktop-fullscreen SDL window with the mouse cursor hidden (or,
+// after PlaceScreen3D, a resizable window with the cursor shown), an SDL renderer and one
+// streaming texture of the back buffer's size. FlipBuffers2 uploads the back buffer and
+// presents it scaled to fill the window with its aspect kept and black bars beside it,
+// with vsync where the display has it. When frames are shown is the caller's: the
+// program paces them on its 60 Hz timeline. Offscreen mode (UseOffscreen3D(1), the headless
 // runner): no SDL at all, the back buffer lives in memory and FlipBuffers2 only counts.
 //
 // FlipBuffers2 neither clears the back buffer nor polls events: the program's SDL host
@@ -39,36 +40,6 @@ QeltoSurface BackSurface = {nullptr, 0, 0, 0};
 
 // The token GetDirectDraw7 hands out: the display service only tests it for null.
 int DisplayToken = 0;
-
-// Frame pacing: the performance-counter time the last frame was due.
-uint64_t LastDue = 0;
-
-// Keeps presents at least 1/60 s apart on average without drift. Each frame is due one
-// period after the previous due time (not after the previous present, so waiting for
-// vsync does not add up); a frame that comes late restarts the schedule from now, so a
-// slow stretch is not followed by a burst of catch-up frames.
-void PaceFrame() {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t period = frequency / 60;
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (LastDue == 0) {
-        LastDue = now;
-        return;
-    }
-    const uint64_t due = LastDue + period;
-    if (now < due) {
-        // Sleep for whole milliseconds but one, then wait out the rest closely.
-        const uint64_t waitMs = (due - now) * 1000 / frequency;
-        if (waitMs > 1) SDL_Delay(static_cast<uint32_t>(waitMs - 1));
-        while (SDL_GetPerformanceCounter() < due) {
-        }
-        LastDue = due;
-    } else if (now - due > period) {
-        LastDue = now;   // more than a frame late: start the schedule again
-    } else {
-        LastDue = due;
-    }
-}
 
 void DestroyWindow() {
     if (ScreenTexture != nullptr) SDL_DestroyTexture(ScreenTexture);
@@ -185,7 +156,6 @@ QELTO_API int OpenScreen3D(int width, int height, int depth, const char *title, 
     }
     BackSurface = {BackPixels, width, height, width};
     ScreenOpen = true;
-    LastDue = 0;
     return 1;
 }
 
@@ -211,7 +181,6 @@ QELTO_API int FlipBuffers2(void) {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, ScreenTexture, nullptr, &place);
-    PaceFrame();
     SDL_RenderPresent(Renderer);
     return 1;
 }

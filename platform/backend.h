@@ -33,7 +33,27 @@ struct PlatformBackend {
     // The null backend counts presented frames here, so the count holds when its screen
     // half is swapped for the engine's.
     void (*Presented)(const PixelSurface *frame);
+
+    // The clock that paces presents on the 60 Hz timeline (platform/timeline.h). With
+    // both set, PresentFrame shows each frame at its slot's time from the first present
+    // and drops the presents of frames whose slot has passed, and SleepMs ends where the
+    // timeline puts it. Without them (the headless runner) every frame is presented at
+    // once and Sleep is called. ClockMicros reads a steady clock in microseconds;
+    // WaitUntil returns once that clock reads at least the given time.
+    int64_t (*ClockMicros)();
+    void (*WaitUntil)(int64_t micros);
 };
+
+// Figures of the presents since the display opened, for the demo's --stats. Times in
+// microseconds; the present times are those of the backend's Flip.
+struct PresentStats {
+    int64_t framesRun;       // frames that reached PresentFrame
+    int64_t presented;
+    int64_t dropped;         // presents left out because their slot had passed
+    int64_t endDrift;        // the last frame: when it was shown (or dropped) less its due time
+    int64_t presentMedian, presentP95, presentP99;
+};
+PresentStats CurrentPresentStats();
 
 // The backend in use; the pointed-to table must outlive its use.
 void SetPlatformBackend(const PlatformBackend *backend);
@@ -43,10 +63,19 @@ const PlatformBackend *CurrentPlatformBackend();
 // virtual (Sleep adds to it), keys are set by NullBackendSetKey, message boxes are
 // counted and kept.
 const PlatformBackend *NullBackend();
-void NullBackendReset();                          // frame count 0, keys up, clock 0
+void NullBackendReset();                          // frame count 0, keys up, clock 0, free presents
 int NullBackendFramesPresented();
 uint32_t NullBackendClockMs();
+// A key goes down or up; the event is kept until a read hands it out (at most one change
+// of each key per read, so a tap between two reads is down in one and up in the next).
 void NullBackendSetKey(int key, int down);
+// The virtual clock in microseconds, for a paced table made from the null one
+// (ClockMicros = NullBackendClockMicros, WaitUntil = NullBackendWaitUntil): waiting moves
+// the clock, every Flip costs the present time set here, and a stall moves it by hand.
+int64_t NullBackendClockMicros();
+void NullBackendWaitUntil(int64_t micros);
+void NullBackendSetPresentCost(int64_t micros);
+void NullBackendAdvanceClock(int64_t micros);
 int NullBackendMessageCount();
 const char *NullBackendLastMessage();
 // The last presented frame's pixels (colour form, as ReadPixel gives), or 0 for out of range.

@@ -1,10 +1,33 @@
-// display.cpp - the backend in use, opening and closing the display, the drawing buffer
-// and presenting frames.
+// display.cpp - the backend in use, opening and closing the display, the drawing buffer,
+// presenting frames and pacing them on the 60 Hz timeline.
+#include <algorithm>
+#include <vector>
+
 #include "platform/platform_internal.h"
 
 static const PlatformBackend *ChosenBackend = nullptr;
 static int DisplayOpen = 0;
 static int RedirectSlot = -1;
+
+// The timeline since the display opened, and what the presents did on it.
+static Timeline PaceLine;
+static int PaceStarted = 0;          // the first frame came: PaceStart holds
+static int64_t PaceStart = 0;        // clock time of slot 0
+static int64_t FramesPresented = 0;
+static int64_t FramesDropped = 0;
+static int64_t EndDrift = 0;
+static std::vector<int32_t> PresentTimes;   // microseconds each Flip took
+
+static bool Paced(const PlatformBackend *backend) { return backend->ClockMicros && backend->WaitUntil; }
+
+static void StartTimeline()
+{
+    PaceLine = Timeline{};
+    PaceStarted = 0;
+    PaceStart = 0;
+    FramesPresented = FramesDropped = EndDrift = 0;
+    PresentTimes.clear();
+}
 
 void SetPlatformBackend(const PlatformBackend *backend) { ChosenBackend = backend; }
 
@@ -48,6 +71,7 @@ int OpenDisplay(int width, int height, int depth, const char *title)
     if (!backend->OpenScreen(width, height, depth, title ? title : "")) return 0;
     DisplayOpen = 1;
     RedirectSlot = -1;
+    StartTimeline();
     if (!OpenBackBuffer()) {
         // A screen without a usable back buffer is no display.
         if (backend->CloseScreen) backend->CloseScreen();
@@ -75,16 +99,84 @@ void RedirectDisplay(int slot)
     RedirectSlot = SpriteAt(slot) ? slot : -1;
 }
 
+// One frame on the timeline: it takes its slot; a paced backend shows it at the slot's
+// time (waiting when early) or, when the slot has already passed, leaves its present out.
+static void ShowFrame(const PlatformBackend *backend)
+{
+    const int64_t slot = TimelineFrame(&PaceLine);
+    int64_t start = 0;
+    if (Paced(backend)) {
+        int64_t now = backend->ClockMicros();
+        if (!PaceStarted) {
+            // The first frame is on time by definition: the timeline starts with it.
+            PaceStart = now - SlotMicros(slot);
+            PaceStarted = 1;
+        }
+        const int64_t due = PaceStart + SlotMicros(slot);
+        const FrameChoice choice = ChooseFrame(now, due);
+        if (choice == FrameWaitThenPresent) {
+            backend->WaitUntil(due);
+            now = backend->ClockMicros();
+        }
+        EndDrift = now - due;
+        if (choice == FrameDrop) {
+            ++FramesDropped;
+            return;
+        }
+        start = now;
+    }
+    if (backend->Flip) backend->Flip();
+    if (Paced(backend)) PresentTimes.push_back(int32_t(std::min<int64_t>(backend->ClockMicros() - start, INT32_MAX)));
+    ++FramesPresented;
+    if (backend->Presented) backend->Presented(OpenBackBuffer());
+}
+
 void PresentFrame()
 {
     if (PaintOpenOnBackBuffer()) StopPaint();
     RedirectSlot = -1;
     const PlatformBackend *backend = Backend();
-    if (DisplayOpen) {
-        if (backend->Flip) backend->Flip();
-        if (backend->Presented) backend->Presented(OpenBackBuffer());
-    }
+    if (DisplayOpen) ShowFrame(backend);
     if (backend->PumpMessages && backend->PumpMessages()) EndProgram();
+}
+
+void SleepOnTimeline(int ms)
+{
+    const PlatformBackend *backend = Backend();
+    TimelineSleep(&PaceLine, ms);
+    if (!(DisplayOpen && PaceStarted && Paced(backend))) {
+        if (backend->Sleep) backend->Sleep(ms);
+        return;
+    }
+    // The sleep ends where the timeline puts it, counted from the last frame's slot; a run
+    // that is behind the timeline does not sleep at all.
+    const int64_t until = PaceStart + SlotMicros(PaceLine.slot) + PaceLine.sleptMs * 1000;
+    if (backend->ClockMicros() < until) backend->WaitUntil(until);
+}
+
+// The value at fraction `part` of the sorted times (nearest rank); 0 for none.
+static int64_t TimeAtRank(const std::vector<int32_t> &sorted, double part)
+{
+    if (sorted.empty()) return 0;
+    size_t rank = size_t(part * double(sorted.size()) + 0.999999);
+    if (rank < 1) rank = 1;
+    if (rank > sorted.size()) rank = sorted.size();
+    return sorted[rank - 1];
+}
+
+PresentStats CurrentPresentStats()
+{
+    std::vector<int32_t> sorted = PresentTimes;
+    std::sort(sorted.begin(), sorted.end());
+    PresentStats stats{};
+    stats.framesRun = PaceLine.frames;
+    stats.presented = FramesPresented;
+    stats.dropped = FramesDropped;
+    stats.endDrift = EndDrift;
+    stats.presentMedian = TimeAtRank(sorted, 0.50);
+    stats.presentP95 = TimeAtRank(sorted, 0.95);
+    stats.presentP99 = TimeAtRank(sorted, 0.99);
+    return stats;
 }
 
 // The sprite and quad tables are static arrays and need no setting up: starting the

@@ -165,11 +165,7 @@ int RandomUpTo(int n)
 // Time, messages, exit
 // ---------------------------------------------------------------------------------------
 
-void SleepMs(int ms)
-{
-    const PlatformBackend *backend = Backend();
-    if (backend->Sleep) backend->Sleep(ms < 0 ? 0 : ms);
-}
+void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
 
 void ShowMessageBox(const char *text, int flags)
 {

@@ -1,5 +1,6 @@
-// null_backend.cpp - the in-memory backend: a back buffer, a virtual clock, scripted
-// keys, kept message boxes and a copy of the last presented frame.
+// null_backend.cpp - the in-memory backend: a back buffer, a virtual clock (with a present
+// cost and stalls for pacing tests), scripted keys, kept message boxes and a copy of the
+// last presented frame.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ static int NullScreenOpen = 0;
 static std::vector<uint32_t> NullPresentedPixels;
 static int NullPresentedWidth = 0, NullPresentedHeight = 0;
 static int NullFrames = 0;
-static uint32_t NullClock = 0;
-static uint8_t NullKeys[256];
+static int64_t NullClock = 0;          // microseconds
+static int64_t NullPresentCost = 0;    // microseconds each Flip takes
+static KeptKeys NullKeys;
 static int NullMessages = 0;
 static std::string NullMessageText;
 
@@ -28,7 +30,7 @@ static int NullOpenScreen(int width, int height, int, const char *)
 
 static PixelSurface *NullBackBuffer() { return NullScreenOpen ? &NullSurface : nullptr; }
 
-static void NullFlip() {}
+static void NullFlip() { NullClock += NullPresentCost; }
 
 static void NullCloseScreen()
 {
@@ -41,13 +43,13 @@ static int NullPumpMessages() { return 0; }
 
 static int NullReadKeys(uint8_t keys[256])
 {
-    std::memcpy(keys, NullKeys, sizeof NullKeys);
+    TakeKeptKeys(&NullKeys, keys);
     return 1;
 }
 
 static void NullSleep(int ms)
 {
-    if (ms > 0) NullClock += uint32_t(ms);
+    if (ms > 0) NullClock += int64_t(ms) * 1000;
 }
 
 static void NullShowMessage(const char *text, int)
@@ -56,7 +58,7 @@ static void NullShowMessage(const char *text, int)
     NullMessageText = text ? text : "";
 }
 
-static uint32_t NullTicks() { return NullClock; }
+static uint32_t NullTicks() { return uint32_t(NullClock / 1000); }
 
 static void NullPresented(const PixelSurface *frame)
 {
@@ -73,6 +75,7 @@ static void NullPresented(const PixelSurface *frame)
 static const PlatformBackend NullTable = {
     NullOpenScreen, NullBackBuffer, NullFlip,  NullCloseScreen, NullPumpMessages,
     NullReadKeys,   NullSleep,      NullShowMessage, NullTicks,  NullPresented,
+    nullptr,        nullptr,   // not paced: see NullBackendClockMicros
 };
 
 const PlatformBackend *NullBackend() { return &NullTable; }
@@ -81,7 +84,8 @@ void NullBackendReset()
 {
     NullFrames = 0;
     NullClock = 0;
-    std::memset(NullKeys, 0, sizeof NullKeys);
+    NullPresentCost = 0;
+    ForgetKeptKeys(&NullKeys);
     NullMessages = 0;
     NullMessageText.clear();
     NullPresentedPixels.clear();
@@ -90,11 +94,22 @@ void NullBackendReset()
 
 int NullBackendFramesPresented() { return NullFrames; }
 
-uint32_t NullBackendClockMs() { return NullClock; }
+uint32_t NullBackendClockMs() { return uint32_t(NullClock / 1000); }
 
-void NullBackendSetKey(int key, int down)
+void NullBackendSetKey(int key, int down) { KeepKeyEvent(&NullKeys, key, down); }
+
+int64_t NullBackendClockMicros() { return NullClock; }
+
+void NullBackendWaitUntil(int64_t micros)
 {
-    if (key >= 0 && key < 256) NullKeys[key] = down ? 1 : 0;
+    if (micros > NullClock) NullClock = micros;
+}
+
+void NullBackendSetPresentCost(int64_t micros) { NullPresentCost = micros > 0 ? micros : 0; }
+
+void NullBackendAdvanceClock(int64_t micros)
+{
+    if (micros > 0) NullClock += micros;
 }
 
 int NullBackendMessageCount() { return NullMessages; }

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/timeline.h"
 
 // Largest width or height the service makes (sprites, images, loaded pictures).
 inline constexpr int MaxSurfaceSide = 16384;
@@ -30,6 +31,9 @@ using PixelBufferRef = std::shared_ptr<PixelBuffer>;
 
 // A new version for the buffer: whatever was taken from its pixels is out of date.
 void MarkPixelsChanged(PixelBuffer &buffer);
+
+// SleepMs through the backend: on the timeline when the backend paces (display.cpp).
+void SleepOnTimeline(int ms);
 
 // A zero-filled (black) buffer, or nullptr when the size is out of range or memory runs out.
 PixelBufferRef NewPixelBuffer(int width, int height);
@@ -103,6 +107,21 @@ const GlyphImage *FontGlyph(int font, unsigned char code);
 int FontAscender(int font);
 // Height of a character cell (ascender + descender) in pixels; 0 for an empty slot.
 int FontCellHeight(int font);
+
+// --- kept key events (keyboard.cpp) ---------------------------------------------------------
+// Key events between two reads of the keyboard, kept so that none is lost: each read hands
+// out at most one change of each key, so a tap (down and up between two reads) is down in
+// one read and up in the next. Repeats of the state a key already has are ignored.
+inline constexpr int KeptEventsPerKey = 8;
+struct KeptKeys {
+    uint8_t shown[256];                       // the state the last read handed out
+    uint8_t pending[256][KeptEventsPerKey];   // states not yet handed out, oldest first
+    uint8_t pendingCount[256];
+};
+void ForgetKeptKeys(KeptKeys *keys);
+void KeepKeyEvent(KeptKeys *keys, int code, int down);
+// The states for one read (nonzero = down), one pending change per key taken.
+void TakeKeptKeys(KeptKeys *keys, uint8_t states[256]);
 
 // --- SDL host (sdl_host.cpp) -----------------------------------------------------------------
 // Shows the mouse cursor again if SDL's video is up.

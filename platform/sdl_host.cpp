@@ -1,5 +1,5 @@
 // sdl_host.cpp - the host half of the demo's backend over SDL: window messages, key
-// states, sleeping, the clock and message boxes.
+// events kept between reads, Alt+Enter, sleeping, the clocks and message boxes.
 #include <cstdio>
 #include <cstring>
 
@@ -11,18 +11,6 @@
 static void SdlHostStart()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
-}
-
-static int SdlPumpMessages()
-{
-    SdlHostStart();
-    int close = 0;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) close = 1;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) close = 1;
-    }
-    return close;
 }
 
 // SDL scancodes and the PC keyboard's set-1 scan codes the demo counts in (keys sent with
@@ -70,22 +58,99 @@ static const ScanCodePair ScanCodes[] = {
     {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC}, {SDL_SCANCODE_APPLICATION, 0xDD},
 };
 
-static int SdlReadKeys(uint8_t keys[256])
+// The set-1 code of an SDL scancode; -1 for keys the demo has no code for.
+static int ScanCodeOf(SDL_Scancode sdl)
+{
+    for (const ScanCodePair &pair : ScanCodes)
+        if (pair.sdl == sdl) return pair.code;
+    return -1;
+}
+
+static KeptKeys SdlKeys;          // key events not yet handed to a read
+static int CloseAsked = 0;        // the window system asked to close, not yet reported
+
+// Alt+Enter: a full-screen window becomes a resizable 1280 x 960 one with the cursor
+// shown, and back. The engine's present follows the window's size every frame.
+static void ToggleFullscreen(SDL_Window *window)
+{
+    if (!window) return;
+    const int display = SDL_GetWindowDisplayIndex(window) >= 0 ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowResizable(window, SDL_TRUE);
+        SDL_SetWindowSize(window, 1280, 960);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        // Placed over the whole display first: without a window manager, full screen is
+        // not applied by itself.
+        SDL_Rect bounds;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+// Takes every waiting event: key changes are kept for the reads, a close request is kept
+// for PumpMessages, Alt+Enter switches full screen.
+static void SdlTakeEvents()
 {
     SdlHostStart();
-    SDL_PumpEvents();
-    int count = 0;
-    const Uint8 *state = SDL_GetKeyboardState(&count);
-    if (!state) return 0;
-    std::memset(keys, 0, 256);
-    for (const ScanCodePair &pair : ScanCodes)
-        if (int(pair.sdl) < count && state[pair.sdl]) keys[pair.code] = 1;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) CloseAsked = 1;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) CloseAsked = 1;
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            const int down = event.type == SDL_KEYDOWN;
+            if (down && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                (event.key.keysym.mod & KMOD_ALT))
+                ToggleFullscreen(SDL_GetWindowFromID(event.key.windowID));
+            KeepKeyEvent(&SdlKeys, ScanCodeOf(event.key.keysym.scancode), down);
+        }
+    }
+}
+
+static int SdlPumpMessages()
+{
+    SdlTakeEvents();
+    const int close = CloseAsked;
+    CloseAsked = 0;
+    return close;
+}
+
+static int SdlReadKeys(uint8_t keys[256])
+{
+    SdlTakeEvents();
+    TakeKeptKeys(&SdlKeys, keys);
     return 1;
 }
 
 static void SdlSleep(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
 static uint32_t SdlTicks() { return SDL_GetTicks(); }
+
+static int64_t SdlClockMicros()
+{
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
+}
+
+// Sleeps whole milliseconds but the last two, then waits out the rest closely: the system's
+// sleep may overshoot by a millisecond or more.
+static void SdlWaitUntil(int64_t micros)
+{
+    int64_t left = micros - SdlClockMicros();
+    if (left > 2000) SDL_Delay(Uint32((left - 2000) / 1000));
+    while (SdlClockMicros() < micros) {
+    }
+}
 
 static void SdlShowMessage(const char *text, int flags)
 {
@@ -105,6 +170,10 @@ void FillSdlHost(PlatformBackend *backend)
     backend->Sleep = SdlSleep;
     backend->ShowMessage = SdlShowMessage;
     backend->Ticks = SdlTicks;
+    backend->ClockMicros = SdlClockMicros;
+    backend->WaitUntil = SdlWaitUntil;
+    ForgetKeptKeys(&SdlKeys);
+    CloseAsked = 0;
 }
 
 void SdlHostShowCursor()

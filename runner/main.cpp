@@ -8,6 +8,21 @@
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 
+namespace {
+
+// --stats: one line at exit with the frames and the present times on the timeline.
+void PrintStats() {
+    const PresentStats stats = CurrentPresentStats();
+    std::fprintf(stderr,
+                 "velkaroshin: frames run %lld, presented %lld, dropped %lld, end drift %.1f ms, "
+                 "present median %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
+                 static_cast<long long>(stats.framesRun), static_cast<long long>(stats.presented),
+                 static_cast<long long>(stats.dropped), stats.endDrift / 1000.0, stats.presentMedian / 1000.0,
+                 stats.presentP95 / 1000.0, stats.presentP99 / 1000.0);
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
     DemoOptions options;
     std::string error;
@@ -30,6 +45,7 @@ int main(int argc, char **argv) {
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     SetPlatformBackend(&backend);
+    if (options.stats) SetShutdownObserver(PrintStats);
     PrepareProgram();
     // Where the screen opens; the default is the whole first display.
     if (PlaceScreen3D != nullptr) PlaceScreen3D(options.display, options.window ? 1 : 0);
