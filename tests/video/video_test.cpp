@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +17,56 @@
 
 namespace {
 
-TEST(VideoClock, FramesAndSamplesFollowPresentsAndSleeps) {
+// A run written as presents ("p") and sleeps ("s50": 50 ms), played onto a timeline.
+Timeline Play(const std::string &script) {
+    Timeline line;
+    size_t at = 0;
+    while (at < script.size()) {
+        if (script[at] == 'p') TimelineFrame(&line);
+        if (script[at] == 's') TimelineSleep(&line, std::atol(script.c_str() + at + 1));
+        at = script.find(' ', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
+    return line;
+}
+
+TEST(VideoClock, FramesAndSamplesFollowTheTimeline) {
     struct Case {
-        int64_t presented, sleptMs, frames, samples;
+        const char *script;
+        int64_t frames, samples;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},
-        {1, 0, 1, 735},            // a present is 1/60 s: 735 samples at 44,100 Hz
-        {0, 50, 3, 2205},          // a 50 ms sleep holds three frames
-        {0, 15, 1, 662},           // 0.9 frames rounds up; 661.5 samples rounds half up
-        {0, 30, 2, 1323},          // 15 ms sleeps add up on the clock, not frame by frame
-        {0, 45, 3, 1985},          // 2.7 frames; 1984.5 samples
-        {14371, 15980, 15330, 11267403},   // the whole demo: 255.497 s
+        {"", 0, 0},
+        {"p", 1, 735},                 // a present is one slot: 735 samples at 44,100 Hz
+        {"p p p", 3, 2205},
+        {"p s15", 1, 735},             // a 15 ms sleep fits in the next frame's slot...
+        {"p s15 p", 2, 1470},          // ... so nothing is held
+        {"p s15 p s15 p", 3, 2205},    // and 15 ms sleeps do not add up across frames
+        {"p s15 s15 p", 3, 2205},      // 30 ms in one frame: two slots, one held
+        {"p s16 p", 2, 1470},          // 0.96 of a slot
+        {"p s17 p", 3, 2205},          // 1.02 slots: two
+        {"p s50", 3, 2205},            // a 50 ms sleep: three slots, two of them held
+        {"p s50 p", 4, 2940},
+        {"s50 p", 3, 2205},            // before the first present: two black slots
+        {"p s-5 p", 2, 1470},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(VideoFramesAt(c.presented, c.sleptMs), c.frames) << c.presented << "+" << c.sleptMs;
-        EXPECT_EQ(AudioSamplesAt(c.presented, c.sleptMs, 44100), c.samples) << c.presented << "+" << c.sleptMs;
+        const Timeline line = Play(c.script);
+        EXPECT_EQ(VideoFramesAt(line), c.frames) << c.script;
+        EXPECT_EQ(AudioSamplesAt(line, 44100), c.samples) << c.script;
     }
+    // The whole demo: 14,371 presents, 229 of them after 50 ms sleeps and 302 after 15 ms
+    // ones: 14,371 + 229 x 2 slots, 247.15 s.
+    Timeline line;
+    for (int frame = 0; frame < 14371; ++frame) {
+        if (frame >= 1000 && frame < 1229) TimelineSleep(&line, 50);
+        if (frame >= 2000 && frame < 2302) TimelineSleep(&line, 15);
+        TimelineFrame(&line);
+    }
+    EXPECT_EQ(VideoFramesAt(line), 14371 + 229 * 2);
+    EXPECT_EQ(AudioSamplesAt(line, 44100), (14371 + 229 * 2) * 735);
+    EXPECT_EQ(AudioSamplesAt(line, 48000), (14371 + 229 * 2) * 800);
 }
 
 class VideoCapture : public testing::Test {
@@ -68,7 +102,8 @@ protected:
         for (const auto &entry : std::filesystem::directory_iterator(Work)) {
             const std::string name = entry.path().filename().string();
             if (name != "fandiro.mod" && name != "kolmarine8.xm" && name != "output.txt" &&
-                name != "trace.jsonl" && name != "fake-ffmpeg" && name != "folder.mp4")
+                name != "trace.jsonl" && name != "fake-ffmpeg" && name != "folder.mp4" &&
+                name != "lossless-ffmpeg")
                 names.push_back(name);
         }
         return names;
@@ -77,30 +112,73 @@ protected:
     std::string Work;
 };
 
-// Through the curtain's 50 ms sleeps and into the tile scroller's 15 ms ones: the file's
-// video and sound both last as long as the virtual clock ran, to within one video frame.
-TEST_F(VideoCapture, LengthsFollowTheVirtualClock) {
-    CaptureRun run = RunCapture(Work, "--video clip.mp4 --max-frames 2200");
+// The opening 2,460 frames: the curtain's 50 ms sleeps and the tile scroller's 15 ms ones.
+// The file has one frame per slot of the timeline that the trace's presents and sleeps
+// make, the sound lasts as long, and every frame of the tile scroller is new (a 15 ms
+// sleep fits in its slot) while each 50 ms sleep of the curtain holds two frames.
+TEST_F(VideoCapture, VideoOfTheOpeningFollowsTheTimeline) {
+    constexpr long Presents = 2460;
+    // Encoded losslessly (x264 at CRF 0), so equal frames decode equal and different ones differ.
+    {
+        std::ofstream lossless(Work + "/lossless-ffmpeg");
+        lossless << "#!/bin/bash\nargs=(); crf=0\n"
+                    "for a in \"$@\"; do if [ $crf = 1 ]; then args+=(0); crf=0; else args+=(\"$a\"); fi;"
+                    " [ \"$a\" = -crf ] && crf=1; done\nexec ffmpeg \"${args[@]}\"\n";
+    }
+    std::filesystem::permissions(Work + "/lossless-ffmpeg", std::filesystem::perms::owner_all);
+    CaptureRun run = RunCapture(Work, "--video clip.mp4 --ffmpeg ./lossless-ffmpeg --max-frames " +
+                                          std::to_string(Presents));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    long presented = 0, sleptMs = 0;
-    for (const TraceEvent &event : run.events) {
-        if (event.ev == "end") presented = event.frame;
-    }
-    // The sleeps' times, read from the trace's sleep lines.
+    ASSERT_EQ(run.events.back().frame, Presents);
+    // The timeline replayed from the trace: each sleep line says how many frames came before it.
+    Timeline line;
+    std::vector<int64_t> slotOf;   // slot of each present
+    std::vector<long> sleptBefore(Presents + 1, 0);
     std::ifstream trace(Work + "/trace.jsonl");
-    std::string line;
-    while (std::getline(trace, line)) {
-        size_t at = line.find("\"ms\":");
-        if (line.find("\"ev\":\"sleep\"") != std::string::npos && at != std::string::npos)
-            sleptMs += std::atol(line.c_str() + at + 5);
+    std::string text;
+    while (std::getline(trace, text)) {
+        size_t at = text.find("\"ms\":");
+        if (text.find("\"ev\":\"sleep\"") == std::string::npos || at == std::string::npos) continue;
+        const long frame = std::atol(text.c_str() + text.find("\"frame\":") + 8);
+        ASSERT_LE(frame, Presents);
+        while (static_cast<long>(slotOf.size()) < frame) slotOf.push_back(TimelineFrame(&line));
+        TimelineSleep(&line, std::atol(text.c_str() + at + 5));
+        sleptBefore[frame] += std::atol(text.c_str() + at + 5);
     }
-    ASSERT_EQ(presented, 2200);
-    ASSERT_GT(sleptMs, 10000);   // both kinds of sleep are in the clip
-    const double clock = presented / 60.0 + sleptMs / 1000.0;
+    while (static_cast<long>(slotOf.size()) < Presents) slotOf.push_back(TimelineFrame(&line));
+    const int64_t slots = VideoFramesAt(line);
+    EXPECT_EQ(slots, Presents + 229 * 2);
+
     const std::string file = Work + "/clip.mp4";
-    EXPECT_NEAR(ProbeNumber(file, "v:0", "duration"), clock, 1.0 / 60.0);
-    EXPECT_NEAR(ProbeNumber(file, "a:0", "duration"), clock, 1.0 / 60.0);
-    EXPECT_EQ(static_cast<int64_t>(ProbeNumber(file, "v:0", "nb_frames")), VideoFramesAt(presented, sleptMs));
+    EXPECT_NEAR(ProbeNumber(file, "v:0", "duration"), slots / 60.0, 1.0 / 60.0);
+    EXPECT_NEAR(ProbeNumber(file, "a:0", "duration"), slots / 60.0, 1.0 / 60.0);
+    // One checksum per decoded video frame, in order.
+    std::vector<std::string> frames;
+    std::stringstream lines(DecodedChecksums(file));
+    while (std::getline(lines, text)) {
+        if (!text.empty() && text[0] == '0') frames.push_back(text.substr(text.rfind(',') + 1));
+    }
+    ASSERT_EQ(static_cast<int64_t>(frames.size()), slots);
+
+    const long scrollerFirst = run.events[EventsOf(run, "step", "TileScrollerScene")[0]].frame;
+    const long scrollerEnd = run.events[EventsOf(run, "step", "SetUpSpinningObject")[0]].frame;
+    ASSERT_EQ(scrollerEnd - scrollerFirst, 302);
+    int repeats = 0, held = 0, heldFrames = 0;
+    for (long present = 1; present < Presents; ++present) {
+        const int64_t slot = slotOf[present];
+        if (present > scrollerFirst && present < scrollerEnd) {
+            EXPECT_EQ(slot, slotOf[present - 1] + 1) << present;
+            if (frames[slot] == frames[slot - 1]) ++repeats;
+        }
+        if (sleptBefore[present] == 50) {
+            ++heldFrames;
+            EXPECT_EQ(slot, slotOf[present - 1] + 3) << present;
+            if (frames[slot - 1] == frames[slot - 2] && frames[slot - 2] == frames[slot - 3]) ++held;
+        }
+    }
+    EXPECT_EQ(repeats, 0);
+    EXPECT_EQ(heldFrames, 229);
+    EXPECT_EQ(held, 229);
     EXPECT_EQ(Probe(file, "v:0", "codec_name,width,height"), "codec_name=h264\nwidth=640\nheight=480\n");
     EXPECT_EQ(Probe(file, "a:0", "codec_name,sample_rate"), "codec_name=aac\nsample_rate=44100\n");
     EXPECT_TRUE(StrayFiles() == std::vector<std::string>{"clip.mp4"});

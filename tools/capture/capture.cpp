@@ -1,6 +1,6 @@
 // capture.cpp - the headless runner: the demo's own sequence, scenes and libraries with an
-// offscreen screen, a virtual clock, a scripted keyboard, saved frames, a JSON trace and
-// a video file with the music.
+// offscreen screen, a virtual clock on the 60 Hz timeline, a scripted keyboard, saved
+// frames, a JSON trace and a video file with the music.
 #include <SDL.h>
 #include <png.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ PlatformBackend Backend{};
 void (*EngineFlip)() = nullptr;    // the engine's own flip, wrapped by CaptureFlip
 std::FILE *Trace = nullptr;
 long FramesPresented = 0;
-long SleptMs = 0;
+Timeline Line;   // the run on the 60 Hz timeline: presents and the sleeps between them
 bool ClosingStarted = false;
 long ClosingStartFrame = 0;
 const char *CurrentStep = "";
@@ -40,11 +40,11 @@ const char *CurrentStep = "";
 
 constexpr int VideoSampleRate = 44100;   // the rate the runner opens the sound output at
 constexpr int AudioChunkFrames = 4096;   // sample frames mixed per call
-// A whole run with the default --close-after 300 presents 14,371 frames and sleeps
-// 15,980 ms, every sleep before presented frame 2,452; the closing picture's wait adds
-// to the frames one for one. Used only to estimate the time left.
+// A whole run with the default --close-after 300 presents 14,371 frames; the curtain's 229
+// frames that sleep 50 ms take two slots more each, all before presented frame 2,452; the
+// closing picture's wait adds to the frames one for one. Used only to estimate the time left.
 constexpr long RunFramesBesideClosingWait = 14071;
-constexpr long RunSleptMs = 15980;
+constexpr long RunSlotsOfSleeps = 229 * 2;
 constexpr long LastSleepFrame = 2452;
 
 bool Filming = false;
@@ -180,7 +180,7 @@ bool OpenOfflineSound(std::string *error) {
 int64_t EstimateVideoFrames() {
     long presented = RunFramesBesideClosingWait + Options.closeAfter;
     if (Options.maxFrames > 0) presented = std::min(presented, Options.maxFrames);
-    return VideoFramesAt(presented, presented >= LastSleepFrame ? RunSleptMs : 0);
+    return presented + (presented >= LastSleepFrame ? RunSlotsOfSleeps : 0);
 }
 
 // The progress line on stderr: the step running, frames done of the expected total, time
@@ -212,16 +212,16 @@ void ShowProgress(bool last) {
     std::exit(2);
 }
 
-// Brings the video up to the virtual clock: a frame for every 1/60 s slot reached (the
-// last presented image again while the demo sleeps), and the music mixed up to the same
-// instant. Called after every present and every sleep, so a volume change made between
-// two of them lands on the first sample after the clock time it was made at.
+// Brings the video up to the timeline: a frame for every slot reached (the last presented
+// image again for the slots a sleep holds), and the music mixed up to the same instant.
+// Called after every present and every sleep, so a volume change made between two of
+// them lands on the first sample of the slot the next present lands on.
 void AdvanceFilm() {
-    const int64_t frames = VideoFramesAt(FramesPresented, SleptMs);
+    const int64_t frames = VideoFramesAt(Line);
     for (; VideoFramesSent < frames; ++VideoFramesSent) {
         if (!SendVideoFrame(LastImage.data(), ScreenWidth)) VideoFailed();
     }
-    const int64_t samples = AudioSamplesAt(FramesPresented, SleptMs, VideoSampleRate);
+    const int64_t samples = AudioSamplesAt(Line, VideoSampleRate);
     while (AudioFramesSent < samples) {
         const int count = static_cast<int>(std::min<int64_t>(samples - AudioFramesSent, AudioChunkFrames));
         AudioChunk.resize(static_cast<size_t>(count) * 2);
@@ -269,6 +269,7 @@ void CaptureFlip() {
         if (frame != nullptr && frame->pixels != nullptr) KeepImage(*frame);
     }
     if (EngineFlip != nullptr) EngineFlip();
+    TimelineFrame(&Line);
     ++FramesPresented;
     if (Filming) AdvanceFilm();
 }
@@ -294,7 +295,7 @@ int CaptureReadKeys(uint8_t keys[256]) {
 
 void CaptureSleep(int ms) {
     TraceLine("\"ev\":\"sleep\",\"ms\":" + std::to_string(ms));
-    if (ms > 0) SleptMs += ms;
+    TimelineSleep(&Line, ms);
     if (Filming && ms > 0) AdvanceFilm();
 }
 
@@ -303,9 +304,9 @@ void CaptureShowMessage(const char *text, int flags) {
     std::fprintf(stderr, "%s\n", text);
 }
 
-// The virtual clock: 1/60 s per presented frame plus the time slept.
+// The virtual clock: the time of the slot the next present lands on.
 uint32_t CaptureTicks() {
-    return static_cast<uint32_t>(FramesPresented * 1000 / 60 + SleptMs);
+    return static_cast<uint32_t>(SlotMicros(TimelineNextSlot(Line)) / 1000);
 }
 
 // --pictures: every carried picture as DIR/picture-NN.bmp.

@@ -1,28 +1,22 @@
-// video_clock.h - the capture's virtual clock in video frames and audio samples.
+// video_clock.h - the capture's video frames and audio samples on the 60 Hz timeline.
 //
-// The clock stands at presented / 60 s + sleptMs / 1000 s: every present moves it by 1/60 s
-// and every sleep by its own time. A video (or a sound) made of that run holds, by clock
-// time T, round(T * 60) video frames and round(T * rate) audio samples. Counting both from
-// the same exact time keeps them together however the sleeps fall: a 50 ms sleep is three
-// frames, and 15 ms sleeps (0.9 frames each) add a held frame whenever their sum crosses a
-// frame's half.
+// The video has one frame per slot of the timeline (platform/timeline.h), and the music is
+// mixed up to the same instant: by any point of the run, the video holds the slots before
+// the one the next present lands on, and the sound the same span. A frame that slept 50 ms
+// before its present takes three slots, the first two showing the picture before it; a
+// 15 ms sleep fits in its frame's one slot, so the frames around it follow each other
+// without a repeat.
 #pragma once
 
 #include <cstdint>
 
-// The clock in units of 1/60,000 s, where a frame (1,000 units) and a millisecond (60
-// units) are both whole.
-inline int64_t ClockUnits(int64_t presented, int64_t sleptMs) {
-    return presented * 1000 + sleptMs * 60;
-}
+#include "platform/timeline.h"
 
-// Video frames of a 60 frames-a-second video up to that clock time: round(T * 60), halves up.
-inline int64_t VideoFramesAt(int64_t presented, int64_t sleptMs) {
-    return (ClockUnits(presented, sleptMs) + 500) / 1000;
-}
+// Video frames made by now: the slots before the one the next present lands on.
+inline int64_t VideoFramesAt(const Timeline &line) { return TimelineNextSlot(line); }
 
-// Audio sample frames at rate up to that clock time: round(T * rate), halves up. At
-// 44,100 Hz a presented frame is exactly 735 samples.
-inline int64_t AudioSamplesAt(int64_t presented, int64_t sleptMs, int rate) {
-    return (ClockUnits(presented, sleptMs) * rate + 30000) / 60000;
+// Audio sample frames at rate for the same span: round(slots * rate / 60). At 44,100 Hz a
+// slot is exactly 735 samples.
+inline int64_t AudioSamplesAt(const Timeline &line, int rate) {
+    return (VideoFramesAt(line) * rate + TimelineRate / 2) / TimelineRate;
 }
