@@ -1,11 +1,15 @@
 // screen.cpp - the engine's screen: start and end, the window or an offscreen buffer, the page flip.
 //
 // Window mode: a borderless desktop-fullscreen SDL window with the mouse cursor hidden (or,
-// after PlaceScreen3D, a resizable window with the cursor shown), an SDL renderer and one
-// streaming texture of the back buffer's size. FlipBuffers2 uploads the back buffer and
-// presents it scaled to fill the window with its aspect kept and black bars beside it,
-// with vsync where the display has it. When frames are shown is the caller's: the
-// program paces them on its 60 Hz timeline. Offscreen mode (UseOffscreen3D(1), the headless
+// after PlaceScreen3D, a resizable window with the cursor shown). FlipBuffers2 shows the
+// back buffer scaled to fill the window with its aspect kept and black bars beside it, in
+// one of two ways. With a GPU: an SDL renderer and a streaming texture (upload, linear
+// scaling, present with vsync where the display has it). Without one (SDL's software
+// renderer, or OpenGL on a software rasteriser such as Mesa's llvmpipe under Xvfb): the
+// back buffer is scaled on the CPU straight into the window's own framebuffer and only
+// the picture's rectangle is sent to the window system, which costs a fraction of drawing
+// through the renderer. When frames are shown is the caller's: the program paces them on
+// its 60 Hz timeline. Offscreen mode (UseOffscreen3D(1), the headless
 // runner): no SDL at all, the back buffer lives in memory and FlipBuffers2 only counts.
 //
 // FlipBuffers2 neither clears the back buffer nor polls events: the program's SDL host
@@ -32,8 +36,11 @@ constexpr int WindowWidth = 1280;
 constexpr int WindowHeight = 960;
 
 SDL_Window *Window = nullptr;
-SDL_Renderer *Renderer = nullptr;
+SDL_Renderer *Renderer = nullptr;        // the GPU path: a renderer and a streaming texture
 SDL_Texture *ScreenTexture = nullptr;
+SDL_Surface *BackView = nullptr;         // the software path: the back buffer seen as an SDL surface
+SDL_Surface *ClearedSurface = nullptr;   // the window surface whose bars were last cleared
+int ClearedWidth = 0, ClearedHeight = 0;
 
 uint32_t *BackPixels = nullptr;
 QeltoSurface BackSurface = {nullptr, 0, 0, 0};
@@ -41,18 +48,85 @@ QeltoSurface BackSurface = {nullptr, 0, 0, 0};
 // The token GetDirectDraw7 hands out: the display service only tests it for null.
 int DisplayToken = 0;
 
-void DestroyWindow() {
+void DestroyRenderer() {
     if (ScreenTexture != nullptr) SDL_DestroyTexture(ScreenTexture);
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    ScreenTexture = nullptr;
+    Renderer = nullptr;
+}
+
+void DestroyWindow() {
+    DestroyRenderer();
+    if (BackView != nullptr) SDL_FreeSurface(BackView);
+    BackView = nullptr;
+    ClearedSurface = nullptr;
     if (Window != nullptr) {
         SDL_ShowCursor(SDL_ENABLE);
         SDL_DestroyWindow(Window);
     }
-    ScreenTexture = nullptr;
-    Renderer = nullptr;
     Window = nullptr;
     if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     VideoStarted = false;
+}
+
+// The GPU path: a renderer (with vsync where the display has it) and a streaming texture
+// of the back buffer's size. False when either cannot be made.
+bool MakeRenderer(int width, int height) {
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (Renderer == nullptr) {
+        SDL_Log("qelto: renderer: %s", SDL_GetError());
+        return false;
+    }
+    // RGB888 is 32-bit XRGB: memory order blue, green, red, unused, the back buffer's form.
+    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (ScreenTexture == nullptr) {
+        SDL_Log("qelto: screen texture: %s", SDL_GetError());
+        DestroyRenderer();
+        return false;
+    }
+    SDL_SetTextureScaleMode(ScreenTexture, SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderPresent(Renderer);
+    return true;
+}
+
+// True when the renderer draws on the CPU: SDL's software renderer, or OpenGL on a
+// software rasteriser (Mesa's llvmpipe or softpipe, as under Xvfb or on a machine
+// without a GPU driver).
+bool SoftwareRasteriser(SDL_Renderer *renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (SDL_strcmp(info.name, "software") == 0) return true;
+    if (SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's context is current: ask it which rasteriser it runs on.
+    using GetString = const unsigned char *(*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char *name = getString != nullptr ? getString(GlRenderer) : nullptr;
+    if (name == nullptr) return false;
+    const char *text = reinterpret_cast<const char *>(name);
+    return SDL_strstr(text, "llvmpipe") != nullptr || SDL_strstr(text, "softpipe") != nullptr ||
+           SDL_strstr(text, "Software Rasterizer") != nullptr;
+}
+
+// The software path: the window's own framebuffer (shared memory with the X server where
+// it has it), not one drawn through a renderer. False when the window has none.
+bool UseWindowSurface(int width, int height) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    BackView = SDL_CreateRGBSurfaceWithFormatFrom(BackPixels, width, height, 32, width * 4,
+                                                  SDL_PIXELFORMAT_RGB888);
+    if (BackView == nullptr || SDL_GetWindowSurface(Window) == nullptr) {
+        SDL_Log("qelto: window surface: %s", SDL_GetError());
+        if (BackView != nullptr) SDL_FreeSurface(BackView);
+        BackView = nullptr;
+        return false;
+    }
+    ClearedSurface = nullptr;
+    return true;
 }
 
 bool CreateWindow(int width, int height, const char *title) {
@@ -87,28 +161,75 @@ bool CreateWindow(int width, int height, const char *title) {
         DestroyWindow();
         return false;
     }
-    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, 0);
-    if (Renderer == nullptr) {
-        SDL_Log("qelto: renderer: %s", SDL_GetError());
+    if (!MakeRenderer(width, height) && !UseWindowSurface(width, height)) {
         DestroyWindow();
         return false;
     }
-    // RGB888 is 32-bit XRGB: memory order blue, green, red, unused, the back buffer's form.
-    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (ScreenTexture == nullptr) {
-        SDL_Log("qelto: screen texture: %s", SDL_GetError());
-        DestroyWindow();
-        return false;
+    if (Renderer != nullptr && SoftwareRasteriser(Renderer)) {
+        // No GPU: drawing the scaled picture through the renderer costs far more than
+        // scaling it on the CPU into the window's own framebuffer.
+        DestroyRenderer();
+        if (!UseWindowSurface(width, height) && !MakeRenderer(width, height)) {
+            DestroyWindow();
+            return false;
+        }
     }
-    SDL_SetTextureScaleMode(ScreenTexture, SDL_ScaleModeLinear);
     SDL_ShowCursor(Windowed ? SDL_ENABLE : SDL_DISABLE);
+    return true;
+}
+
+// Where the picture goes in an output of that size: as large as fits with its aspect
+// kept, centred, black bars beside it.
+SDL_Rect PicturePlace(int outputWidth, int outputHeight) {
+    SDL_Rect place{0, 0, outputWidth, outputHeight};
+    if (int64_t{outputWidth} * BackSurface.height > int64_t{outputHeight} * BackSurface.width) {
+        place.w = static_cast<int>(int64_t{outputHeight} * BackSurface.width / BackSurface.height);
+        place.x = (outputWidth - place.w) / 2;
+    } else {
+        place.h = static_cast<int>(int64_t{outputWidth} * BackSurface.height / BackSurface.width);
+        place.y = (outputHeight - place.h) / 2;
+    }
+    return place;
+}
+
+// The GPU path's present: upload, draw scaled with linear filtering, present.
+void PresentThroughRenderer() {
+    SDL_UpdateTexture(ScreenTexture, nullptr, BackPixels,
+                      BackSurface.pitch * static_cast<int>(sizeof(uint32_t)));
+    // The bars beside the picture are cleared to black here (a logical render size leaves
+    // them untouched on some renderers).
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight);
+    const SDL_Rect place = PicturePlace(outputWidth, outputHeight);
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, ScreenTexture, nullptr, &place);
     SDL_RenderPresent(Renderer);
-    return true;
+}
+
+// The software path's present: the back buffer scaled (linear filtering, SDL's own
+// stretcher) straight into the window's framebuffer, and only the picture's rectangle
+// sent to the window system. The bars are cleared once for each new window surface (the
+// first frame, and after every change of the window's size).
+bool PresentThroughWindowSurface() {
+    SDL_Surface *surface = SDL_GetWindowSurface(Window);
+    if (surface == nullptr) return false;
+    const SDL_Rect place = PicturePlace(surface->w, surface->h);
+    const bool newSurface = surface != ClearedSurface || surface->w != ClearedWidth || surface->h != ClearedHeight;
+    if (newSurface) {
+        SDL_FillRect(surface, nullptr, 0);
+        ClearedSurface = surface;
+        ClearedWidth = surface->w;
+        ClearedHeight = surface->h;
+    }
+    if (place.w > 0 && place.h > 0) {
+        // The stretcher needs both surfaces in one form; any other window form is converted.
+        if (surface->format->format == BackView->format->format)
+            SDL_SoftStretchLinear(BackView, nullptr, surface, const_cast<SDL_Rect *>(&place));
+        else
+            SDL_BlitScaled(BackView, nullptr, surface, const_cast<SDL_Rect *>(&place));
+    }
+    return (newSurface ? SDL_UpdateWindowSurface(Window) : SDL_UpdateWindowSurfaceRects(Window, &place, 1)) == 0;
 }
 
 }  // namespace
@@ -164,25 +285,11 @@ QELTO_API QeltoSurface *GetBackBuffer2(void) { return ScreenSurface(); }
 QELTO_API int FlipBuffers2(void) {
     if (!ScreenOpen) return 0;
     if (Offscreen) return 1;
-    SDL_UpdateTexture(ScreenTexture, nullptr, BackPixels,
-                      BackSurface.pitch * static_cast<int>(sizeof(uint32_t)));
-    // The picture is scaled to fill the screen with its aspect kept; the bars beside it are
-    // cleared to black here (a logical render size leaves them untouched on some renderers).
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight);
-    SDL_Rect place{0, 0, outputWidth, outputHeight};
-    if (int64_t{outputWidth} * BackSurface.height > int64_t{outputHeight} * BackSurface.width) {
-        place.w = static_cast<int>(int64_t{outputHeight} * BackSurface.width / BackSurface.height);
-        place.x = (outputWidth - place.w) / 2;
-    } else {
-        place.h = static_cast<int>(int64_t{outputWidth} * BackSurface.height / BackSurface.width);
-        place.y = (outputHeight - place.h) / 2;
+    if (Renderer != nullptr) {
+        PresentThroughRenderer();
+        return 1;
     }
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, ScreenTexture, nullptr, &place);
-    SDL_RenderPresent(Renderer);
-    return 1;
+    return PresentThroughWindowSurface() ? 1 : 0;
 }
 
 QELTO_API int CloseScreen3D(void) {
