@@ -27,6 +27,8 @@ struct PlatformBackend {
     int (*ReadKeys)(uint8_t keys[256]);
     void (*Sleep)(int ms);
     void (*ShowMessage)(const char *text, int flags);
+    // The tick count RandomUpTo is seeded from at its first use (the SDL host: milliseconds
+    // since the machine started).
     uint32_t (*Ticks)();
 
     // Called by PresentFrame after every flip with the frame just shown (may be null).
@@ -84,3 +86,6 @@ uint32_t NullBackendPresentedPixel(int x, int y);
 // The SDL host: keyboard through SDL's key state, window messages, sleeping, simple
 // message boxes. Fills the host half of a backend; the screen half comes from elsewhere.
 void FillSdlHost(PlatformBackend *backend);
+// The SDL message box kind the SDL host shows for message box flags: the icon of flags 16
+// (stop sign), 48 (exclamation mark) or 64 (information), and none (0) for any other.
+uint32_t SdlMessageBoxIcon(int flags);

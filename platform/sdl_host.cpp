@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 #include <SDL.h>
 
 #include "platform/platform_internal.h"
@@ -133,7 +139,35 @@ static int SdlReadKeys(uint8_t keys[256])
 
 static void SdlSleep(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
-static uint32_t SdlTicks() { return SDL_GetTicks(); }
+// The system's tick count: milliseconds since the machine started (SDL's own ticks count
+// from SDL's start, which would give the random numbers' seed a window of a few seconds).
+static uint32_t SdlTicks()
+{
+#if defined(_WIN32)
+    return uint32_t(GetTickCount64());
+#else
+#if defined(CLOCK_BOOTTIME)
+    const clockid_t sinceStart = CLOCK_BOOTTIME;   // suspended time counts too
+#else
+    const clockid_t sinceStart = CLOCK_MONOTONIC;
+#endif
+    timespec now{};
+    if (clock_gettime(sinceStart, &now) != 0) return SDL_GetTicks();
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+#endif
+}
+
+uint32_t SdlMessageBoxIcon(int flags)
+{
+    // The icon part of the flags: 16 the stop sign, 48 the exclamation mark, 64 the
+    // information sign; anything else (0 among them) shows no icon.
+    switch (flags & 0xF0) {
+    case 16: return SDL_MESSAGEBOX_ERROR;
+    case 48: return SDL_MESSAGEBOX_WARNING;
+    case 64: return SDL_MESSAGEBOX_INFORMATION;
+    default: return 0;
+    }
+}
 
 static int64_t SdlClockMicros()
 {
@@ -157,8 +191,18 @@ static void SdlShowMessage(const char *text, int flags)
     // The text goes to stderr first, so a run without a display still tells.
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-    Uint32 kind = flags == 16 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(kind, "", text, nullptr);
+    // The program's window (the engine's, through the one SDL of the process) is made the
+    // box's parent: the window system then keeps the box in front of the fullscreen
+    // window and hands it the keyboard. The window is the one that has the keyboard or,
+    // failing that, the pointer (a fullscreen window always has it); pending events are
+    // taken in first, since a box may come before the first present.
+    SDL_Window *parent = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_PumpEvents();
+        parent = SDL_GetKeyboardFocus();
+        if (!parent) parent = SDL_GetMouseFocus();
+    }
+    SDL_ShowSimpleMessageBox(SdlMessageBoxIcon(flags), "", text, parent);
 }
 
 void FillSdlHost(PlatformBackend *backend)

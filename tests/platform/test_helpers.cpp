@@ -1,6 +1,11 @@
 // test_helpers.cpp - keyboard, text, record lists, random numbers, time, messages, exit,
 // and the null backend itself.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/platform_fixture.h"
@@ -204,6 +209,27 @@ TEST_F(PlatformTest, SleepAndMessagesGoThroughTheBackend)
     NullBackendReset();
     EXPECT_EQ(NullBackendClockMs(), 0u);
     EXPECT_EQ(NullBackendMessageCount(), 0);
+}
+
+// The SDL host's tick count, which seeds RandomUpTo, counts from the machine's start, so
+// two runs of the demo get seeds far apart; message box flags pick the icon, 0 none.
+TEST(PlatformSdlHost, TicksCountFromTheMachinesStartAndFlagsPickTheIcon)
+{
+    PlatformBackend host{};
+    FillSdlHost(&host);
+    ASSERT_NE(host.Ticks, nullptr);
+#if defined(__linux__)
+    double uptime = 0;   // seconds since the machine started
+    std::FILE *file = std::fopen("/proc/uptime", "r");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fscanf(file, "%lf", &uptime), 1);
+    std::fclose(file);
+    int32_t apart = int32_t(uint32_t(uint64_t(uptime * 1000.0)) - host.Ticks());
+    EXPECT_LT(std::abs(apart), 2000);
+#endif
+    const std::pair<int, uint32_t> icons[] = {{0, 0u}, {16, SDL_MESSAGEBOX_ERROR}, {48, SDL_MESSAGEBOX_WARNING},
+                                              {64, SDL_MESSAGEBOX_INFORMATION}, {1, 0u}, {32, 0u}};
+    for (auto [flags, icon] : icons) EXPECT_EQ(SdlMessageBoxIcon(flags), icon) << "flags " << flags;
 }
 
 int CloseRequested() { return 1; }
