@@ -50,7 +50,8 @@ PixelSurface *OpenBackBuffer()
 bool DrawingBuffer(PixelSurface *out)
 {
     if (RedirectSlot >= 0) {
-        // A redirect to a slot that has since been emptied draws nowhere.
+        // A redirect to an empty slot draws nowhere, whether the slot was empty when
+        // redirected or emptied since; a sprite made there later takes the drawing.
         SpriteSlot *sprite = SpriteAt(RedirectSlot);
         if (!sprite) return false;
         MarkPixelsChanged(*sprite->buffer);   // the caller may draw into it
@@ -95,8 +96,9 @@ void CloseDisplay()
 
 void RedirectDisplay(int slot)
 {
-    // Only a filled sprite slot can take the drawing; anything else restores the back buffer.
-    RedirectSlot = SpriteAt(slot) ? slot : -1;
+    // -1 (any negative number) restores the back buffer; any other number names a sprite
+    // slot, filled or not.
+    RedirectSlot = slot < 0 ? -1 : slot;
 }
 
 // One frame on the timeline: it takes its slot; a paced backend shows it at the slot's

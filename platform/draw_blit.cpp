@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,7 +98,17 @@ void CopyPixels(const PixelSurface &target, int x, int y, const PixelSurface &so
         fromStep = -fromStep;
     }
     size_t bytes = size_t(count) * 4;
-    if (keyed) {
+    if (keyed && target.pixels == source.pixels && top == sy && left > sx) {
+        // Moving right along the same rows: a forward copy would read pixels it has just
+        // written, so each source row is set aside first (the opaque copy's memmove does
+        // the same).
+        static std::vector<uint32_t> row;
+        row.resize(size_t(count));
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) {
+            std::memcpy(row.data(), from, bytes);
+            CopyRowKeyed(to, row.data(), count);
+        }
+    } else if (keyed) {
         for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) CopyRowKeyed(to, from, count);
     } else if (target.pixels == source.pixels) {
         for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) std::memmove(to, from, bytes);

@@ -51,6 +51,7 @@ void ClearBackBuffer(uint32_t colour);
 // through EndProgram). Does not clear the back buffer.
 void PresentFrame();
 // Blits and clears go into that sprite, clipped to its size; -1 restores the back buffer.
+// While the slot is empty (from the start or since), they draw nothing.
 void RedirectDisplay(int slot);
 // 0: quads sample the nearest texel; any other value: bilinear. Start-up sets 1.
 void SetQuadFiltering(int on);

@@ -186,6 +186,76 @@ TEST_F(PlatformTest, BlitOfASpriteOntoItselfMovesItsRows)
     StopPaint();
 }
 
+// A sprite blitted into itself, keyed or opaque, in every direction: the result is what a
+// copy of the sprite taken before the blit would give, never a smear of pixels written
+// earlier in the same blit.
+struct SelfBlitCase {
+    int dx, dy;
+    bool keyed;
+};
+
+class SelfBlits : public PlatformTest, public ::testing::WithParamInterface<SelfBlitCase> {};
+
+TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten)
+{
+    constexpr int Width = 37, Height = 3;   // rows long enough for the four-at-a-time steps
+    auto pattern = [](int x, int y) { return (x + y) % 5 == 0 ? 0u : uint32_t(1 + x + 40 * y); };
+    ASSERT_NE(MakeSprite(4, Width, Height), 0);
+    StartPaint(SpriteTarget(4));
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) PutPixel(x, y, pattern(x, y));
+    StopPaint();
+    const SelfBlitCase c = GetParam();
+    RedirectDisplay(4);
+    if (c.keyed) BlitKeyed(4, c.dx, c.dy);
+    else BlitOpaque(4, c.dx, c.dy);
+    RedirectDisplay(-1);
+    StartPaint(SpriteTarget(4));
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            int sx = x - c.dx, sy = y - c.dy;
+            uint32_t expected = pattern(x, y);
+            if (sx >= 0 && sx < Width && sy >= 0 && sy < Height && (!c.keyed || pattern(sx, sy) != 0))
+                expected = pattern(sx, sy);
+            wrong += ReadPixel(x, y) != expected;
+        }
+    StopPaint();
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SelfBlits,
+    ::testing::Values(SelfBlitCase{1, 0, true}, SelfBlitCase{6, 0, true}, SelfBlitCase{-3, 0, true},
+                      SelfBlitCase{2, 1, true}, SelfBlitCase{3, -1, true}, SelfBlitCase{1, 0, false},
+                      SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}));
+
+// A redirect to a slot that is empty draws nowhere, whether the slot was empty when
+// redirected or was emptied after; a sprite made in the slot takes the drawing.
+TEST_F(PlatformTest, RedirectToAnEmptySlotDrawsNowhere)
+{
+    SolidSprite(5, 2, 2, Blue);
+    for (bool emptiedAfter : {false, true}) {
+        if (emptiedAfter) SolidSprite(4, 8, 8, Red);
+        RedirectDisplay(4);
+        if (emptiedAfter) ReleaseSprite(4);
+        ClearBackBuffer(0x00FF00);
+        BlitOpaque(5, 0, 0);
+        EXPECT_EQ(ScreenPixel(0, 0), 0u);
+        EXPECT_EQ(ScreenPixel(5, 5), 0u);
+        EXPECT_EQ(SpriteWidthOf(4), 0);
+        RedirectDisplay(-1);
+    }
+    RedirectDisplay(4);
+    ASSERT_NE(MakeSprite(4, 3, 3), 0);
+    BlitOpaque(5, 1, 1);
+    RedirectDisplay(-1);
+    EXPECT_EQ(ScreenPixel(1, 1), 0u);
+    StartPaint(SpriteTarget(4));
+    EXPECT_EQ(ReadPixel(2, 2), Blue);
+    StopPaint();
+}
+
 TEST_F(PlatformTest, DuplicateCopiesTheWholeSpriteIgnoringItsClip)
 {
     SolidSprite(6, 5, 4, Red, TextureMode);
