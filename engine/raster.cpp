@@ -57,14 +57,16 @@ float PlaneAt(const PreparedTriangle &t, int group, int attribute, float fx, flo
 // The plain span: one pixel at a time.
 // ---------------------------------------------------------------------------------------
 
-// A 16.16 texel position kept inside the texture (branch-free min and max).
-int32_t TexelFixed(float position, float limit) {
-    return static_cast<int32_t>(std::min(std::max(position, 0.0f), limit));
+// value held to 0..limit, a NaN taken as 0 (as the vector spans' max with 0 takes it), so
+// the conversion to an integer is always defined.
+int32_t FixedInRange(float value, float limit) {
+    return static_cast<int32_t>(value > 0.0f ? std::min(value, limit) : 0.0f);
 }
 
-int32_t LightFixed(float light) {
-    return static_cast<int32_t>(std::min(std::max(light, 0.0f), LightOne));
-}
+// A 16.16 texel position kept inside the texture.
+int32_t TexelFixed(float position, float limit) { return FixedInRange(position, limit); }
+
+int32_t LightFixed(float light) { return FixedInRange(light, LightOne); }
 
 // Texel * light per channel as ((channel * 257) * light) >> 24: channel * 257 is the
 // channel in 8.8 form (255 -> 65535), so a full light (65535) keeps every channel exactly.

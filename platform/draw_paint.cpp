@@ -144,10 +144,10 @@ static void PaintGlyph(const GlyphImage &glyph, int left, int top)
     int x0 = std::max(left, 0), x1 = std::min(left + glyph.width, s.width);
     int y0 = std::max(top, 0), y1 = std::min(top + glyph.height, s.height);
     for (int py = y0; py < y1; ++py) {
-        const uint8_t *cover = glyph.coverage + int64_t(py - top) * glyph.width - left;
+        const uint8_t *cover = glyph.coverage + int64_t(py - top) * glyph.width;   // the glyph's row
         uint32_t *row = s.pixels + int64_t(py) * s.pitch;
         for (int px = x0; px < x1; ++px) {
-            int c = cover[px];
+            int c = cover[px - left];
             if (!c) continue;
             uint32_t d = row[px];
             int b = int(d & 255), g = int(d >> 8 & 255), r = int(d >> 16 & 255);

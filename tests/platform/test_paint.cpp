@@ -1,4 +1,5 @@
 // test_paint.cpp - painting: pixels, discs, boxes, pictures, targets and text.
+#include <algorithm>
 #include <vector>
 
 #include "tests/platform/platform_fixture.h"
@@ -182,6 +183,31 @@ TEST_F(PlatformTest, VerdanaResolvesAndPaintsLitPixels)
     EXPECT_TRUE(partial);
     for (const std::string &row : LitCorner()) EXPECT_EQ(row.find('#'), std::string::npos);
     ReleaseAllFonts();
+}
+
+// Text painted further right is the same text moved, cut at the target's right edge.
+TEST_F(PlatformTest, TextPaintedRightOfTheEdgeIsTheSameTextMoved)
+{
+    ASSERT_NE(LoadSystemFont(46, "Verdana", 22), 0);
+    StartPaint(BackBufferTarget());
+    SetPaintFont(46);
+    SetPaintMode(1);
+    SetPaintColour(0xFFFFFF);
+    PaintText(0, 0, "AW");
+    PaintText(ScreenWidth - 10, 200, "AW");
+    PaintText(17, 100, "AW");
+    std::vector<uint32_t> atZero, moved, cut;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 10; ++x) {
+            atZero.push_back(ReadPixel(x, y));
+            moved.push_back(ReadPixel(17 + x, 100 + y));
+            cut.push_back(ReadPixel(ScreenWidth - 10 + x, 200 + y));
+        }
+    StopPaint();
+    ReleaseAllFonts();
+    EXPECT_NE(std::count(atZero.begin(), atZero.end(), 0u), int(atZero.size()));
+    EXPECT_EQ(moved, atZero);
+    EXPECT_EQ(cut, atZero);
 }
 
 TEST_F(PlatformTest, FontLoadFailuresLeaveTheSlotEmpty)
