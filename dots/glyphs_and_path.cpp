@@ -1,6 +1,5 @@
 // glyphs_and_path.cpp - the glyph cells and the scroll paths of the dot scrollers.
 #include <cmath>
-#include <cstdio>
 
 #include "dots/dots.h"
 #include "platform/platform.h"
@@ -53,10 +52,7 @@ void RasteriseGlyphs() {
 // angle j and the height from the point's own angle k, so that every k lies on its own
 // line from y = 240 (k = 0) up to y = 179 (k = 31). Coordinates are cut toward zero.
 void BuildScrollPath(int form) {
-    if (form != 0 && form != 1) {
-        std::fprintf(stderr, "BuildScrollPath: no path of form %d\n", form);
-        return;
-    }
+    if (form != 0 && form != 1) return;   // no such path: PathPoints stay as they are
     int i = 0;
     if (form == 1) {
         for (int n = 260; n >= -79; n--) {

@@ -45,7 +45,9 @@ int ClearedWidth = 0, ClearedHeight = 0;
 uint32_t *BackPixels = nullptr;
 QeltoSurface BackSurface = {nullptr, 0, 0, 0};
 
-// The token GetDirectDraw7 hands out: the display service only tests it for null.
+// The token GetDirectDraw7 hands out for the engine's display objects (non-null once the
+// engine has started). The program looks the export up with the others but does not call
+// it: its display service draws on the back buffer in software.
 int DisplayToken = 0;
 
 void DestroyRenderer() {
