@@ -23,12 +23,14 @@ struct FontSlot {
 };
 
 static FT_Library FreeTypeLibrary = nullptr;
+static bool FontconfigStarted = false;   // FcInit was called; ReleaseAllFonts ends it
 static FontSlot *Fonts[SlotCount];
 
 // The file (and face index within it) fontconfig picks for a face name; false if none.
 static bool MatchFontFile(const char *face, std::string *file, int *index)
 {
     if (!FcInit()) return false;
+    FontconfigStarted = true;
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
     if (!pattern) return false;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -91,6 +93,11 @@ void ReleaseAllFonts()
     if (FreeTypeLibrary) {
         FT_Done_FreeType(FreeTypeLibrary);
         FreeTypeLibrary = nullptr;
+    }
+    // Fontconfig's configuration and caches, kept since the first font was looked for.
+    if (FontconfigStarted) {
+        FcFini();
+        FontconfigStarted = false;
     }
 }
 
