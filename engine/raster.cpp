@@ -22,6 +22,8 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #define VELK_RASTER_SSE2 1
 #include <immintrin.h>
+// A procedure compiled for AVX2, called only where the CPU has it (GCC and clang alike).
+#define VELK_AVX2 __attribute__((target("avx2")))
 #else
 #define VELK_RASTER_SSE2 0
 #endif
@@ -365,9 +367,6 @@ void DrawRows(const PreparedTriangle &t, const RasterTarget &target, const Span 
 // of the four-pixel step, so every pixel matches the SSE2 span to the bit. Texels come
 // from one gather, and masked stores leave the pixels past the span alone.
 // ---------------------------------------------------------------------------------------
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // One row's span while it is drawn: the values of its next eight pixels and their steps.
 struct Wide8Pixels {
     __m256 depth;              // 1/z
@@ -376,13 +375,13 @@ struct Wide8Pixels {
 };
 
 // u + k du for k = 0..7 (wrapping like k sums).
-inline __m256i Ramp8(int32_t start, int32_t step) {
+VELK_AVX2 inline __m256i Ramp8(int32_t start, int32_t step) {
     return _mm256_add_epi32(_mm256_set1_epi32(start),
                             _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
 // The first integer n with n + 0.5 >= value in every lane (FirstCentreAtOrAfter).
-inline __m256i FirstCentresAtOrAfter(__m256 value) {
+VELK_AVX2 inline __m256i FirstCentresAtOrAfter(__m256 value) {
     const __m256 v = _mm256_sub_ps(value, _mm256_set1_ps(0.5f));
     const __m256i truncated = _mm256_cvttps_epi32(v);
     // The comparison's all-ones lanes are -1: subtracting adds one.
@@ -390,16 +389,16 @@ inline __m256i FirstCentresAtOrAfter(__m256 value) {
     return _mm256_sub_epi32(truncated, _mm256_castps_si256(below));
 }
 
-inline __m256 Lanes(float value) { return _mm256_set1_ps(value); }
-inline __m256i Truncated(__m256 value) { return _mm256_cvttps_epi32(value); }
+VELK_AVX2 inline __m256 Lanes(float value) { return _mm256_set1_ps(value); }
+VELK_AVX2 inline __m256i Truncated(__m256 value) { return _mm256_cvttps_epi32(value); }
 
 // 16.16 texel positions kept inside the texture (TexelFixed).
-inline __m256i TexelsFixed(__m256 position, __m256 limit) {
+VELK_AVX2 inline __m256i TexelsFixed(__m256 position, __m256 limit) {
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(position, _mm256_setzero_ps()), limit));
 }
 
 // Pixels x.. of a span up to end, eight at a time; p steps on past them.
-inline void DrawGroups8(const WideSpan &w4, __m256i pitchPair, __m256i lightStep8, uint32_t *row,
+VELK_AVX2 inline void DrawGroups8(const WideSpan &w4, __m256i pitchPair, __m256i lightStep8, uint32_t *row,
                         float *depthRow, int x, int end, Wide8Pixels &p) {
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 depthStep = _mm256_set_m128(w4.depthStep, w4.depthStep);
@@ -430,7 +429,7 @@ inline void DrawGroups8(const WideSpan &w4, __m256i pitchPair, __m256i lightStep
 
 // The pieces of a span after its first 16 pixels, from the exact 1/z, u/z and v/z at
 // pixel x (segmentW broadcast, segmentUV as [u/z, v/z, u/z, v/z]), as WideSpan::Draw.
-inline void DrawLaterPieces(const WideSpan &w4, __m256i pitchPair, __m256i lightStep8, uint32_t *row,
+VELK_AVX2 inline void DrawLaterPieces(const WideSpan &w4, __m256i pitchPair, __m256i lightStep8, uint32_t *row,
                             float *depthRow, int n, int x, __m128 segmentW, __m128 segmentUV, Wide8Pixels &p) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 endHalf = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
@@ -460,7 +459,7 @@ inline void DrawLaterPieces(const WideSpan &w4, __m256i pitchPair, __m256i light
     }
 }
 
-void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target) {
+VELK_AVX2 void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target) {
     const WideSpan w4(t);
     const int yStart = std::max(FirstCentreAtOrAfter(t.topY), target.y0);
     const int yMiddle = FirstCentreAtOrAfter(t.middleY);
@@ -581,7 +580,6 @@ void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target) {
     }
 }
 
-#pragma GCC pop_options
 
 bool UseAvx2 = false;
 #endif

@@ -151,7 +151,7 @@ bool CreateWindow(int width, int height, const char *title) {
         // The window is opened at the display's own place and size: a bare X server without
         // a window manager never applies fullscreen-desktop by itself, and the picture would
         // then sit small in the middle of the screen.
-        SDL_Rect place{SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+        SDL_Rect place{int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
                        width, height};
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) place = bounds;
