@@ -1,6 +1,6 @@
 // draw_blit.cpp - rectangle fills and copies: clears, opaque and keyed blits, grabs.
 //
-// With draw_quad.cpp, draw_paint.cpp and draw_bmp.cpp this file holds every pixel write
+// With the other draw_*.cpp files (see CONVENTIONS.md) this file holds every pixel write
 // of the display service.
 #include <algorithm>
 #include <cstring>
