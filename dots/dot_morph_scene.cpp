@@ -4,7 +4,7 @@
 #include "assets/pictures.h"
 #include "dots/dots.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 float DotAngleX = 0.0f;
 float DotAngleY = 0.0f;

@@ -4,7 +4,7 @@
 
 #include "dots/dots.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "dots/dots.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

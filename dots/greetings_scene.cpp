@@ -4,7 +4,7 @@
 #include "assets/pictures.h"
 #include "dots/dots.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 const char *const GreetingsText =
     " GREETS TO EVERYBODY AT THE TALVERSINK DEMO PARTY 2007   THANKS TO QUILMOR FOR PEPSIS,"

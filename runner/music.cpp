@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "runner/runner.h"
 #include "sound/modplay_exports.h"
 

@@ -9,7 +9,7 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "runner/music.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "scenes2d/scenes2d.h"
 #include "scenes3d/engine_binding.h"
 #include "scenes3d/scenes3d.h"

@@ -3,7 +3,7 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "scenes2d/scenes2d.h"
 
 static_assert(sizeof(ParticleRecord) == ParticleRecordSize, "a particle record is 24 bytes");

@@ -3,7 +3,7 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "scenes2d/scenes2d.h"
 
 // The float nearest 0.0174533 (degrees to radians). The phase sum and the products are

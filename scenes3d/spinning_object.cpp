@@ -9,7 +9,7 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "scenes3d/engine_binding.h"
 
 namespace {

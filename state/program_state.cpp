@@ -1,5 +1,5 @@
 // program_state.cpp - storage of the program-wide values and arrays.
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 #include <cstring>
 

@@ -1,5 +1,8 @@
 // program_state.h - the program-wide values and arrays that several scenes share.
 //
+// It lies below the scenes and the runner: the scenes and the runner include it, and it
+// includes neither, so the scenes never reach back into the runner.
+//
 // All of it is zero when the program starts; CreateSharedArrays (entry step 3) zero-fills
 // the arrays, makes ParticleList and sets ShapeNumber to 1. The arrays are never resized
 // or freed before the process ends.

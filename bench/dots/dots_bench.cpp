@@ -8,7 +8,7 @@
 #include "dots/dots.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "assets/pictures.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 #include "scenes2d/scenes2d.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "dot_test_display.h"
 #include "dots/dots.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "assets/pictures.h"
 #include "platform/platform.h"
-#include "runner/program_state.h"
+#include "state/program_state.h"
 
 namespace scenetest {
 
