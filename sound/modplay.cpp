@@ -14,7 +14,9 @@
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -32,6 +34,12 @@ constexpr float FullVolume = 256.0f;
 // from 0 to 256 takes 10 ms at 44.1 kHz, so a change never clicks, and the slowest fade
 // the program makes (1/256 per video frame) is followed exactly.
 constexpr float GainStepPerMs = 1.0f / 10.0f;
+// The limiter (LimitFrames): a frame is brought down to just below full scale, so that
+// rounding never carries it past; the gain recovers with this time constant, and counts
+// as back at 1 once this close to it (-0.0009 dB: far below hearing).
+constexpr float LimiterCeiling = 0.999999f;
+constexpr float LimiterReleaseMs = 150.0f;
+constexpr float LimiterSnap = 0.0001f;
 
 struct Song {
     openmpt_module *module;      // null: the slot is free
@@ -46,6 +54,8 @@ bool OfflineChosen = false;         // FSOUND_SetOffline(1): the next FSOUND_Ini
 bool Offline = false;               // the open output is offline
 int MixRate = 0;
 float GainStep = 0.0f;
+float LimiterGain = 1.0f;       // the limiter's gain now; 1 while the mix stays in full scale
+float LimiterRecovery = 0.0f;   // share of the gap to 1 the gain recovers each sample frame
 Song Songs[SongSlotCount];
 std::atomic<long> ClippedSamples{0};
 
@@ -87,13 +97,34 @@ void MixSong(Song *song, float *mix, int frames) {
     }
 }
 
-// The mixer: float32 stereo at the mix rate. Every playing song is summed in float;
-// samples beyond full scale are held at full scale and counted (reported on close).
+// Keeps a loud mix from clipping hard: a stereo-linked peak limiter that touches nothing
+// while the mix stays within full scale. A sample frame whose louder channel would pass
+// full scale lowers the gain at once, just enough to bring that frame to full scale (no
+// look-ahead, so no delay); the gain then recovers toward 1 with a time constant of
+// LimiterReleaseMs and is exactly 1 again once it is within LimiterSnap of it. A mix that
+// never passes full scale leaves the gain at 1 and goes out sample for sample as mixed.
+void LimitFrames(float *mix, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        float *frame = mix + f * 2;
+        const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+        if (peak * LimiterGain > 1.0f) LimiterGain = LimiterCeiling / peak;
+        if (LimiterGain == 1.0f) continue;
+        frame[0] *= LimiterGain;
+        frame[1] *= LimiterGain;
+        LimiterGain += (1.0f - LimiterGain) * LimiterRecovery;
+        if (LimiterGain > 1.0f - LimiterSnap) LimiterGain = 1.0f;
+    }
+}
+
+// The mixer: float32 stereo at the mix rate. Every playing song is summed in float, the
+// limiter keeps the sum within full scale, and any sample still beyond it (none, short of
+// a rounding slip) is held at full scale and counted (reported on close).
 void MixFrames(float *mix, int frames) {
     for (int i = 0; i < frames * 2; ++i) mix[i] = 0.0f;
     for (Song &song : Songs) {
         if (song.module != nullptr && song.playing) MixSong(&song, mix, frames);
     }
+    LimitFrames(mix, frames);
     long clipped = 0;
     for (int i = 0; i < frames * 2; ++i) {
         if (mix[i] > 1.0f) { mix[i] = 1.0f; ++clipped; }
@@ -142,6 +173,8 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
     (void)flags;
     if (OutputOpen) return 0;  // already open: close it first
     if (mixrate < 8000 || mixrate > 192000) return 0;
+    LimiterGain = 1.0f;
+    LimiterRecovery = 1.0f - std::exp(-1000.0f / (LimiterReleaseMs * static_cast<float>(mixrate)));
     if (OfflineChosen) {
         MixRate = mixrate;
         GainStep = GainStepPerMs * 1000.0f / static_cast<float>(mixrate);

@@ -1,10 +1,13 @@
 // sound_library_test.cpp - libmodplay.so through its six exports, opened as the runner opens it.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,8 @@ protected:
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         char *base = SDL_GetBasePath();
         ASSERT_NE(base, nullptr);
-        std::string path = std::string(base) + "libmodplay.so";
+        BaseFolder = base;
+        std::string path = BaseFolder + "libmodplay.so";
         SDL_free(base);
         Library = SDL_LoadObject(path.c_str());
         ASSERT_NE(Library, nullptr) << path;
@@ -52,6 +56,7 @@ protected:
     static std::string File(const char *name) { return (Folder / name).string(); }
 
     static inline void *Library = nullptr;
+    static inline std::string BaseFolder;   // the tests' own folder, where the demo's modules lie
     static inline std::filesystem::path Folder;
 };
 
@@ -215,5 +220,97 @@ TEST_F(SoundLibrary, OfflineVolumeChangeRampsFromTheSampleItLandsOn) {
         }
     }
     for (size_t i = static_cast<size_t>(Split + Ramp) * 2; i < faded.size(); ++i) ASSERT_EQ(faded[i], 0.0f);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+}
+
+namespace {
+
+// The modules, each rendered by libopenmpt straight from its start as the library plays it
+// (repeating, 44,100 Hz float stereo), summed in float in the order given.
+std::vector<float> DecodedSum(const std::vector<std::string> &files, int frames) {
+    std::vector<float> sum(static_cast<size_t>(frames) * 2, 0.0f);
+    std::vector<float> part(sum.size());
+    for (const std::string &file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        openmpt_module *module = openmpt_module_create_from_memory2(
+            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr,
+            nullptr, nullptr, nullptr);
+        EXPECT_NE(module, nullptr) << file;
+        if (module == nullptr) return sum;
+        openmpt_module_set_repeat_count(module, -1);
+        for (int done = 0; done < frames;) {
+            const int want = std::min(256, frames - done);   // the library's chunk size
+            openmpt_module_read_interleaved_float_stereo(module, 44100, want, part.data() + done * 2);
+            done += want;
+        }
+        openmpt_module_destroy(module);
+        for (size_t i = 0; i < sum.size(); ++i) sum[i] += part[i];
+    }
+    return sum;
+}
+
+// The same modules played together through the library's offline output.
+std::vector<float> PlayedTogether(const std::vector<std::string> &files, int frames) {
+    std::vector<float> mix(static_cast<size_t>(frames) * 2, 99.0f);
+    EXPECT_NE(FSOUND_SetOffline(1), 0);
+    EXPECT_NE(FSOUND_Init(44100, 4, 0), 0);
+    for (const std::string &file : files) EXPECT_NE(FMUSIC_PlaySong(FMUSIC_LoadSong(file.c_str())), 0) << file;
+    for (int done = 0; done < frames; done += 1024)
+        EXPECT_GT(FSOUND_RenderMix(mix.data() + done * 2, std::min(1024, frames - done)), 0);
+    FSOUND_Close();
+    EXPECT_NE(FSOUND_SetOffline(0), 0);
+    return mix;
+}
+
+}  // namespace
+
+// The demo's own modules stay below full scale, so the mixer's limiter never acts on them:
+// they play sample for sample as libopenmpt decodes them (20 s of each).
+TEST_F(SoundLibrary, ModulesWithinFullScalePlayExactlyAsDecoded) {
+    FSOUND_Close();
+    constexpr int Frames = 20 * 44100;
+    for (const std::string &name : {BaseFolder + "fandiro.mod", BaseFolder + "kolmarine8.xm"}) {
+        ASSERT_TRUE(std::filesystem::exists(name)) << name;
+        const std::vector<float> decoded = DecodedSum({name}, Frames);
+        const std::vector<float> played = PlayedTogether({name}, Frames);
+        float peak = 0.0f;
+        for (float v : decoded) peak = std::max(peak, std::fabs(v));
+        EXPECT_LT(peak, 0.75f) << name;   // below -2.5 dBFS
+        EXPECT_GT(peak, 0.1f) << name;
+        size_t differ = 0;
+        for (size_t i = 0; i < decoded.size(); ++i) differ += played[i] != decoded[i];
+        EXPECT_EQ(differ, 0u) << name;
+    }
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+}
+
+// Eight loud modules at once sum far past full scale. The mix is scaled down, never cut
+// flat: every frame is the decoded sum times one gain for both channels, 0 < gain <= 1,
+// and nothing passes full scale.
+TEST_F(SoundLibrary, ALoudMixIsScaledIntoFullScaleNotClipped) {
+    FSOUND_Close();
+    constexpr int Frames = 2 * 44100;
+    const std::vector<std::string> files(8, File("tiny.mod"));
+    const std::vector<float> decoded = DecodedSum(files, Frames);
+    const std::vector<float> played = PlayedTogether(files, Frames);
+    float peak = 0.0f;
+    for (float v : decoded) peak = std::max(peak, std::fabs(v));
+    ASSERT_GT(peak, 1.5f);   // the sum is loud
+    int scaled = 0;
+    for (size_t f = 0; f < Frames; ++f) {
+        const float l = decoded[2 * f], r = decoded[2 * f + 1];
+        ASSERT_LE(std::fabs(played[2 * f]), 1.0f) << "frame " << f;
+        ASSERT_LE(std::fabs(played[2 * f + 1]), 1.0f) << "frame " << f;
+        const float in = std::fabs(l) >= std::fabs(r) ? l : r, out = std::fabs(l) >= std::fabs(r) ? played[2 * f] : played[2 * f + 1];
+        if (std::fabs(in) < 0.01f) continue;
+        const float gain = out / in;
+        ASSERT_GT(gain, 0.0f) << "frame " << f;
+        ASSERT_LE(gain, 1.0f + 1e-6f) << "frame " << f;
+        EXPECT_NEAR(played[2 * f] , l * gain, 1e-5f) << "frame " << f;
+        EXPECT_NEAR(played[2 * f + 1], r * gain, 1e-5f) << "frame " << f;
+        scaled += gain < 0.99f;
+    }
+    EXPECT_GT(scaled, Frames / 2);
     ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
 }
