@@ -1,10 +1,10 @@
-// music.cpp - the music layer between the runner and the sound library libmodplay.so.
+// music.cpp - the music layer between the runner and the sound library (libmodplay.so,
+// modplay.dll on Windows).
 #include "runner/music.h"
-
-#include <SDL.h>
 
 #include <string>
 
+#include "platform/libraries.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
 #include "runner/runner.h"
@@ -17,7 +17,7 @@ namespace {
 MODPLAY_EXPORTS(MODPLAY_POINTER)
 #undef MODPLAY_POINTER
 
-void *SoundLibrary = nullptr;      // the opened libmodplay.so
+void *SoundLibrary = nullptr;      // the opened sound library
 bool SoundOutputOpen = false;      // FSOUND_Init succeeded and FSOUND_Close was not called
 void (*CallObserver)(const SoundCall &) = nullptr;
 
@@ -71,7 +71,7 @@ void SoundClose() {
 }
 
 void UnloadSoundLibrary() {
-    if (SoundLibrary != nullptr) SDL_UnloadObject(SoundLibrary);
+    CloseLibrary(SoundLibrary);
     SoundLibrary = nullptr;
     SoundOutputOpen = false;
 #define MODPLAY_CLEAR(ret, name, params) Call##name = nullptr;
@@ -79,18 +79,16 @@ void UnloadSoundLibrary() {
 #undef MODPLAY_CLEAR
 }
 
-// Opens libmodplay.so from the library folder and looks up every export; false (and
+// Opens the sound library from the library folder and looks up every export; false (and
 // nothing left open) when the file is missing or an export is not there.
 bool OpenSoundLibrary() {
     UnloadSoundLibrary();
-    std::string path = LibraryFolder();
-    if (path.empty() || path[0] != '/') return false;  // only ever an absolute path
-    path += "libmodplay.so";
-    SoundLibrary = SDL_LoadObject(path.c_str());
+    // Only ever an absolute path: OpenLibrary refuses anything else.
+    SoundLibrary = OpenLibrary(LibraryFolder() + LibraryFileName("modplay"));
     if (SoundLibrary == nullptr) return false;
     bool found = true;
 #define MODPLAY_LOOK_UP(ret, name, params)                                                 \
-    Call##name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(SoundLibrary, #name));   \
+    Call##name = reinterpret_cast<ret(*) params>(LibraryExport(SoundLibrary, #name));       \
     found = found && Call##name != nullptr;
     MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
 #undef MODPLAY_LOOK_UP

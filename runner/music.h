@@ -1,14 +1,15 @@
 // music.h - the music layer: opens the sound library, plays the two modules by name and
 // hands it the master volume in MusicVolume.
 //
-// The sound library libmodplay.so is opened by absolute path from the library folder
-// (runner.h: SetLibraryFolder; by default the executable's own folder) and its exports
-// (sound/modplay_exports.h) are looked up by name. The modules are read from the same
-// folder, so the program plays them from any working folder. Every call into the library
-// goes through this file, which tells the observer set by SetSoundCallObserver about each.
+// The sound library (libmodplay.so; modplay.dll on Windows) is opened by absolute path
+// from the library folder (runner.h: SetLibraryFolder; by default the executable's own
+// folder) and its exports (sound/modplay_exports.h) are looked up by name. The modules are
+// read from the same folder, so the program plays them from any working folder. Every call
+// into the library goes through this file, which tells the observer set by
+// SetSoundCallObserver about each.
 #pragma once
 
-// Opens libmodplay.so and initialises its output; nonzero on success. 0 when the library
+// Opens the sound library and initialises its output; nonzero on success. 0 when the library
 // cannot be opened, lacks one of its exports, or FSOUND_Init fails.
 int InitSound(int mixrate, int channels, int flags);
 // MusicVolume = 256, ApplyMusicVolume, then PlayModule("fandiro.mod").

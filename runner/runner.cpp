@@ -2,11 +2,10 @@
 // the ordered shutdown.
 #include "runner/runner.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 #include "dots/dots.h"
+#include "platform/libraries.h"
 #include "platform/platform.h"
 #include "runner/music.h"
 #include "state/program_state.h"
@@ -47,19 +46,12 @@ bool StartEngine() {
 }  // namespace
 
 void SetLibraryFolder(const char *folder) {
-    ChosenFolder = folder != nullptr ? folder : "";
-    if (!ChosenFolder.empty() && ChosenFolder.back() != '/') ChosenFolder += '/';
+    ChosenFolder = AsFolder(folder != nullptr ? folder : "");
 }
 
 std::string LibraryFolder() {
     if (!ChosenFolder.empty()) return ChosenFolder;
-    std::string folder;
-    char *base = SDL_GetBasePath();   // ends in '/'
-    if (base != nullptr) {
-        folder = base;
-        SDL_free(base);
-    }
-    return folder;
+    return ProgramFolder();
 }
 
 void SetStepObserver(void (*observer)(const SequenceStep &step)) { StepObserver = observer; }

@@ -1,9 +1,9 @@
-// engine_binding.cpp - opens libqelto.so and looks up every export by name.
+// engine_binding.cpp - opens the engine library (libqelto.so, qelto.dll on Windows) and
+// looks up every export by name.
 #include "scenes3d/engine_binding.h"
 
-#include <SDL.h>
-
 #include "platform/backend.h"
+#include "platform/libraries.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ bool LookUpGroup(const char *wanted) {
     bool found = true;
 #define QELTO_LOOK_UP(group, ret, name, params)                                           \
     if (std::string(#group) == wanted) {                                                  \
-        name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(Library, #name));         \
+        name = reinterpret_cast<ret(*) params>(LibraryExport(Library, #name));           \
         found = found && name != nullptr;                                                 \
     }
     QELTO_EXPORTS(QELTO_LOOK_UP)
@@ -36,27 +36,16 @@ void ClearPointers() {
 }
 
 std::string LibraryPath(const char *folder) {
-    std::string dir;
-    if (folder != nullptr) {
-        dir = folder;
-        if (!dir.empty() && dir.back() != '/') dir += '/';
-    } else {
-        char *base = SDL_GetBasePath();
-        if (base != nullptr) {
-            dir = base;
-            SDL_free(base);
-        }
-    }
-    return dir + "libqelto.so";
+    std::string dir = folder != nullptr ? AsFolder(folder) : ProgramFolder();
+    return dir + LibraryFileName("qelto");
 }
 
 }  // namespace
 
 void LoadEngineLibrary(const char *folder) {
     UnloadEngineLibrary();
-    std::string path = LibraryPath(folder);
-    if (path.empty() || path[0] != '/') return;  // only ever an absolute path
-    Library = SDL_LoadObject(path.c_str());
+    // Only ever an absolute path: OpenLibrary refuses anything else.
+    Library = OpenLibrary(LibraryPath(folder));
     if (Library == nullptr) return;
     bool found = LookUpGroup("Start");
     if (InitEngine3DFirst != nullptr) InitEngine3DFirst();
@@ -82,7 +71,7 @@ bool EngineLoaded() { return Library != nullptr && AllFound; }
 void UnloadEngineLibrary() {
     if (Library != nullptr) {
         if (EndEngine3D != nullptr) EndEngine3D();
-        SDL_UnloadObject(Library);
+        CloseLibrary(Library);
     }
     Library = nullptr;
     AllFound = false;

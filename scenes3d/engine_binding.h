@@ -1,4 +1,5 @@
-// engine_binding.h - the program's side of the engine library libqelto.so.
+// engine_binding.h - the program's side of the engine library (libqelto.so; qelto.dll on
+// Windows).
 //
 // Every export of engine/qelto_exports.h becomes a function pointer of the same name,
 // filled by LoadEngineLibrary, so the scenes call CreateMesh(15, 100.0f) as they would
@@ -13,7 +14,7 @@
 QELTO_EXPORTS(QELTO_DECLARE_POINTER)
 #undef QELTO_DECLARE_POINTER
 
-// Loads libqelto.so from folder (nullptr: the executable's folder), calls
+// Loads the engine library from folder (nullptr: the executable's folder), calls
 // InitEngine3DFirst, then looks up each group and calls its Init. Nothing is tested here:
 // a missing library leaves every pointer null and EngineReady() false.
 void LoadEngineLibrary(const char *folder);

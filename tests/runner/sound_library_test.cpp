@@ -1,4 +1,5 @@
-// sound_library_test.cpp - libmodplay.so through its six exports, opened as the runner opens it.
+// sound_library_test.cpp - the sound library through its six exports, opened as the runner
+// opens it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/libraries.h"
 #include "sound/modplay_exports.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
@@ -27,15 +29,12 @@ protected:
     static void SetUpTestSuite() {
         // No sound device needed: SDL's dummy output runs the mixer all the same.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char *base = SDL_GetBasePath();
-        ASSERT_NE(base, nullptr);
-        BaseFolder = base;
-        std::string path = BaseFolder + "libmodplay.so";
-        SDL_free(base);
-        Library = SDL_LoadObject(path.c_str());
+        BaseFolder = ProgramFolder();
+        std::string path = BaseFolder + LibraryFileName("modplay");
+        Library = OpenLibrary(path);
         ASSERT_NE(Library, nullptr) << path;
 #define MODPLAY_LOOK_UP(ret, name, params)                                                 \
-    name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(Library, #name));              \
+    name = reinterpret_cast<ret(*) params>(LibraryExport(Library, #name));                 \
     ASSERT_NE(name, nullptr) << #name;
         MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
         MODPLAY_OFFLINE_EXPORTS(MODPLAY_LOOK_UP)
@@ -47,7 +46,7 @@ protected:
     }
     static void TearDownTestSuite() {
         if (FSOUND_Close != nullptr) FSOUND_Close();
-        if (Library != nullptr) SDL_UnloadObject(Library);
+        CloseLibrary(Library);
         RemoveFolder(Folder.string());
     }
     void SetUp() override { ASSERT_NE(FSOUND_Init(44100, 4, 0), 0); }

@@ -14,6 +14,7 @@
 
 #include "assets/pictures.h"
 #include "platform/backend.h"
+#include "platform/libraries.h"
 #include "runner/music.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
@@ -52,7 +53,7 @@ std::vector<uint32_t> LastImage;          // the last presented frame, ScreenWid
 int64_t VideoFramesSent = 0;
 int64_t AudioFramesSent = 0;
 std::vector<float> AudioChunk;
-void *OfflineSoundLibrary = nullptr;      // our own hold on libmodplay.so
+void *OfflineSoundLibrary = nullptr;      // our own hold on the sound library
 #define MODPLAY_POINTER(ret, name, params) ret(*Offline##name) params = nullptr;
 MODPLAY_OFFLINE_EXPORTS(MODPLAY_POINTER)
 #undef MODPLAY_POINTER
@@ -152,20 +153,20 @@ bool SavePng(const PixelSurface &surface, const std::string &path) {
 // Video
 // ---------------------------------------------------------------------------------------
 
-// Opens libmodplay.so from the library folder, as the runner will, and makes it render
+// Opens the sound library from the library folder, as the runner will, and makes it render
 // offline: the runner's own FSOUND_Init then opens no device, and the mix is pulled here
 // in step with the virtual clock. The library stays open until the process ends, so the
 // runner closing it at the end of the music does not unload it.
 bool OpenOfflineSound(std::string *error) {
-    std::string path = LibraryFolder() + "libmodplay.so";
-    OfflineSoundLibrary = SDL_LoadObject(path.c_str());
+    std::string path = LibraryFolder() + LibraryFileName("modplay");
+    OfflineSoundLibrary = OpenLibrary(path);
     if (OfflineSoundLibrary == nullptr) {
         *error = "cannot open the sound library " + path;
         return false;
     }
     bool found = true;
 #define MODPLAY_LOOK_UP(ret, name, params)                                                  \
-    Offline##name = reinterpret_cast<ret(*) params>(SDL_LoadFunction(OfflineSoundLibrary, #name)); \
+    Offline##name = reinterpret_cast<ret(*) params>(LibraryExport(OfflineSoundLibrary, #name)); \
     found = found && Offline##name != nullptr;
     MODPLAY_OFFLINE_EXPORTS(MODPLAY_LOOK_UP)
 #undef MODPLAY_LOOK_UP

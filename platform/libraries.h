@@ -1,0 +1,30 @@
+// libraries.h - the program's own folder, and run-time libraries opened from it.
+//
+// The runner opens the engine and sound libraries, and the headless runner its own hold on
+// the sound library, only through these procedures and only by absolute path: the system's
+// search path (the working folder, PATH, LD_LIBRARY_PATH) is never asked, so a file of the
+// same name planted there is never the one loaded. On Windows the libraries that a library
+// itself imports (SDL2.dll) come from the executable's folder.
+#pragma once
+
+#include <string>
+
+// The folder of the running executable, absolute and ending in a folder separator; ""
+// when it cannot be found.
+std::string ProgramFolder();
+// The folder with a separator at its end ("" stays "").
+std::string AsFolder(const std::string &folder);
+// True for a path that names the same file whatever the working folder is: "/..." on
+// Linux; "C:\..." (or "C:/...") and "\\server\share\..." on Windows.
+bool IsAbsolutePath(const std::string &path);
+// The file name of one of the program's run-time libraries: "libqelto.so" on Linux,
+// "qelto.dll" on Windows, for the name "qelto".
+std::string LibraryFileName(const char *name);
+
+// Opens the library at an absolute path; nullptr when the path is not absolute or the file
+// cannot be opened as a library.
+void *OpenLibrary(const std::string &path);
+// The library's export of that name, or nullptr.
+void *LibraryExport(void *library, const char *name);
+// Closes a library that OpenLibrary opened; nullptr does nothing.
+void CloseLibrary(void *library);
