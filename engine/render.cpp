@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/raster.h"
+#include "platform/float_trig.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -63,8 +64,8 @@ Matrix3 Multiply(const Matrix3 &a, const Matrix3 &b) {
 Matrix3 RotationOf(Vec3 angles) {
     const float p = angles.x * DegreesToRadians, y = angles.y * DegreesToRadians,
                 r = angles.z * DegreesToRadians;
-    const float cp = std::cos(p), sp = std::sin(p), cy = std::cos(y), sy = std::sin(y),
-                cr = std::cos(r), sr = std::sin(r);
+    const float cp = FloatCosine(p), sp = FloatSine(p), cy = FloatCosine(y), sy = FloatSine(y),
+                cr = FloatCosine(r), sr = FloatSine(r);
     const Matrix3 rx = {{{1, 0, 0}, {0, cp, -sp}, {0, sp, cp}}};
     const Matrix3 ry = {{{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}}};
     const Matrix3 rz = {{{cr, -sr, 0}, {sr, cr, 0}, {0, 0, 1}}};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/float_trig.h"
 #include "scenes3d/engine_binding.h"
 
 float WavePhase = 0.0f;
@@ -154,7 +155,7 @@ int AnimateWave(GridVertex *vertices, MeshTriangle *triangles) {
             float angle = WavePhase + static_cast<float>(i) * WaveColumnFactor +
                           static_cast<float>(j) * WaveRowFactor;
             vertices[j * (WaveCells + 1) + i].y =
-                WaveAmplitude * std::sin(angle * DegreesToRadians);
+                WaveAmplitude * FloatSine(angle * DegreesToRadians);
         }
     }
 

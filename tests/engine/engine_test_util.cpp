@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/float_trig.h"
+
 void OpenTestScreen() {
     InitEngine3DFirst();
     InitCamera();
@@ -152,7 +154,7 @@ void BuildWaveGrid(TestVertex *vertices, uint16_t *indices) {
 void AnimateWaveGrid(TestVertex *vertices, const uint16_t *indices, float phase) {
     for (int j = 0; j <= 30; ++j)
         for (int i = 0; i <= 30; ++i)
-            vertices[j * 31 + i].y = 2.0f * std::sin((phase + i * 5.0f + j * 9.0f) * 0.0174532924f);
+            vertices[j * 31 + i].y = 2.0f * FloatSine((phase + i * 5.0f + j * 9.0f) * 0.0174532924f);
     std::vector<float> sums(WaveVertexCount * 3, 0.0f);
     for (int cell = 0; cell < 900; ++cell)
         for (int k = 0; k < 2; ++k) {
