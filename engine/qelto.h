@@ -44,7 +44,11 @@
 
 #include "engine/qelto_exports.h"
 
+#if defined(_WIN32)
+#define QELTO_API extern "C" __declspec(dllexport)
+#else
 #define QELTO_API extern "C" __attribute__((visibility("default")))
+#endif
 
 // Every export, declared once here so the engine's files can call each other's.
 #define QELTO_DECLARE_EXPORT(group, ret, name, params) QELTO_API ret name params;

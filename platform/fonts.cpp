@@ -1,12 +1,19 @@
-// fonts.cpp - system fonts found through fontconfig, rendered by FreeType, glyphs cached.
+// fonts.cpp - system fonts found through fontconfig (on Windows in its fonts folder),
+// rendered by FreeType, glyphs cached.
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/libraries.h"
 #include "platform/platform_internal.h"
 
 struct CachedGlyph {
@@ -17,6 +24,7 @@ struct CachedGlyph {
 
 struct FontSlot {
     FT_Face face = nullptr;
+    std::vector<unsigned char> file;   // the font file's bytes when the face reads from memory
     int ascender = 0;
     int descender = 0;
     CachedGlyph glyphs[256];
@@ -25,6 +33,85 @@ struct FontSlot {
 static FT_Library FreeTypeLibrary = nullptr;
 static bool FontconfigStarted = false;   // FcInit was called; ReleaseAllFonts ends it
 static FontSlot *Fonts[SlotCount];
+
+#if defined(_WIN32)
+
+static std::wstring WideText(const std::string &text)
+{
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring wide(size_t(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), count);
+    wide.resize(size_t(count - 1));
+    return wide;
+}
+
+static bool FileExists(const std::wstring &path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The face's file as Windows lists its installed fonts ("Verdana (TrueType)" ->
+// "verdana.ttf", a bare name lying in the fonts folder); else "<face>.ttf" in that folder.
+// Where Windows lacks the face (as under Wine), the DejaVu Sans file beside the executable:
+// the face fontconfig picks for it on Linux, so both builds draw the same glyphs.
+static bool FindFontFile(const char *face, std::wstring *file)
+{
+    wchar_t windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    std::wstring fonts = length > 0 && length < MAX_PATH ? std::wstring(windows, length) + L"\\Fonts\\" : L"";
+    std::wstring name = WideText(face);
+    wchar_t listed[MAX_PATH];
+    DWORD size = sizeof listed;
+    std::wstring value = name + L" (TrueType)";
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                     value.c_str(), RRF_RT_REG_SZ, nullptr, listed, &size) == ERROR_SUCCESS) {
+        std::wstring path = listed;
+        bool bare = path.find_first_of(L"\\/:") == std::wstring::npos;
+        if (bare) path = fonts + path;
+        if ((!bare || !fonts.empty()) && FileExists(path)) {
+            *file = path;
+            return true;
+        }
+    }
+    if (!fonts.empty() && FileExists(fonts + name + L".ttf")) {
+        *file = fonts + name + L".ttf";
+        return true;
+    }
+    std::wstring shipped = WideText(ProgramFolder()) + L"DejaVuSans.ttf";
+    if (!FileExists(shipped)) return false;
+    *file = shipped;
+    return true;
+}
+
+// The whole file, read through its wide name (FreeType's own file access takes only the
+// narrow code page).
+static bool ReadFontFile(const std::wstring &path, std::vector<unsigned char> *bytes)
+{
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart < (int64_t(1) << 28);
+    if (ok) {
+        bytes->resize(size_t(size.QuadPart));
+        DWORD read = 0;
+        ok = ReadFile(handle, bytes->data(), DWORD(bytes->size()), &read, nullptr) && read == bytes->size();
+    }
+    CloseHandle(handle);
+    return ok;
+}
+
+// The face for a face name, with the file's bytes it reads from; false if none.
+static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *bytes)
+{
+    std::wstring file;
+    if (!FindFontFile(face, &file) || !ReadFontFile(file, bytes)) return false;
+    return FT_New_Memory_Face(FreeTypeLibrary, bytes->data(), FT_Long(bytes->size()), 0, ftFace) == 0;
+}
+
+#else
 
 // The file (and face index within it) fontconfig picks for a face name; false if none.
 static bool MatchFontFile(const char *face, std::string *file, int *index)
@@ -49,6 +136,17 @@ static bool MatchFontFile(const char *face, std::string *file, int *index)
     return found;
 }
 
+// The face fontconfig picks for a face name; false if none.
+static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *)
+{
+    std::string file;
+    int index = 0;
+    if (!MatchFontFile(face, &file, &index)) return false;
+    return FT_New_Face(FreeTypeLibrary, file.c_str(), index, ftFace) == 0;
+}
+
+#endif
+
 int LoadSystemFont(int slot, const char *face, int points)
 {
     if (!SlotInRange(slot)) return 0;
@@ -58,11 +156,9 @@ int LoadSystemFont(int slot, const char *face, int points)
         FreeTypeLibrary = nullptr;
         return 0;
     }
-    std::string file;
-    int index = 0;
-    if (!MatchFontFile(face, &file, &index)) return 0;
     FT_Face ftFace = nullptr;
-    if (FT_New_Face(FreeTypeLibrary, file.c_str(), index, &ftFace) != 0) return 0;
+    std::vector<unsigned char> bytes;
+    if (!OpenFontFace(face, &ftFace, &bytes)) return 0;
     // Points at 96 dots per inch, rounded: 22 pt -> 29 px. As with a font asked for by
     // character height, that many pixels make the em square.
     int pixels = int(std::lround(points * 96.0 / 72.0));
@@ -72,6 +168,7 @@ int LoadSystemFont(int slot, const char *face, int points)
     }
     FontSlot *font = new FontSlot;
     font->face = ftFace;
+    font->file = std::move(bytes);   // the same bytes, moved: the face keeps reading them
     // Size metrics are 26.6 fixed point; the cell top lies one ascender above the baseline.
     font->ascender = int((ftFace->size->metrics.ascender + 32) >> 6);
     font->descender = int((-ftFace->size->metrics.descender + 32) >> 6);

@@ -21,7 +21,11 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(_WIN32)
+#define MODPLAY_EXPORT extern "C" __declspec(dllexport)
+#else
 #define MODPLAY_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Cross-builds the 64-bit Windows zip on Debian 12: installs MinGW-w64, Wine and zip, builds
+# SDL2, libopenmpt, FreeType, libpng and GoogleTest for Windows from Debian's own sources
+# into a cache outside the tree, then the project, and writes build-win64/velkaroshin-win64.zip.
+#
+#   scripts/build-windows.sh            the zip (and the cross-built tests)
+#   scripts/build-windows.sh --deps     only the installs and the cached dependencies
+#
+# The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64; each library is
+# built once into its own folder there, named by its Debian version and a key of the
+# compilers and flags, so later runs and CI reuse it. Delete a folder to rebuild it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-win64
+CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64
+JOBS=2
+HOST=x86_64-w64-mingw32
+
+# Debian 12's source versions, pinned: the security suite's newest libpng1.6 (deb12u6) has
+# no .dsc on the archive, deb12u5 has all its files. FreeType is the version whose binary
+# the Linux build uses, so both builds rasterise the same glyphs.
+SDL_VERSION=2.26.5+dfsg-1
+OPENMPT_VERSION=0.6.9-1
+FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
+PNG_VERSION=1.6.39-2+deb12u5
+
+only_deps=0
+if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# --- what the machine needs ----------------------------------------------------------------
+packages=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine wine64 zip dpkg-dev cmake make pkg-config
+  libgtest-dev fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# apt-get source needs a deb-src twin of the machine's Debian entries.
+if ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "build-windows: adding deb-src entries for Debian 12"
+  $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $sudo apt-get update -qq
+elif [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The art and module makers run at build time, so they are built for this machine too.
+scripts/install-deps.sh
+
+CC=$HOST-gcc-posix
+CXX=$HOST-g++-posix
+ZLIB_A=/usr/$HOST/lib/libz.a       # not libz.dll.a: zlib is linked in, not shipped
+FLAGS="-O2"
+# A change of compiler, flags or recipe gives every library a new cache folder.
+RECIPE=1
+KEY=$( { $CXX --version | head -1; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
+mkdir -p "$CACHE"
+
+# Fetches a source package into a fresh folder and unpacks it with Debian's patches.
+unpack() {  # name version -> prints the source folder
+  local name=$1 version=$2 work
+  work=$(mktemp -d "$CACHE/src.XXXXXX")
+  (cd "$work" && apt-get source --download-only -qq "$name=$version" >&2 &&
+     dpkg-source --no-check -x ./*.dsc src >&2)
+  echo "$work"
+}
+
+# Builds one library unless its cache folder is complete; the folder appears only once the
+# install has finished, so an interrupted build is started again next time.
+build_dep() {  # name version builder
+  local name=$1 version=$2 builder=$3
+  local prefix=$CACHE/$name-$version-$KEY
+  if [ -f "$prefix/.complete" ]; then return 0; fi
+  echo "build-windows: building $name $version for Windows (cache $prefix)"
+  local started=$SECONDS work
+  rm -rf "$prefix.partial"
+  if [ "$name" = googletest ]; then
+    work=$(mktemp -d "$CACHE/src.XXXXXX"); cp -r /usr/src/googletest "$work/src"
+  else
+    work=$(unpack "$name" "$version")
+  fi
+  "$builder" "$work/src" "$prefix.partial" "$work/build" > "$work/log" 2>&1 || {
+    tail -40 "$work/log"; echo "build-windows: $name failed (log: $work/log)"; exit 1; }
+  touch "$prefix.partial/.complete"
+  mv "$prefix.partial" "$prefix"
+  rm -rf "$work"
+  echo "build-windows: $name done in $((SECONDS - started)) s"
+}
+
+cmake_cross() {  # source prefix build options...
+  local src=$1 prefix=$2 build=$3; shift 3
+  cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  cmake --build "$build" -j$JOBS
+  cmake --install "$build"
+}
+
+build_png() {
+  cmake_cross "$@" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/$HOST/include
+}
+build_freetype() {
+  cmake_cross "$@" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/$HOST/include
+}
+# One SDL2.dll that the executables and both libraries share.
+build_sdl() {
+  cmake_cross "$@" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+    -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc"
+}
+build_googletest() {
+  cmake_cross "$@" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
+}
+build_openmpt() {
+  local src=$1 prefix=$2 build=$3
+  mkdir -p "$build"
+  (cd "$build" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$src/configure" --host=$HOST \
+      --prefix="$prefix" CC="$CC" CXX="$CXX" CFLAGS="$FLAGS" CXXFLAGS="$FLAGS" \
+      --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+      --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+      --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
+      --without-sdl2 --without-sndfile --without-flac &&
+    make -j$JOBS && make install)
+}
+
+build_dep libpng1.6 "$PNG_VERSION" build_png
+build_dep freetype "$FREETYPE_VERSION" build_freetype
+build_dep googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)" build_googletest
+build_dep libsdl2 "$SDL_VERSION" build_sdl
+build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
+if [ $only_deps = 1 ]; then exit 0; fi
+
+# --- the art and module makers, for this machine ---------------------------------------------
+HOST_TOOLS=$BUILD/host-tools
+cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+
+# --- the project, for Windows ------------------------------------------------------------------
+prefixes=""
+for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREETYPE_VERSION" \
+           "libpng1.6-$PNG_VERSION" "googletest-$(dpkg-query -W -f='${Version}' libgtest-dev)"; do
+  prefixes+="${prefixes:+;}$CACHE/$dep-$KEY"
+done
+cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVELK_WIN_PREFIXES="$prefixes" -DVELK_HOST_TOOLS="$HOST_TOOLS/bin" \
+  -DVELK_BUILD_TESTS=ON -DVELK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j$JOBS
+
+# --- the zip -----------------------------------------------------------------------------------
+STAGE=$BUILD/zip/velkaroshin-win64
+rm -rf "$BUILD/zip" && mkdir -p "$STAGE/licenses"
+for f in velkaroshin.exe velkaroshin-capture.exe qelto.dll modplay.dll SDL2.dll \
+         fandiro.mod kolmarine8.xm DejaVuSans.ttf; do
+  cp "$BUILD/bin/$f" "$STAGE/"
+done
+$HOST-strip "$STAGE"/*.exe "$STAGE"/*.dll
+cp scripts/windows-readme.txt "$STAGE/README.txt"
+# The notices of what is linked in or shipped, as Debian gives them.
+for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
+  if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$STAGE/licenses/$pkg.txt"; fi
+done
+
+# Every DLL that a file of the zip imports is in the zip or part of Windows itself.
+windows_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll ole32.dll oleaut32.dll \
+setupapi.dll shell32.dll imm32.dll version.dll winmm.dll rpcrt4.dll "
+for f in "$STAGE"/*.exe "$STAGE"/*.dll; do
+  for dll in $($HOST-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'); do
+    lower=$(echo "$dll" | tr 'A-Z' 'a-z')
+    if [[ "$windows_dlls" != *" $lower "* ]] && [ ! -f "$STAGE/$dll" ]; then
+      echo "build-windows: $(basename "$f") imports $dll, which is neither in the zip nor part of Windows"
+      exit 1
+    fi
+  done
+done
+rm -f "$BUILD/velkaroshin-win64.zip"
+(cd "$BUILD/zip" && zip -qr9 "$BUILD/velkaroshin-win64.zip" velkaroshin-win64)
+echo "build-windows: wrote $BUILD/velkaroshin-win64.zip"

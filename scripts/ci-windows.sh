@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# CI stage: builds the Windows zip (scripts/build-windows.sh) and runs its tests through
+# CTest under Wine, headless, in a Wine prefix kept beside the dependency cache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build-windows.sh
+source scripts/wine-env.sh
+unset DISPLAY WAYLAND_DISPLAY
+started=$SECONDS
+cd build-win64
+status=0
+ctest --output-on-failure -j2 || status=$?
+"$WINESERVER" -k || true     # this prefix's server only
+echo "ci-windows: tests under Wine took $((SECONDS - started)) s"
+exit $status
