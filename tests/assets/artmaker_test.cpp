@@ -22,9 +22,18 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path &path) {
 
 std::string Quoted(const std::string &s) { return "'" + s + "'"; }
 
+// In a cross build the art maker is a program of the building machine (it runs during the
+// build): the native build's tests run it.
+#if defined(VELK_ARTMAKER_FOR_BUILD_MACHINE)
+#define SKIP_IN_CROSS_BUILD() GTEST_SKIP() << "the art maker is built for the building machine, not for this one"
+#else
+#define SKIP_IN_CROSS_BUILD() (void)0
+#endif
+
 } // namespace
 
 TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
+    SKIP_IN_CROSS_BUILD();
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                  ("velk-artmaker-test-" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir);
@@ -43,6 +52,7 @@ TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
 }
 
 TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
+    SKIP_IN_CROSS_BUILD();
     const std::string maker = Quoted(VELK_ARTMAKER);
     EXPECT_NE(std::system((maker + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((maker + " /nonexistent/velk/art 2>/dev/null").c_str()), 0);

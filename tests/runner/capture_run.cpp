@@ -1,14 +1,20 @@
 // capture_run.cpp - spawns the headless runner and parses its JSON-lines trace.
 #include "tests/runner/capture_run.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "platform/libraries.h"
 
 namespace {
 
@@ -54,6 +60,12 @@ TraceEvent ParseLine(const std::string &line) {
     return event;
 }
 
+#if defined(_WIN32)
+int ProcessNumber() { return _getpid(); }
+#else
+int ProcessNumber() { return static_cast<int>(getpid()); }
+#endif
+
 std::string ReadAll(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -67,7 +79,7 @@ std::string MakeTempFolder(const std::string &label) {
     static std::atomic<int> counter{0};
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("velk-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        ("velk-" + label + "-" + std::to_string(ProcessNumber()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
@@ -79,8 +91,41 @@ void RemoveFolder(const std::string &folder) {
 }
 
 std::string BinFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    std::string folder = ProgramFolder();   // ends in a separator
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
+
+#if defined(_WIN32)
+
+std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+
+std::string WithEnvironment(const std::string &environment, const std::string &command) {
+    std::stringstream assignments(environment);
+    std::string assignment, line;
+    while (assignments >> assignment) line += "set \"" + assignment + "\"&& ";
+    return line + command;
+}
+
+std::string ProgramFile(const std::string &name) { return name + ".exe"; }
+
+int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output) {
+    const std::string outputFile = workFolder + "/output.txt";
+    // cmd.exe takes the whole line without its outer quotes.
+    const std::string line = "\"cd /d " + Quoted(workFolder) + " && " + command + " >" + Quoted(outputFile) + " 2>&1\"";
+    int status = std::system(line.c_str());
+    *output = ReadAll(outputFile);
+    return status;
+}
+
+#else
+
+std::string Quoted(const std::string &text) { return "'" + text + "'"; }
+
+std::string WithEnvironment(const std::string &environment, const std::string &command) {
+    return environment.empty() ? command : environment + " " + command;
+}
+
+std::string ProgramFile(const std::string &name) { return name; }
 
 int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output) {
     const std::string outputFile = workFolder + "/output.txt";
@@ -90,13 +135,15 @@ int RunInFolder(const std::string &workFolder, const std::string &command, std::
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+#endif
+
 CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                       const std::string &environment) {
     CaptureRun run;
     const std::string trace = workFolder + "/trace.jsonl";
     run.exitCode = RunInFolder(workFolder,
-                               environment + " '" + BinFolder() + "/velkaroshin-capture' --trace '" +
-                                   trace + "' " + options,
+                               WithEnvironment(environment, Quoted(BinFolder() + "/" + ProgramFile("velkaroshin-capture")) +
+                                                                " --trace " + Quoted(trace) + " " + options),
                                &run.output);
     run.events = ReadTrace(trace);
     return run;

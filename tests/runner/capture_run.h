@@ -29,13 +29,23 @@ void RemoveFolder(const std::string &folder);
 // The folder of the test executable, where the demo's executables and libraries lie.
 std::string BinFolder();
 
+// A path or word quoted for the command line of RunInFolder (the shell's on Linux, cmd.exe's
+// on Windows).
+std::string Quoted(const std::string &text);
+// An executable's file name: "velkaroshin" on Linux, "velkaroshin.exe" on Windows.
+std::string ProgramFile(const std::string &name);
+// A command preceded by environment assignments ("NAME=value ...", values without spaces),
+// in the form of the command line of RunInFolder.
+std::string WithEnvironment(const std::string &environment, const std::string &command);
+
 // Runs the headless runner in workFolder with the given options (a trace is added) and
-// environment assignments ("NAME=value ...", put before the command).
+// environment assignments ("NAME=value ...", values without spaces).
 CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                       const std::string &environment = "");
 // The events of a trace file (none when it cannot be read).
 std::vector<TraceEvent> ReadTrace(const std::string &path);
-// Runs a shell command in workFolder; its exit code, and its output in *output.
+// Runs a command line (sh on Linux, cmd.exe on Windows) in workFolder; its exit code, and
+// its output in *output.
 int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output);
 
 // Indices of the events of one kind (and name, if given).

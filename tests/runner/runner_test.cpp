@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/libraries.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 
@@ -91,8 +92,8 @@ protected:
 };
 
 TEST_F(Runner, EngineLibraryMissingShowsOnlyItsMessage) {
-    std::string lib = LibraryFolderWith({"libmodplay.so"});
-    CaptureRun run = RunCapture(Work, "--lib-dir '" + lib + "'");
+    std::string lib = LibraryFolderWith({LibraryFileName("modplay")});
+    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
     ExpectCleanEnd(run);
     EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
     EXPECT_TRUE(EventsOf(run, "sound").empty());
@@ -101,13 +102,36 @@ TEST_F(Runner, EngineLibraryMissingShowsOnlyItsMessage) {
 }
 
 TEST_F(Runner, SoundLibraryMissingStopsBeforeTheDisplay) {
-    std::string lib = LibraryFolderWith({"libqelto.so"});
-    CaptureRun run = RunCapture(Work, "--lib-dir '" + lib + "'");
+    std::string lib = LibraryFolderWith({LibraryFileName("qelto")});
+    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
     ExpectCleanEnd(run);
     EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
     EXPECT_TRUE(EventsOf(run, "sound").empty());
     EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
     EXPECT_EQ(run.events.back().frame, 0);   // nothing presented
+}
+
+TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded) {
+    // Working copies of both libraries lie in the working folder and in a folder on the
+    // search path (PATH on Windows, LD_LIBRARY_PATH on Linux); the library folder has
+    // neither. Only the library folder counts: the engine library is missing.
+    std::string lib = LibraryFolderWith({});
+    std::string planted = Work + "/planted";
+    std::filesystem::create_directories(planted);
+    for (const char *name : {"qelto", "modplay"}) {
+        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name), Work + "/" + LibraryFileName(name));
+        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name), planted + "/" + LibraryFileName(name));
+    }
+#if defined(_WIN32)
+    // The capture needs nothing else from PATH: its own DLLs lie in its folder.
+    std::string environment = "PATH=" + std::filesystem::path(planted).make_preferred().string();
+#else
+    std::string environment = "LD_LIBRARY_PATH=" + planted;
+#endif
+    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib), environment);
+    ExpectCleanEnd(run);
+    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
+    EXPECT_TRUE(EventsOf(run, "sound").empty());
 }
 
 TEST_F(Runner, SoundOutputThatCannotOpenIsFinit) {
@@ -120,6 +144,10 @@ TEST_F(Runner, SoundOutputThatCannotOpenIsFinit) {
 }
 
 TEST_F(Runner, DemoWithoutItsLibrariesEndsWithCodeZero) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the message box is a real window that waits for its OK button, "
+                    "which nobody presses in a headless test run";
+#endif
     // The demo itself, alone in a folder: no engine library beside it.
     std::filesystem::copy_file(BinFolder() + "/velkaroshin", Work + "/velkaroshin");
     std::string output;

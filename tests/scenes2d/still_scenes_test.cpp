@@ -1,6 +1,8 @@
 // still_scenes_test.cpp - frame counts, sleeps and pictures of the logo, curtain and closing scenes.
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "scene_fixture.h"
 #include "scenes2d/scenes2d.h"
@@ -26,6 +28,10 @@ TEST_F(SceneTest, LogoShowsThePictureFor302Frames) {
 // Escape released during the logo ends the program (exit code 0) after the frame in which
 // the release is seen; run in a child so that this process lives on.
 TEST_F(SceneTest, EscapeDuringLogoEndsTheProgram) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "runs the scene in a forked child, and Windows has no fork; the headless "
+                    "runner's Escape tests (runner_tests) show the same end as a whole process";
+#else
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();
@@ -49,6 +55,7 @@ TEST_F(SceneTest, EscapeDuringLogoEndsTheProgram) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(last, 13) << "ends after the frame whose keyboard test sees the release";
+#endif
 }
 
 TEST_F(SceneTest, CurtainRevealsRowByRowThenHolds) {

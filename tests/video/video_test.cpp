@@ -3,6 +3,7 @@
 // leave no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,10 @@ TEST(VideoClock, FramesAndSamplesFollowTheTimeline) {
 class VideoCapture : public testing::Test {
 protected:
     void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "the Windows build has no --video (it feeds ffmpeg through POSIX pipes); "
+                        "VideoRefused checks that it says so";
+#endif
         Work = MakeTempFolder("video");
         ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
         ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
@@ -226,5 +231,17 @@ TEST_F(VideoCapture, FailuresGiveCodeTwoAndLeaveNoFile) {
         EXPECT_TRUE(StrayFiles().empty()) << c.options;
     }
 }
+
+#if defined(_WIN32)
+TEST(VideoRefused, OneLineAndCodeTwoOnWindows) {
+    std::string work = MakeTempFolder("video");
+    CaptureRun run = RunCapture(work, "--video clip.mp4 --max-frames 5");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find("--video is not available"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(work + "/clip.mp4"));
+    RemoveFolder(work);
+}
+#endif
 
 }  // namespace
