@@ -52,6 +52,18 @@ std::vector<std::string> BoxesOf(const CaptureRun &run) {
     return boxes;
 }
 
+// The command line that runs one of the build's programs with SDL's video driver "none"
+// (no window can open) and the given further environment: on Linux also without DISPLAY
+// and WAYLAND_DISPLAY.
+std::string WithoutDisplay(const std::string &program, const std::string &environment = "") {
+    const std::string path = Quoted(BinFolder() + "/" + ProgramFile(program));
+#if defined(_WIN32)
+    return WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
+#else
+    return "env -u DISPLAY -u WAYLAND_DISPLAY " + WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
+#endif
+}
+
 size_t StepIndex(const CaptureRun &run, const std::string &name, int occurrence = 0) {
     std::vector<size_t> steps = EventsOf(run, "step", name);
     return occurrence < static_cast<int>(steps.size()) ? steps[occurrence] : SIZE_MAX;
@@ -82,10 +94,10 @@ protected:
     // The option for a program folder holding both libraries and the tiny stand-ins of
     // the chosen modules: the modules are read from there, not from the working folder.
     std::string ProgramWithModules(bool first, bool second) {
-        std::string folder = LibraryFolderWith({"libqelto.so", "libmodplay.so"});
+        std::string folder = LibraryFolderWith({LibraryFileName("qelto"), LibraryFileName("modplay")});
         if (first) EXPECT_TRUE(WriteTinyMod(folder + "/fandiro.mod"));
         if (second) EXPECT_TRUE(WriteTinyXm(folder + "/kolmarine8.xm"));
-        return "--lib-dir '" + folder + "'";
+        return "--lib-dir " + Quoted(folder);
     }
 
     std::string Work;
@@ -279,9 +291,8 @@ TEST_F(Runner, BadOptionsGiveOneLineAndCodeTwo) {
 // Both programs print their help and version without opening a window or a sound device
 // (there is no video driver to open one with) and end with code 0.
 TEST_F(Runner, HelpAndVersionPrintWithoutAWindow) {
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none SDL_AUDIODRIVER=none ";
     for (const std::string program : {"velkaroshin", "velkaroshin-capture"}) {
-        const std::string command = noDisplay + "'" + BinFolder() + "/" + program + "'";
+        const std::string command = WithoutDisplay(program, "SDL_AUDIODRIVER=none");
         std::string output;
         EXPECT_EQ(RunInFolder(Work, command + " --version", &output), 0) << program;
         EXPECT_EQ(output, program + " " + VELK_VERSION + "\n");
@@ -297,8 +308,7 @@ TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
                            "--display=", "--window=1", "--stats=yes", "-window"};
     for (const char *options : cases) {
         std::string output;
-        int code = RunInFolder(Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none '" +
-                                         BinFolder() + "/velkaroshin' " + options, &output);
+        int code = RunInFolder(Work, WithoutDisplay("velkaroshin") + " " + options, &output);
         EXPECT_EQ(code, 2) << options;
         EXPECT_EQ(output.rfind("velkaroshin: ", 0), 0u) << options << ": " << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
@@ -306,6 +316,10 @@ TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
 }
 
 TEST_F(Runner, RunsThroughALinkFromAnyWorkingFolderWithItsOwnModules) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the installed layout with a link in games/ is Linux's; the Windows zip "
+                    "is one folder (the other runs here show the program's folder is used)";
+#endif
     // As installed: a link elsewhere names the runner, whose real folder (the build's)
     // holds the libraries and the real modules. The run starts in another folder, and the
     // relative paths it is given are that folder's.
