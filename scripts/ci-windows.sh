@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/build-windows.sh
 source scripts/wine-env.sh
 unset DISPLAY WAYLAND_DISPLAY
+"$WINESERVER" -p 60 2>/dev/null || true   # one server for the run, gone a minute after its last use
 started=$SECONDS
 cd build-win64
 status=0
