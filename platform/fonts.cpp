@@ -36,16 +36,6 @@ static FontSlot *Fonts[SlotCount];
 
 #if defined(_WIN32)
 
-static std::wstring WideText(const std::string &text)
-{
-    int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(size_t(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), count);
-    wide.resize(size_t(count - 1));
-    return wide;
-}
-
 static bool FileExists(const std::wstring &path)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -61,7 +51,7 @@ static bool FindFontFile(const char *face, std::wstring *file)
     wchar_t windows[MAX_PATH];
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     std::wstring fonts = length > 0 && length < MAX_PATH ? std::wstring(windows, length) + L"\\Fonts\\" : L"";
-    std::wstring name = WideText(face);
+    std::wstring name = WideFromUtf8(face);
     wchar_t listed[MAX_PATH];
     DWORD size = sizeof listed;
     std::wstring value = name + L" (TrueType)";
@@ -79,7 +69,7 @@ static bool FindFontFile(const char *face, std::wstring *file)
         *file = fonts + name + L".ttf";
         return true;
     }
-    std::wstring shipped = WideText(ProgramFolder()) + L"DejaVuSans.ttf";
+    std::wstring shipped = WideFromUtf8(ProgramFolder()) + L"DejaVuSans.ttf";
     if (!FileExists(shipped)) return false;
     *file = shipped;
     return true;

@@ -2,6 +2,8 @@
 // Windows loader with an absolute path on Windows.
 #include "platform/libraries.h"
 
+#include "platform/platform_internal.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -19,9 +21,7 @@ std::string AsFolder(const std::string &folder)
 
 #if defined(_WIN32)
 
-namespace {
-
-std::wstring Wide(const std::string &text)
+std::wstring WideFromUtf8(const std::string &text)
 {
     int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     if (count <= 0) return std::wstring();
@@ -30,6 +30,8 @@ std::wstring Wide(const std::string &text)
     wide.resize(size_t(count - 1));
     return wide;
 }
+
+namespace {
 
 std::string Narrow(const std::wstring &wide)
 {
@@ -76,7 +78,7 @@ std::string LibraryFileName(const char *name) { return std::string(name) + ".dll
 void *OpenLibrary(const std::string &path)
 {
     if (!IsAbsolutePath(path)) return nullptr;
-    std::wstring wide = Wide(path);
+    std::wstring wide = WideFromUtf8(path);
     for (wchar_t &c : wide) {
         if (c == L'/') c = L'\\';   // the altered search path wants backslashes
     }

@@ -126,3 +126,9 @@ void TakeKeptKeys(KeptKeys *keys, uint8_t states[256]);
 // --- SDL host (sdl_host.cpp) -----------------------------------------------------------------
 // Shows the mouse cursor again if SDL's video is up.
 void SdlHostShowCursor();
+
+#if defined(_WIN32)
+#include <string>
+// UTF-8 text (paths, face names) as Windows' wide characters; defined in libraries.cpp.
+std::wstring WideFromUtf8(const std::string &text);
+#endif
