@@ -213,3 +213,12 @@ void SetUpCubeScene() {
     MoveCamera(22, 0, 0, -450);
     CameraLookAt(22, EntityX(21), EntityY(21), EntityZ(21));
 }
+
+void SetTestEnvironment(const char *name, const char *value) {
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");   // an empty value removes it
+#else
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+#endif
+}

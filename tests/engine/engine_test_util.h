@@ -20,6 +20,8 @@ void FillBackBuffer(uint32_t pixel);
 uint32_t BackPixel(int x, int y);
 // Counts back buffer pixels that differ from the given value.
 int CountNot(uint32_t pixel);
+// Sets an environment variable of this process, or removes it when value is nullptr.
+void SetTestEnvironment(const char *name, const char *value);
 // Writes the back buffer as a PNG when ENGINE_TEST_PNG_DIR names a folder; the name
 // gets ".png" added.
 void DumpBackBuffer(const std::string &name);

@@ -141,11 +141,11 @@ std::vector<std::vector<uint32_t>> RenderViews() {
 // spans on a processor without AVX2).
 TEST_F(EngineScenes, SpanWidthsDrawTheSamePixels) {
     CloseTestScreen();
-    setenv("QELTO_NO_AVX2", "1", 1);
+    SetTestEnvironment("QELTO_NO_AVX2", "1");
     OpenTestScreen();
     const auto narrow = RenderViews();
     CloseTestScreen();
-    unsetenv("QELTO_NO_AVX2");
+    SetTestEnvironment("QELTO_NO_AVX2", nullptr);
     OpenTestScreen();
     const auto wide = RenderViews();
     ASSERT_EQ(narrow.size(), wide.size());

@@ -64,7 +64,7 @@ TEST(EngineScreen, BadScreenRequestsFail) {
 
 // The window path through SDL's dummy video driver: opens, flips and closes again.
 TEST(EngineScreen, WindowOpensOnDummyDriver) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SetTestEnvironment("SDL_VIDEODRIVER", "dummy");
     EndEngine3D();
     InitEngine3DFirst();
     UseOffscreen3D(0);
