@@ -61,6 +61,7 @@ TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
 // The installed icons: every size square, its corners outside the rounded badge
 // transparent, its middle opaque and not black.
 TEST(ArtMaker, PaintsTheIconAtEveryInstalledSize) {
+    SKIP_IN_CROSS_BUILD();
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                  ("velk-icons-test-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
