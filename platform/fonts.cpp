@@ -31,7 +31,9 @@ struct FontSlot {
 };
 
 static FT_Library FreeTypeLibrary = nullptr;
+#if !defined(_WIN32)
 static bool FontconfigStarted = false;   // FcInit was called; ReleaseAllFonts ends it
+#endif
 static FontSlot *Fonts[SlotCount];
 
 #if defined(_WIN32)
@@ -181,11 +183,13 @@ void ReleaseAllFonts()
         FT_Done_FreeType(FreeTypeLibrary);
         FreeTypeLibrary = nullptr;
     }
+#if !defined(_WIN32)
     // Fontconfig's configuration and caches, kept since the first font was looked for.
     if (FontconfigStarted) {
         FcFini();
         FontconfigStarted = false;
     }
+#endif
 }
 
 int FontAscender(int font)
