@@ -402,7 +402,7 @@ int main(int argc, char **argv) {
     if (!Options.outFolder.empty() && !MakeFolder(Options.outFolder))
         BadOption("cannot make folder " + Options.outFolder);
     if (!Options.traceFile.empty()) {
-        Trace = std::fopen(Options.traceFile.c_str(), "w");
+        Trace = std::fopen(Options.traceFile.c_str(), "wb");   // "\n" line ends on every system
         if (Trace == nullptr) BadOption("cannot write trace " + Options.traceFile);
     }
     if (!Options.libraryFolder.empty()) {
