@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer
+# into build-sanitized/, runs every test and one whole headless run of the demo, and reports
+# the findings; then runs the fuzz target (scripts/run-fuzz.sh, clang) over its seeds for a
+# minute. Exits non-zero on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+scripts/install-deps.sh
+
+build=build-sanitized
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_BUILD_TESTS=ON -DVELK_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# Every process started from here (tests, their child runs, the headless runner) reports
+# into its own log file; a finding also makes the process fail.
+logs="$root/$build/sanitizer-logs"
+rm -rf "$logs" && mkdir -p "$logs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:log_path=$logs/asan"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
+
+status=0
+(cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=1
+
+# One whole headless run, from the first frame to the end of the closing scroll.
+run="$(mktemp -d)"
+(cd "$run" && "$root/$build/bin/velkaroshin-capture" --trace trace.jsonl) || status=1
+tail -n 1 "$run/trace.jsonl"
+rm -rf "$run"
+
+findings=$(cat "$logs"/* 2>/dev/null | grep -cE "ERROR: (Address|Leak)Sanitizer|runtime error:" || true)
+if [ "$findings" -ne 0 ]; then
+  cat "$logs"/*
+  status=1
+fi
+echo "sanitizer findings: $findings"
+[ $status -eq 0 ] || exit $status
+scripts/run-fuzz.sh 60
