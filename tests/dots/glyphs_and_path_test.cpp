@@ -117,6 +117,7 @@ TEST(GlyphCells, HoldTheRenderedCharactersColumnByColumn) {
         StopPaint();
         EXPECT_GT(lit, 10) << code;
     }
+    ReleaseAllFonts();   // as the shutdown does: font 46 and fontconfig with it
 }
 
 }  // namespace
