@@ -2,6 +2,14 @@
 # wine-run.sh - how CTest runs a cross-built Windows program: under Debian's 64-bit Wine
 # (scripts/wine-env.sh), its Windows line ends turned into Linux ones, since CTest reads
 # GoogleTest's list of tests from that output. The program's exit code is kept.
-set -o pipefail
+# The output goes through files, not pipes: the first program of a Wine session starts
+# Wine's own services, which inherit its standard handles and outlive it, and a pipe
+# held open by them would keep CTest waiting for its end.
 source "$(dirname "$0")/../scripts/wine-env.sh"
-"$WINE64" "$@" | tr -d '\r'
+out=$(mktemp) && err=$(mktemp) || exit 1
+"$WINE64" "$@" >"$out" 2>"$err" </dev/null
+status=$?
+tr -d '\r' <"$out"
+tr -d '\r' <"$err" >&2
+rm -f "$out" "$err"
+exit $status

@@ -10,7 +10,9 @@ unset DISPLAY WAYLAND_DISPLAY
 started=$SECONDS
 cd build-win64
 status=0
-ctest --output-on-failure -j2 || status=$?
+# A Wine program now and then fails to start at all (no output, gone in 0.2 s) while
+# another starts beside it; such a test gets one more try.
+ctest --output-on-failure -j2 --repeat until-pass:2 || status=$?
 "$WINESERVER" -k || true     # this prefix's server only
 echo "ci-windows: tests under Wine took $((SECONDS - started)) s"
 exit $status
