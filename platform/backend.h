@@ -86,6 +86,11 @@ uint32_t NullBackendPresentedPixel(int x, int y);
 // The SDL host: keyboard through SDL's key state, window messages, sleeping, simple
 // message boxes. Fills the host half of a backend; the screen half comes from elsewhere.
 void FillSdlHost(PlatformBackend *backend);
+
+// For the headless runner: SDL's dummy video and audio drivers, unless the caller's
+// environment already names others; and whether standard error is a terminal.
+void ChooseHeadlessDrivers();
+int StandardErrorIsTerminal();
 // The SDL message box kind the SDL host shows for message box flags: the icon of flags 16
 // (stop sign), 48 (exclamation mark) or 64 (information), and none (0) for any other.
 uint32_t SdlMessageBoxIcon(int flags);

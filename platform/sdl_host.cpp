@@ -8,6 +8,7 @@
 #else
 #include <time.h>
 #endif
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -224,3 +225,11 @@ void SdlHostShowCursor()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
 }
+
+void ChooseHeadlessDrivers()
+{
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+}
+
+int StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }

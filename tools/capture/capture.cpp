@@ -1,9 +1,7 @@
 // capture.cpp - the headless runner: the demo's own sequence, scenes and libraries with an
 // offscreen screen, a virtual clock on the 60 Hz timeline, a scripted keyboard, saved
 // frames, a JSON trace and a video file with the music.
-#include <SDL.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -353,7 +351,7 @@ void StartFilming() {
     if (!StartVideo(settings, &error)) BadOption(error);
     LastImage.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);   // black until the first present
     ExpectedVideoFrames = EstimateVideoFrames();
-    ProgressOnTerminal = isatty(STDERR_FILENO) != 0;
+    ProgressOnTerminal = StandardErrorIsTerminal() != 0;
     FilmStart = std::chrono::steady_clock::now();
     LastProgress = FilmStart;
     Filming = true;
@@ -414,8 +412,7 @@ int main(int argc, char **argv) {
     if (!Options.videoFile.empty()) StartFilming();
 
     // No window and no sound device needed: SDL's dummy drivers unless the caller chose.
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ChooseHeadlessDrivers();
 
     SeedRandom(Options.seed);
     SetStepObserver(TraceStep);
