@@ -121,13 +121,20 @@ bool UseWindowSurface(int width, int height) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     BackView = SDL_CreateRGBSurfaceWithFormatFrom(BackPixels, width, height, 32, width * 4,
                                                   SDL_PIXELFORMAT_RGB888);
-    if (BackView == nullptr || SDL_GetWindowSurface(Window) == nullptr) {
+    SDL_Surface *surface = BackView != nullptr ? SDL_GetWindowSurface(Window) : nullptr;
+    if (surface == nullptr) {
         SDL_Log("qelto: window surface: %s", SDL_GetError());
         if (BackView != nullptr) SDL_FreeSurface(BackView);
         BackView = nullptr;
         return false;
     }
-    ClearedSurface = nullptr;
+    // The window's first whole put (it maps the window on X11) costs tens of milliseconds:
+    // it is made here, black, so the first frame's present costs no more than any other.
+    SDL_FillRect(surface, nullptr, 0);
+    SDL_UpdateWindowSurface(Window);
+    ClearedSurface = surface;
+    ClearedWidth = surface->w;
+    ClearedHeight = surface->h;
     return true;
 }
 
@@ -211,8 +218,8 @@ void PresentThroughRenderer() {
 
 // The software path's present: the back buffer scaled (linear filtering, SDL's own
 // stretcher) straight into the window's framebuffer, and only the picture's rectangle
-// sent to the window system. The bars are cleared once for each new window surface (the
-// first frame, and after every change of the window's size).
+// sent to the window system. The bars are cleared once for each new window surface (when
+// the window opens, and after every change of the window's size).
 bool PresentThroughWindowSurface() {
     SDL_Surface *surface = SDL_GetWindowSurface(Window);
     if (surface == nullptr) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/backend.h"
@@ -25,7 +26,7 @@ struct PixelBuffer {
     // to it, so no two buffers and no two states of one buffer share a version: what a
     // quad sampled from version v is good while the buffer still has version v.
     uint64_t version = 0;
-    ~PixelBuffer() { delete[] pixels; }
+    ~PixelBuffer() { std::free(pixels); }   // pixels come from calloc
 };
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
 

@@ -16,11 +16,14 @@ PixelBufferRef NewPixelBuffer(int width, int height)
         return nullptr;
     int64_t count = int64_t(width) * height;
     if (count > MaxSurfacePixels) return nullptr;
-    uint32_t *pixels = new (std::nothrow) uint32_t[size_t(count)]();
+    // calloc, not a zeroing new: calloc does not write over a block the system hands out
+    // fresh (already zero), so its pages are first touched when drawn on instead of all
+    // at once here. Making many sprites between two presents stays short that way.
+    uint32_t *pixels = static_cast<uint32_t *>(std::calloc(size_t(count), sizeof(uint32_t)));
     if (!pixels) return nullptr;
     PixelBufferRef buffer(new (std::nothrow) PixelBuffer);
     if (!buffer) {
-        delete[] pixels;
+        std::free(pixels);
         return nullptr;
     }
     buffer->pixels = pixels;
