@@ -14,8 +14,9 @@ const char *const CreditTitles[3] = {
 
 const char *const CreditNameLines[3] = {
     " brimsel brimsel brimsel brimsel brimsel ",
-    " quend   movak   tolse   ferolt   quend   movak   tolse   ferolt   quend   movak   tolse"
-    "   ferolt  ",
+    // One line, split only to fit here.
+    (" quend   movak   tolse   ferolt   quend   movak   tolse   ferolt   quend   movak   tolse"
+     "   ferolt  "),
     " jub   zel   jub   zel   jub   zel   jub   zel   jub   zel   jub   zel  ",
 };
 

@@ -95,8 +95,12 @@ protected:
     // the chosen modules: the modules are read from there, not from the working folder.
     std::string ProgramWithModules(bool first, bool second) {
         std::string folder = LibraryFolderWith({LibraryFileName("qelto"), LibraryFileName("modplay")});
-        if (first) EXPECT_TRUE(WriteTinyMod(folder + "/fandiro.mod"));
-        if (second) EXPECT_TRUE(WriteTinyXm(folder + "/kolmarine8.xm"));
+        if (first) {
+            EXPECT_TRUE(WriteTinyMod(folder + "/fandiro.mod"));
+        }
+        if (second) {
+            EXPECT_TRUE(WriteTinyXm(folder + "/kolmarine8.xm"));
+        }
         return "--lib-dir " + Quoted(folder);
     }
 
