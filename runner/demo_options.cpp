@@ -10,17 +10,19 @@ constexpr int MaxDisplay = 63;
 
 }  // namespace
 
+bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value) {
+    const size_t equals = word.find('=');
+    const bool inlineValue = word.substr(0, 2) == "--" && equals != std::string_view::npos;
+    *name = inlineValue ? word.substr(0, equals) : word;
+    *value = inlineValue ? word.substr(equals + 1) : std::string_view();
+    return inlineValue;
+}
+
 bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *error) {
     for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
-        std::string_view value;
+        std::string_view name, value;
         // "--display N" and "--display=N".
-        size_t equals = name.find('=');
-        bool inlineValue = name.substr(0, 2) == "--" && equals != std::string_view::npos;
-        if (inlineValue) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
+        const bool inlineValue = SplitOptionWord(argv[i], &name, &value);
         if (name == "--window" || name == "--stats" || name == "--help" || name == "--version") {
             if (inlineValue) {
                 *error = "option " + std::string(name) + " takes no value";

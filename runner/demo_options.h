@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct DemoOptions {
     bool window = false;    // --window: a resizable 1280 x 960 window, cursor shown
@@ -13,6 +14,10 @@ struct DemoOptions {
     bool help = false;      // --help: print the usage and exit
     bool version = false;   // --version: print the name and version and exit
 };
+
+// One word of a command line, "--name value" or "--name=value": the name, and the value
+// when it came after '=' (then the result is true).
+bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value);
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.
 bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *error);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "runner/demo_options.h"
+
 namespace {
 
 // A whole non-negative decimal number up to limit; false for anything else.
@@ -70,15 +72,9 @@ bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
 bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error) {
     bool sawVideoOnly = false;   // --scale or --ffmpeg, which mean nothing without --video
     for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
-        std::string_view value;
+        std::string_view name, value;
         // Both "--name value" and "--name=value".
-        size_t equals = name.find('=');
-        bool inlineValue = name.substr(0, 2) == "--" && equals != std::string_view::npos;
-        if (inlineValue) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
+        const bool inlineValue = SplitOptionWord(argv[i], &name, &value);
         if (name == "--help" || name == "--version") {
             if (inlineValue) {
                 *error = "option " + std::string(name) + " takes no value";
