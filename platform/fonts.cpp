@@ -1,5 +1,5 @@
-// fonts.cpp - system fonts found through fontconfig (on Windows in its fonts folder),
-// rendered by FreeType, glyphs cached.
+// fonts.cpp - system fonts found through fontconfig (font_match.cpp; on Windows in its fonts
+// folder), rendered by FreeType, glyphs cached.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -7,12 +7,13 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#if !defined(_WIN32)
+#include "platform/font_match.h"
+#endif
 #include "platform/libraries.h"
 #include "platform/platform_internal.h"
 
@@ -31,9 +32,6 @@ struct FontSlot {
 };
 
 static FT_Library FreeTypeLibrary = nullptr;
-#if !defined(_WIN32)
-static bool FontconfigStarted = false;   // FcInit was called; ReleaseAllFonts ends it
-#endif
 static FontSlot *Fonts[SlotCount];
 
 #if defined(_WIN32)
@@ -105,36 +103,11 @@ static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned
 
 #else
 
-// The file (and face index within it) fontconfig picks for a face name; false if none.
-static bool MatchFontFile(const char *face, std::string *file, int *index)
-{
-    if (!FcInit()) return false;
-    FontconfigStarted = true;
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
-    if (!pattern) return false;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    FcChar8 *path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-    if (found) {
-        *file = reinterpret_cast<const char *>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
-// The face fontconfig picks for a face name; false if none.
+// The face fontconfig picks for a face name (a stand-in when the family is missing); false
+// if none.
 static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *)
 {
-    std::string file;
-    int index = 0;
-    if (!MatchFontFile(face, &file, &index)) return false;
-    return FT_New_Face(FreeTypeLibrary, file.c_str(), index, ftFace) == 0;
+    return OpenMatchedFace(FreeTypeLibrary, face, ftFace, nullptr);
 }
 
 #endif
@@ -184,11 +157,7 @@ void ReleaseAllFonts()
         FreeTypeLibrary = nullptr;
     }
 #if !defined(_WIN32)
-    // Fontconfig's configuration and caches, kept since the first font was looked for.
-    if (FontconfigStarted) {
-        FcFini();
-        FontconfigStarted = false;
-    }
+    EndFontMatching();   // fontconfig's configuration and caches, kept since the first lookup
 #endif
 }
 

@@ -1,31 +1,29 @@
-// artmaker_main.cpp - paints every carried picture and writes it as DIR/picture-NN.bmp, or the icons.
+// artmaker_main.cpp - paints every carried picture as DIR/picture-NN.bmp with the assembler file that carries them, or the icons.
 //
 // Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
 // velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp).
 #include <cstdio>
 #include <string>
 
+#include "assets/pictures.h"
+#include "tools/artmaker/art_bmp.h"
+#include "tools/artmaker/art_icon_files.h"
 #include "tools/artmaker/art_pictures.h"
+#include "tools/artmaker/carried_pictures_asm.h"
 
 struct PictureJob {
     int slot;
+    const char *name;
+    int width;
+    int height;
     int bits;
     Canvas (*paint)();
 };
 
-// In the order the pictures are stored in the program.
+// Every picture of the list, in the order the pictures are stored in the program.
 static const PictureJob PictureJobs[] = {
-    {1, 24, PaintLogo},          {2, 24, PaintBand},
-    {4, 24, PaintCover},         {3, 24, PaintCurtain},
-    {11, 8, PaintTilesA},        {12, 8, PaintTilesB},
-    {13, 8, PaintTilesC},        {14, 8, PaintTilesD},
-    {16, 24, PaintSpinOverlay},  {17, 24, PaintFrame},
-    {18, 24, PaintCubeFace},     {19, 24, PaintWaveSurface},
-    {35, 8, PaintDotSource},     {36, 8, PaintDotLogo},
-    {42, 24, PaintFontStrip},    {44, 24, PaintCreditsBackground},
-    {45, 24, PaintCreditsPortrait}, {47, 32, PaintTitleDot},
-    {48, 24, PaintGreetDot},     {49, 24, PaintGreetPicture},
-    {50, 24, PaintClosing},
+#define VELK_PICTURE(slot, name, width, height, bits) {slot, #name, width, height, bits, Paint##name},
+#include "assets/picture_list.h"
 };
 
 int SansBold = -1;
@@ -50,6 +48,31 @@ static int WriteIcons(const std::string &dir) {
     return 0;
 }
 
+// Paints one picture and writes it at the bits the list gives; false (with a message) if
+// the painter's size is not the list's or the file cannot be written.
+static bool MakePicture(const PictureJob &job, const std::string &dir) {
+    Canvas canvas = job.paint();
+    if (canvas.width != job.width || canvas.height != job.height) {
+        std::fprintf(stderr, "artmaker: Paint%s made %d x %d, the list says %d x %d\n", job.name, canvas.width,
+                     canvas.height, job.width, job.height);
+        return false;
+    }
+    std::string path = dir + "/" + PictureFileName(job.slot);
+    if (job.bits == 24) return WriteBmp24(path, canvas);
+    if (job.bits == 32) return WriteBmp32(path, canvas);
+    if (job.bits != 8) {
+        std::fprintf(stderr, "artmaker: picture %d: no BMP of %d bits\n", job.slot, job.bits);
+        return false;
+    }
+    // Tile strip A keeps its pure black and strips B to D their dark violet exactly.
+    Rgb black = {0, 0, 0};
+    Rgb violet = TileBackgroundColour();
+    const Rgb *fixed = nullptr;
+    if (job.slot == PictureTilesA) fixed = &black;
+    if (job.slot == PictureTilesB || job.slot == PictureTilesC || job.slot == PictureTilesD) fixed = &violet;
+    return WriteBmp8(path, canvas, fixed);
+}
+
 int main(int argc, char **argv) {
     const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
     if (argc != 2 && !icons) {
@@ -59,26 +82,8 @@ int main(int argc, char **argv) {
     OpenArtFonts();
     if (icons) return WriteIcons(argv[2]);
     std::string dir = argv[1];
-    for (const PictureJob &job : PictureJobs) {
-        Canvas canvas = job.paint();
-        char name[32];
-        std::snprintf(name, sizeof name, "/picture-%02d.bmp", job.slot);
-        std::string path = dir + name;
-        bool ok = false;
-        if (job.bits == 24) {
-            ok = WriteBmp24(path, canvas);
-        } else if (job.bits == 32) {
-            ok = WriteBmp32(path, canvas);
-        } else {
-            // Tile strip A keeps its pure black and strips B to D their dark violet exactly.
-            Rgb black = {0, 0, 0};
-            Rgb violet = TileBackgroundColour();
-            const Rgb *fixed = nullptr;
-            if (job.slot == 11) fixed = &black;
-            if (job.slot >= 12 && job.slot <= 14) fixed = &violet;
-            ok = WriteBmp8(path, canvas, fixed);
-        }
-        if (!ok) return 1;
-    }
-    return 0;
+    for (const PictureJob &job : PictureJobs)
+        if (!MakePicture(job, dir)) return 1;
+    // Last, so that the assembler file is newer than every picture it carries.
+    return WriteCarriedPicturesAsm(dir) ? 0 : 1;
 }

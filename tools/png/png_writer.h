@@ -1,0 +1,16 @@
+// png_writer.h - PNG files written through libpng, for the tools: the headless runner's frames and the art maker's icons.
+//
+// Each call writes one whole file. False when the arguments describe no picture or the
+// file cannot be written; nothing is printed, the caller says what failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// 8-bit pixels, rows top first and packed (width * channels bytes a row): channels 3 for
+// red, green, blue; 4 for red, green, blue, alpha (0 transparent, 255 opaque).
+bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height, int channels);
+
+// Pixels as the display keeps them (in memory blue, green, red, fourth byte), pitch pixels
+// from one row to the next, written as an RGB PNG; the fourth byte is left out.
+bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height, int pitch);
