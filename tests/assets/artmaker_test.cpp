@@ -48,6 +48,19 @@ TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
         ASSERT_EQ(painted.size(), carried.size);
         EXPECT_TRUE(std::equal(painted.begin(), painted.end(), carried.bytes));
     }
+    // The assembler file that carries them takes every picture once, in storage order.
+    std::vector<uint8_t> asmBytes = ReadFile(dir / "carried_pictures_data.S");
+    std::string assembler(asmBytes.begin(), asmBytes.end());
+    size_t from = 0;
+    for (int slot : CarriedPictures) {
+        SCOPED_TRACE(slot);
+        char name[40];
+        std::snprintf(name, sizeof name, "picture-%02d.bmp\"\n", slot);
+        size_t at = assembler.find(name, from);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(assembler.find(name, at + 1), std::string::npos);
+        from = at;
+    }
     std::filesystem::remove_all(dir);
 }
 
