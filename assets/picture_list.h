@@ -6,9 +6,9 @@
 // Included more than once, so it has no include guard: define
 // VELK_PICTURE(slot, Name, width, height, bits), include this file, and every line below
 // expands once, in storage order; the file undefines VELK_PICTURE at its end.
-//   slot    the picture's number in the catalogue (Picture<Name> in pictures.h)
-//   Name    also names its bytes in the program (VelkPicture<Name>) and the art maker's
-//           painter (Paint<Name>); the art maker writes it as picture-NN.bmp, NN the slot
+//   slot    the picture's number in the catalogue; the art maker writes picture-NN.bmp
+//   Name    Picture<Name> = slot (pictures.h), VelkPicture<Name> its bytes in the
+//           program, Paint<Name> the art maker's painter
 //   width, height, bits   the BMP file image: size in pixels, 8, 24 or 32 bits a pixel
 
 VELK_PICTURE(1, Logo, 640, 480, 24)                    // opening logo
