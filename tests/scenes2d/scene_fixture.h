@@ -11,6 +11,7 @@
 #include "assets/pictures.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace scenetest {
 

@@ -22,7 +22,7 @@ TEST_F(SceneTest, LogoShowsThePictureFor302Frames) {
     EXPECT_EQ(PresentCount, 302);
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(SpriteWidthOf(1), 0) << "the logo sprite is released";
+    EXPECT_EQ(SpriteWidthOf(LogoSprite), 0) << "the logo sprite is released";
 }
 
 // Escape released during the logo ends the program (exit code 0) after the frame in which
@@ -84,7 +84,7 @@ TEST_F(SceneTest, CurtainRevealsRowByRowThenHolds) {
     EXPECT_EQ(Sleeps, std::vector<int>(229, 50));
     EXPECT_EQ(NullBackendClockMs(), 229u * 50u);
     EXPECT_EQ(revealErrors, 0);
-    EXPECT_EQ(SpriteWidthOf(3), 0);
+    EXPECT_EQ(SpriteWidthOf(CurtainSprite), 0);
 }
 
 TEST_F(SceneTest, ClosingSlidesDownAfterTheEscapeReleaseAndReturns) {
@@ -110,7 +110,7 @@ TEST_F(SceneTest, ClosingSlidesDownAfterTheEscapeReleaseAndReturns) {
     EXPECT_EQ(PresentCount, 8 + 240 + 1);
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(errors, 0);
-    EXPECT_EQ(SpriteWidthOf(50), 0);
+    EXPECT_EQ(SpriteWidthOf(ClosingSprite), 0);
 }
 
 // A held key does nothing until it is released.
