@@ -122,8 +122,7 @@ void CreditsScene() {
             if (s.credit == 3) s.done = 1;
         }
 
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (s.done != 1);
 
     // The name buffer and the title dot stay.

@@ -149,8 +149,7 @@ void DotMorphScene() {
         ClearBackBuffer(0);
         if (total > 700) done = 1;
         total++;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (done != 1);
 
     ReleaseSprite(DotLogoSprite);

@@ -70,8 +70,7 @@ void GreetingsScene() {
         Bounce(&s.pictureX, &s.pictureStepX, 0, 480);
         Bounce(&s.pictureY, &s.pictureStepY, 0, 360);
 
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (s.done != 1);
 
     ClearBackBuffer(0);

@@ -168,6 +168,9 @@ void ReadKeyboard();
 // True exactly when the key is up in the latest snapshot and an earlier call saw it down
 // since the last true answer.
 int KeyReleased(int key);
+// The keyboard test of a scene's pass: ReadKeyboard, then KeyReleased(KeyEscape). The
+// scenes end the program on a release; the closing scene starts its slide instead.
+int EscapeReleased();
 
 // ---------------------------------------------------------------------------------------
 // Text

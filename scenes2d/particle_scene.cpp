@@ -177,8 +177,7 @@ void ParticleScene() {
             if (hold > 300) phase = Done;
             hold = hold + 1;
         }
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
     // The band picture and both quads stay; the records stay in ParticleList.
     ReleaseSprite(CoverSprite);

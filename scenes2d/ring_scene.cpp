@@ -78,8 +78,7 @@ void RingScene() {
         if (frameCounter > 500) done = true;
         frameCounter = frameCounter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
     ReleaseSprite(OpaqueRingsSprite);
     ReleaseSprite(KeyedRingsSprite);

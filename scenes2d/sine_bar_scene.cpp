@@ -65,8 +65,7 @@ void SineBarScene() {
         PresentFrame();
         if (frameCounter > 300) done = true;
         frameCounter = frameCounter + 1;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
     ReleaseSprite(BarASprite);
     ReleaseSprite(BarBSprite);

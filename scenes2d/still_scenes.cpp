@@ -14,8 +14,7 @@ void LogoScene() {
         BlitOpaque(LogoSprite, 0, 0);
         if (counter > 300) done = true;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
         counter = counter + 1;
     } while (!done);
     ReleaseSprite(LogoSprite);
@@ -50,8 +49,7 @@ void CurtainScene() {
         }
         counter = counter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
     ReleaseSprite(CurtainSprite);
 }
@@ -78,8 +76,7 @@ void ClosingScene() {
             state = Done;
         }
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) state = ScrollRequested;
+        if (EscapeReleased()) state = ScrollRequested;
     }
     ReleaseSprite(ClosingSprite);
 }

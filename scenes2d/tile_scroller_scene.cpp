@@ -53,8 +53,7 @@ void TileScrollerScene() {
         if (frameCounter > 300) done = true;
         frameCounter = frameCounter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
     for (int strip = 0; strip < TileStripCount; strip++) {
         ReleaseSprite(FirstTileStripSprite + strip);

@@ -138,8 +138,7 @@ int RunSpinningObject(int variant) {
         if (frameCounter > frameLimit) done = true;
 
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
 
     // Only the coloured lights of pass 2 go; those of pass 1 stay.

@@ -97,8 +97,7 @@ int RunWaveSurface() {
         PresentFrame();
         if (frameCounter > LastFrameCount) done = true;
         frameCounter = frameCounter + 1;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
 
     // The texture stays until the engine is unloaded.
