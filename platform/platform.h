@@ -201,14 +201,19 @@ void RemoveCurrentRecord(int list);
 void ReleaseRecordList(int list);
 
 // ---------------------------------------------------------------------------------------
-// Random numbers, time, messages, exit
+// Random numbers
 // ---------------------------------------------------------------------------------------
 
 // A uniformly distributed integer from 0 to n inclusive. Seeded at first use from the
 // backend's tick count unless SeedRandom was called.
 int RandomUpTo(int n);
 void SeedRandom(uint32_t seed);
-// Sleeps through the backend's clock.
+
+// ---------------------------------------------------------------------------------------
+// Time, messages, exit
+// ---------------------------------------------------------------------------------------
+
+// Sleeps through the backend's clock, on the display's timeline while it paces.
 void SleepMs(int ms);
 // A message box with an empty caption (and the same text on stderr).
 void ShowMessageBox(const char *text, int flags);
