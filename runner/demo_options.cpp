@@ -97,6 +97,11 @@ std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColu
     return lines;
 }
 
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
+                        int helpColumn, const char *tail) {
+    return std::string(head) + "\n" + OptionUsageLines(table, count, helpColumn) + "\n" + tail;
+}
+
 bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view value;
@@ -125,14 +130,12 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
 }
 
 const char *DemoUsage() {
-    static const std::string usage =
+    static const std::string usage = OptionUsage(
         "Usage: velkaroshin [OPTION]...\n"
-        "Plays the Velkaroshin demo full screen with its music. Escape ends it.\n"
-        "\n" +
-        OptionUsageLines(DemoOptionTable, std::size(DemoOptionTable), 16) +
-        "\n"
+        "Plays the Velkaroshin demo full screen with its music. Escape ends it.\n",
+        DemoOptionTable, std::size(DemoOptionTable), 16,
         "Alt+Enter switches between full screen and window.\n"
         "Exit status: 0 when the demo ran (or help or version was printed),\n"
-        "2 for a bad option.\n";
+        "2 for a bad option.\n");
     return usage.c_str();
 }

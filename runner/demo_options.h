@@ -40,6 +40,10 @@ std::string BadOptionValue(const OptionInfo &option, std::string_view value);
 // The usage lines of a table: "  --name VALUE", then its help from the given column on,
 // wrapped so that no line is wider than 79 characters.
 std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColumn);
+// A whole usage text: the head, a blank line, the table's usage lines, a blank line, the
+// tail. Both texts end in a newline.
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
+                        int helpColumn, const char *tail);
 
 // ---------------------------------------------------------------------------------------
 // The demo's options

@@ -146,15 +146,13 @@ bool FrameWanted(const CaptureOptions &options, long frame) {
 }
 
 const char *CaptureUsage() {
-    static const std::string usage =
+    static const std::string usage = OptionUsage(
         "Usage: velkaroshin-capture [OPTION]...\n"
         "Runs the Velkaroshin demo headless on a virtual 60 Hz clock: saves frames,\n"
-        "writes a trace, or films the whole run with its music.\n"
-        "\n" +
-        OptionUsageLines(CaptureOptionTable, std::size(CaptureOptionTable), 25) +
-        "\n"
+        "writes a trace, or films the whole run with its music.\n",
+        CaptureOptionTable, std::size(CaptureOptionTable), 25,
         "Exit status: 0 when the run ended (or help or version was printed),\n"
         "1 when a picture of --pictures cannot be written, 2 for a bad option or\n"
-        "a folder, trace or video that cannot be made or written.\n";
+        "a folder, trace or video that cannot be made or written.\n");
     return usage.c_str();
 }
