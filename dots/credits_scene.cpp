@@ -5,6 +5,7 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 const char *const CreditTitles[3] = {
     " CODING       CODING      ",
@@ -24,13 +25,8 @@ CreditsState Credits = {};
 
 namespace {
 
-constexpr int FontStrip = 42;        // 37 letter cells of 48 x 48: a..z, then blank (36)
-constexpr int NameBuffer = 43;       // 688 x 48 texture sprite, also the name quad's slot
-constexpr int NameQuad = 43;
-constexpr int Background = 44;
-constexpr int Portrait = 45;
-constexpr int TitleDotSprite = 47;   // 16 x 16 disc, drawn 8 x 8; never released
-constexpr int TitleDotQuad = 47;
+// The font strip holds 37 letter cells of 48 x 48 (a..z, then the blank cell 36); the
+// name buffer, a 688 x 48 texture sprite, takes 21 of them.
 constexpr int CellSize = 48;
 constexpr int BufferCells = 21;
 constexpr int FramesPerCredit = 600;
@@ -47,13 +43,13 @@ int NameCellOf(int code) { return code == 32 ? 36 : code - 97; }
 // wholly outside the buffer and are cut away. The buffer is not cleared, so where a cell
 // draws nothing it keeps what earlier frames left.
 void DrawNameBuffer(const std::string &nameLine, int position, int shift) {
-    RedirectDisplay(NameBuffer);
+    RedirectDisplay(NameBufferSprite);
     for (int l = 0; l < BufferCells; l++) {
         int cell = NameCellOf(CharCode(Substring(nameLine, position + l, 1)));
-        SetSpriteClip(FontStrip, CellSize * cell, 0, CellSize, CellSize);
-        BlitOpaque(FontStrip, CellSize * l - shift, 0);
+        SetSpriteClip(FontStripSprite, CellSize * cell, 0, CellSize, CellSize);
+        BlitOpaque(FontStripSprite, CellSize * l - shift, 0);
     }
-    MakeQuad(NameQuad, NameBuffer);
+    MakeQuad(NameQuad, NameBufferSprite);
     RedirectDisplay(-1);
 }
 
@@ -61,7 +57,7 @@ void DrawNameBuffer(const std::string &nameLine, int position, int shift) {
 // the name line scrolls 3 pixels a frame inside its buffer, and the buffer is drawn as a
 // quad whose height breathes between 16 and 200 about y = 330.
 void CreditsScene() {
-    if (!MakeSprite(NameBuffer, 688, 48, TextureMode)) {
+    if (!MakeSprite(NameBufferSprite, 688, 48, TextureMode)) {
         ShowMessageBox("scrbuf", 0);
         EndProgram();
     }
@@ -73,16 +69,16 @@ void CreditsScene() {
     LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
     MakeQuad(TitleDotQuad, TitleDotSprite);
     ResizeQuad(TitleDotQuad, 8, 8);
-    LoadSpritePicture(FontStrip, PictureFontStrip);
-    LoadSpritePicture(Background, PictureCreditsBackground);
-    LoadSpritePicture(Portrait, PictureCreditsPortrait);
+    LoadSpritePicture(FontStripSprite, PictureFontStrip);
+    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
+    LoadSpritePicture(CreditsPortraitSprite, PictureCreditsPortrait);
     s.breathStep = -2;
 
     do {
         int c = s.credit;
         PresentFrame();
         ClearBackBuffer(0);
-        BlitOpaque(Background, 0, 0);
+        BlitOpaque(CreditsBackgroundSprite, 0, 0);
 
         // The title: one glyph column in at the band's end, every dot one column on.
         FeedScrollColumn(titles[c], &s.titlePosition, &s.titleColumnOffset);
@@ -111,7 +107,7 @@ void CreditsScene() {
         DrawQuad(NameQuad, 0, 330 - s.breath / 2, 255);
         EndQuads();
 
-        BlitOpaque(Portrait, 28, 115);
+        BlitOpaque(CreditsPortraitSprite, 28, 115);
 
         // After a credit's 600th frame: the next credit starts afresh on an empty band.
         s.frameCounter++;
@@ -126,13 +122,13 @@ void CreditsScene() {
             if (s.credit == 3) s.done = 1;
         }
 
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (s.done != 1);
 
+    // The name buffer and the title dot stay.
     ReleaseQuad(NameQuad);
     ReleaseQuad(TitleDotQuad);
-    ReleaseSprite(FontStrip);
-    ReleaseSprite(Background);
-    ReleaseSprite(Portrait);
+    ReleaseSprite(FontStripSprite);
+    ReleaseSprite(CreditsBackgroundSprite);
+    ReleaseSprite(CreditsPortraitSprite);
 }

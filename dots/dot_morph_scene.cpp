@@ -5,6 +5,7 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 float DotAngleX = 0.0f;
 float DotAngleY = 0.0f;
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int FirstDot = 1;                 // dot 0 is filled but never moved or drawn
 constexpr int LastDot = DotCount - 1;       // 3534
-constexpr int SourceImage = 35;             // the 51 x 59 dot picture
-constexpr int LogoSprite = 36;              // the 158 x 101 logo strip
 constexpr int SourceWidth = 51;
 constexpr int SourceHeight = 59;
 
@@ -101,15 +100,15 @@ void PlotDots() {
 
 void DotMorphScene() {
     ComputeDotTargets(ShapeNumber);
-    LoadSpritePicture(LogoSprite, PictureDotLogo);
-    LoadImagePicture(SourceImage, PictureDotSource);
+    LoadSpritePicture(DotLogoSprite, PictureDotLogo);
+    LoadImagePicture(DotSourceImage, PictureDotSource);
 
     // One dot per picture pixel, column by column, each column from its bottom row up:
     // dot = 59 * px + 58 - py. The picture lies in the plane z = 100, two units between
     // neighbours; its row 0 becomes model y = 0, so it stands upside down.
     ClearBackBuffer(0);
     StartPaint(BackBufferTarget());
-    PaintPicture(SourceImage, 0, 0);
+    PaintPicture(DotSourceImage, 0, 0);
     int counter = 0;
     for (int px = 0; px < SourceWidth; px++) {
         for (int py = SourceHeight - 1; py >= 0; py--) {
@@ -133,7 +132,7 @@ void DotMorphScene() {
     int total = 0;
     int done = 0;
     do {
-        BlitOpaque(LogoSprite, 0, 380);
+        BlitOpaque(DotLogoSprite, 0, 380);
         StartPaint(BackBufferTarget());
         frameCounter++;
         // Pass 301: the cloud flows into the sphere. The change is made once: without the
@@ -150,10 +149,9 @@ void DotMorphScene() {
         ClearBackBuffer(0);
         if (total > 700) done = 1;
         total++;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (done != 1);
 
-    ReleaseSprite(LogoSprite);
-    ReleaseImage(SourceImage);
+    ReleaseSprite(DotLogoSprite);
+    ReleaseImage(DotSourceImage);
 }

@@ -75,9 +75,9 @@ void ShiftPathDots();
 // clamped to 0..maxX and 0..maxY, then moved by (moveX, moveY). Inside a quad batch.
 void DrawPathDots(int quad, int addX, int addY, int maxX, int maxY, int moveX, int moveY,
                   int alpha);
-// The credits' name buffer (sprite 43): 21 letter cells of the font strip (sprite 42)
-// from name position on, shifted left by shift pixels; the buffer is drawn into, never
-// cleared.
+// The credits' name buffer (NameBufferSprite): 21 letter cells of the font strip
+// (FontStripSprite) from name position on, shifted left by shift pixels; the buffer is
+// drawn into, never cleared.
 void DrawNameBuffer(const std::string &nameLine, int position, int shift);
 // 1 when PathPointCount is a path length the scrollers can feed and shift.
 int PathIsUsable();

@@ -4,10 +4,10 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace {
 
-constexpr int GlyphFont = 46;        // font slot of the glyph raster, never released
 constexpr int FirstGlyphCode = 32;   // space
 constexpr int LastGlyphCode = 90;    // "Z"
 constexpr int PointsPerColumn = 32;

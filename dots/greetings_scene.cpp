@@ -5,6 +5,7 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 const char *const GreetingsText =
     " GREETS TO EVERYBODY AT THE TALVERSINK DEMO PARTY 2007   THANKS TO QUILMOR FOR PEPSIS,"
@@ -13,10 +14,6 @@ const char *const GreetingsText =
 GreetingsState Greetings = {};
 
 namespace {
-
-constexpr int DotSprite = 48;       // the 8 x 8 dot texture, never released
-constexpr int DotQuad = 48;
-constexpr int PictureSprite = 49;   // the 160 x 120 picture, bouncing and uncovered
 
 // A value that runs between low and high: its step turns at either end, then it moves.
 void Bounce(int32_t *value, int32_t *step, int low, int high) {
@@ -32,7 +29,7 @@ void Bounce(int32_t *value, int32_t *step, int low, int high) {
 // uncovered one row every 20 frames. 2938 frames: the text passes once.
 void GreetingsScene() {
     std::string text = GreetingsText;
-    LoadSpritePicture(PictureSprite, PictureGreetPicture);
+    LoadSpritePicture(GreetPictureSprite, PictureGreetPicture);
     GreetingsState &s = Greetings;
     s = {};
     s.ringStepX = -2;
@@ -40,9 +37,9 @@ void GreetingsScene() {
     s.pictureX = 480;
     s.pictureStepX = -2;
     s.pictureStepY = 2;
-    LoadSpritePicture(DotSprite, PictureGreetDot, TextureMode);
-    MakeQuad(DotQuad, DotSprite);
-    ResizeQuad(DotQuad, 8, 8);
+    LoadSpritePicture(GreetDotSprite, PictureGreetDot, TextureMode);
+    MakeQuad(GreetDotQuad, GreetDotSprite);
+    ResizeQuad(GreetDotQuad, 8, 8);
 
     do {
         // What a pass draws is shown by the next pass's flip.
@@ -54,8 +51,8 @@ void GreetingsScene() {
         ShiftPathDots();
 
         // The picture, uncovered from its top edge.
-        SetSpriteClip(PictureSprite, 0, 0, 160, s.revealHeight);
-        BlitOpaque(PictureSprite, s.pictureX, s.pictureY);
+        SetSpriteClip(GreetPictureSprite, 0, 0, 160, s.revealHeight);
+        BlitOpaque(GreetPictureSprite, s.pictureX, s.pictureY);
         s.revealCounter++;
         if (s.revealCounter == 20) {
             s.revealCounter = 0;
@@ -65,7 +62,7 @@ void GreetingsScene() {
         // The dots, added onto what lies beneath (one, destination alpha).
         BeginQuads();
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
-        DrawPathDots(DotQuad, s.ringX, s.ringY, 620, 440, 0, 0, 200);
+        DrawPathDots(GreetDotQuad, s.ringX, s.ringY, 620, 440, 0, 0, 200);
         EndQuads();
 
         Bounce(&s.ringX, &s.ringStepX, -300, 300);
@@ -73,11 +70,11 @@ void GreetingsScene() {
         Bounce(&s.pictureX, &s.pictureStepX, 0, 480);
         Bounce(&s.pictureY, &s.pictureStepY, 0, 360);
 
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (s.done != 1);
 
     ClearBackBuffer(0);
-    ReleaseQuad(DotQuad);
-    ReleaseSprite(PictureSprite);
+    // The dot texture stays.
+    ReleaseQuad(GreetDotQuad);
+    ReleaseSprite(GreetPictureSprite);
 }

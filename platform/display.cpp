@@ -142,6 +142,8 @@ void PresentFrame()
     if (backend->PumpMessages && backend->PumpMessages()) EndProgram();
 }
 
+void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
+
 void SleepOnTimeline(int ms)
 {
     const PlatformBackend *backend = Backend();

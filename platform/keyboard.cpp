@@ -33,6 +33,12 @@ int KeyReleased(int key)
     return 0;
 }
 
+int EscapeReleased()
+{
+    ReadKeyboard();
+    return KeyReleased(KeyEscape);
+}
+
 void ForgetKeptKeys(KeptKeys *keys) { std::memset(keys, 0, sizeof *keys); }
 
 void KeepKeyEvent(KeptKeys *keys, int code, int down)

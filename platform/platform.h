@@ -168,6 +168,9 @@ void ReadKeyboard();
 // True exactly when the key is up in the latest snapshot and an earlier call saw it down
 // since the last true answer.
 int KeyReleased(int key);
+// The keyboard test of a scene's pass: ReadKeyboard, then KeyReleased(KeyEscape). The
+// scenes end the program on a release; the closing scene starts its slide instead.
+int EscapeReleased();
 
 // ---------------------------------------------------------------------------------------
 // Text
@@ -198,14 +201,19 @@ void RemoveCurrentRecord(int list);
 void ReleaseRecordList(int list);
 
 // ---------------------------------------------------------------------------------------
-// Random numbers, time, messages, exit
+// Random numbers
 // ---------------------------------------------------------------------------------------
 
 // A uniformly distributed integer from 0 to n inclusive. Seeded at first use from the
 // backend's tick count unless SeedRandom was called.
 int RandomUpTo(int n);
 void SeedRandom(uint32_t seed);
-// Sleeps through the backend's clock.
+
+// ---------------------------------------------------------------------------------------
+// Time, messages, exit
+// ---------------------------------------------------------------------------------------
+
+// Sleeps through the backend's clock, on the display's timeline while it paces.
 void SleepMs(int ms);
 // A message box with an empty caption (and the same text on stderr).
 void ShowMessageBox(const char *text, int flags);

@@ -1,12 +1,38 @@
-// demo_options.cpp - reads and checks the demo's command line.
+// demo_options.cpp - reads option words against a table and makes its usage lines; reads
+// and checks the demo's command line.
 #include "runner/demo_options.h"
 
 #include <charconv>
-#include <string_view>
+#include <iterator>
 
 namespace {
 
 constexpr int MaxDisplay = 63;
+constexpr size_t UsageWidth = 79;   // the widest usage line: it fits an 80-column terminal
+
+// Appends text to out, its words wrapped at UsageWidth; the first line goes on from where
+// out's last line ends, the others start at the column.
+void AppendWrapped(std::string *out, std::string_view text, size_t column) {
+    size_t lineStart = out->rfind('\n');
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    bool lineEmpty = true;   // no word on this line yet
+    while (!text.empty()) {
+        const size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (word.empty()) continue;
+        if (!lineEmpty && out->size() - lineStart + 1 + word.size() > UsageWidth) {
+            *out += '\n';
+            lineStart = out->size();
+            out->append(column, ' ');
+            lineEmpty = true;
+        }
+        if (!lineEmpty) *out += ' ';
+        *out += word;
+        lineEmpty = false;
+    }
+    *out += '\n';
+}
 
 }  // namespace
 
@@ -18,56 +44,98 @@ bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_
     return inlineValue;
 }
 
+const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv,
+                             int *i, std::string_view *value, std::string *error) {
+    std::string_view name;
+    const bool inlineValue = SplitOptionWord(argv[*i], &name, value);
+    const OptionInfo *option = nullptr;
+    for (size_t n = 0; n < count && option == nullptr; ++n) {
+        if (name == table[n].name) option = &table[n];
+    }
+    if (option == nullptr) {
+        *error = "unknown option " + std::string(argv[*i]);
+        return nullptr;
+    }
+    if (option->value == nullptr) {
+        if (!inlineValue) return option;
+        *error = "option " + std::string(name) + " takes no value";
+        return nullptr;
+    }
+    if (!inlineValue) {
+        if (*i + 1 >= argc) {
+            *error = "option " + std::string(name) + " needs a value";
+            return nullptr;
+        }
+        *value = argv[++*i];
+    }
+    return option;
+}
+
+std::string BadOptionValue(const OptionInfo &option, std::string_view value) {
+    return "bad value for " + std::string(option.name) + ": '" + std::string(value) + "'";
+}
+
+std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColumn) {
+    const size_t column = helpColumn > 0 ? size_t(helpColumn) : 0;
+    std::string lines;
+    for (size_t n = 0; n < count; ++n) {
+        std::string head = "  ";
+        head += table[n].name;
+        if (table[n].value != nullptr) {
+            head += ' ';
+            head += table[n].value;
+        }
+        lines += head;
+        // The help starts at the column, or on a line of its own when the head reaches it.
+        if (head.size() + 2 > column) {
+            lines += '\n';
+            head.clear();
+        }
+        lines.append(column - head.size(), ' ');
+        AppendWrapped(&lines, table[n].help, column);
+    }
+    return lines;
+}
+
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
+                        int helpColumn, const char *tail) {
+    return std::string(head) + "\n" + OptionUsageLines(table, count, helpColumn) + "\n" + tail;
+}
+
 bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *error) {
     for (int i = 1; i < argc; ++i) {
-        std::string_view name, value;
-        // "--display N" and "--display=N".
-        const bool inlineValue = SplitOptionWord(argv[i], &name, &value);
-        if (name == "--window" || name == "--stats" || name == "--help" || name == "--version") {
-            if (inlineValue) {
-                *error = "option " + std::string(name) + " takes no value";
+        std::string_view value;
+        const OptionInfo *option =
+            ReadOption(DemoOptionTable, std::size(DemoOptionTable), argc, argv, &i, &value, error);
+        if (option == nullptr) return false;
+        switch (option->id) {
+        case DemoWindow: options->window = true; break;
+        case DemoStats: options->stats = true; break;
+        case DemoHelp: options->help = true; break;
+        case DemoVersion: options->version = true; break;
+        case DemoDisplay: {
+            int number = -1;
+            auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (value.empty() || status != std::errc() || end != value.data() + value.size() ||
+                number < 0 || number > MaxDisplay) {
+                *error = BadOptionValue(*option, value);
                 return false;
             }
-            if (name == "--window") options->window = true;
-            if (name == "--stats") options->stats = true;
-            if (name == "--help") options->help = true;
-            if (name == "--version") options->version = true;
-            continue;
+            options->display = number;
+            break;
         }
-        if (name != "--display") {
-            *error = "unknown option " + std::string(argv[i]);
-            return false;
         }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                *error = "option --display needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        int number = -1;
-        auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || status != std::errc() || end != value.data() + value.size() ||
-            number < 0 || number > MaxDisplay) {
-            *error = "bad value for --display: '" + std::string(value) + "'";
-            return false;
-        }
-        options->display = number;
     }
     return true;
 }
 
 const char *DemoUsage() {
-    return "Usage: velkaroshin [OPTION]...\n"
-           "Plays the Velkaroshin demo full screen with its music. Escape ends it.\n"
-           "\n"
-           "  --window      play in a resizable 1280 x 960 window (cursor shown)\n"
-           "  --display N   open on monitor N (0 = the first, the default)\n"
-           "  --stats       at exit, print one line of frame and present figures on stderr\n"
-           "  --help        print this help and exit\n"
-           "  --version     print the version and exit\n"
-           "\n"
-           "Alt+Enter switches between full screen and window.\n"
-           "Exit status: 0 when the demo ran (or help or version was printed),\n"
-           "2 for a bad option.\n";
+    static const std::string usage = OptionUsage(
+        "Usage: velkaroshin [OPTION]...\n"
+        "Plays the Velkaroshin demo full screen with its music. Escape ends it.\n",
+        DemoOptionTable, std::size(DemoOptionTable), 16,
+        "Alt+Enter switches between full screen and window.\n"
+        "Exit status: 0 when the demo ran (or help or version was printed),\n"
+        "2 for a bad option.\n");
+    return usage.c_str();
 }

@@ -1,11 +1,64 @@
-// demo_options.h - the demo's command line: window, display, statistics, help and version.
+// demo_options.h - the demo's command line (window, display, statistics, help and
+// version), and the reading of option tables that the headless runner shares.
 //
 // None of the options changes what the demo shows or plays; without any, the demo takes
 // the whole first display as before.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// ---------------------------------------------------------------------------------------
+// Option tables, shared by the demo and the headless runner
+// ---------------------------------------------------------------------------------------
+
+// One option as its program's table lists it. The parser knows the option names only
+// from the table, the usage text is made from it, and a test holds the manual pages and
+// the README to it.
+struct OptionInfo {
+    int id;              // what the program's parser acts on
+    const char *name;    // "--display"
+    const char *value;   // the value's name in the usage ("N"); nullptr: the option takes none
+    const char *help;    // what the usage says of it, one paragraph
+};
+
+// One word of a command line, "--name value" or "--name=value": the name, and the value
+// when it came after '=' (then the result is true).
+bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value);
+
+// Reads the option word argv[*i] against the table: its entry, with its value in *value,
+// taken after '=' or from the next word (then *i moves on to it). nullptr, with a one-line
+// reason in *error, for a name the table lacks, a value after '=' for an option that
+// takes none, or a missing value.
+const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv,
+                             int *i, std::string_view *value, std::string *error);
+
+// The one-line reason for a value the option cannot take.
+std::string BadOptionValue(const OptionInfo &option, std::string_view value);
+
+// The usage lines of a table: "  --name VALUE", then its help from the given column on,
+// wrapped so that no line is wider than 79 characters.
+std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColumn);
+// A whole usage text: the head, a blank line, the table's usage lines, a blank line, the
+// tail. Both texts end in a newline.
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
+                        int helpColumn, const char *tail);
+
+// ---------------------------------------------------------------------------------------
+// The demo's options
+// ---------------------------------------------------------------------------------------
+
+enum DemoOptionId { DemoWindow, DemoDisplay, DemoStats, DemoHelp, DemoVersion };
+
+inline constexpr OptionInfo DemoOptionTable[] = {
+    {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)"},
+    {DemoDisplay, "--display", "N", "open on monitor N (0 = the first, the default)"},
+    {DemoStats, "--stats", nullptr,
+     "at exit, print one line of frame and present figures on stderr"},
+    {DemoHelp, "--help", nullptr, "print this help and exit"},
+    {DemoVersion, "--version", nullptr, "print the version and exit"},
+};
 
 struct DemoOptions {
     bool window = false;    // --window: a resizable 1280 x 960 window, cursor shown
@@ -14,10 +67,6 @@ struct DemoOptions {
     bool help = false;      // --help: print the usage and exit
     bool version = false;   // --version: print the name and version and exit
 };
-
-// One word of a command line, "--name value" or "--name=value": the name, and the value
-// when it came after '=' (then the result is true).
-bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value);
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.
 bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *error);

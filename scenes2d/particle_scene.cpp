@@ -4,6 +4,7 @@
 #include "assets/pictures.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
 static_assert(sizeof(ParticleRecord) == ParticleRecordSize, "a particle record is 24 bytes");
@@ -13,12 +14,12 @@ static uint32_t Rgb(int red, int green, int blue) {
     return uint32_t(red) + uint32_t(green) * 256u + uint32_t(blue) * 65536u;
 }
 
-// Sprite 5 / quad 7: a soft orange disc of radius 7 centred on pixel (7, 7). The
+// The glow: a soft orange disc of radius 7 centred on pixel (7, 7). The
 // brightness a falls linearly from 7 at the centre to 0 at distance 7; red, green and blue
 // are 16a, 4a and a, rounded to nearest (ties to even).
 void BuildGlowTexture() {
-    MakeSprite(5, 16, 16, TextureMode);
-    if (StartPaint(SpriteTarget(5))) {
+    MakeSprite(GlowSprite, 16, 16, TextureMode);
+    if (StartPaint(SpriteTarget(GlowSprite))) {
         for (int j = -7; j <= 7; j++) {
             for (int i = -7; i <= 7; i++) {
                 float d = std::sqrt(float(i * i + j * j));
@@ -33,14 +34,14 @@ void BuildGlowTexture() {
         }
         StopPaint();
     }
-    MakeQuad(7, 5);
+    MakeQuad(GlowQuad, GlowSprite);
 }
 
-// Sprite 6 / quad 8: fifteen small near-black violet blobs around the centre. The random
+// The speck: fifteen small near-black violet blobs around the centre. The random
 // numbers of each blob are drawn radius first, then y, then x.
 void BuildSpeckTexture() {
-    MakeSprite(6, 16, 16, TextureMode);
-    if (StartPaint(SpriteTarget(6))) {
+    MakeSprite(SpeckSprite, 16, 16, TextureMode);
+    if (StartPaint(SpriteTarget(SpeckSprite))) {
         for (int n = 0; n < 15; n++) {
             int radius = RandomUpTo(2);
             int y = 5 + RandomUpTo(6);
@@ -49,13 +50,13 @@ void BuildSpeckTexture() {
         }
         StopPaint();
     }
-    MakeQuad(8, 6);
+    MakeQuad(SpeckQuad, SpeckSprite);
 }
 
-// Paints one darkening dot into the cover picture (sprite 4) just below and right of a
+// Paints one darkening dot into the cover picture just below and right of a
 // new particle: the colour under the dot less d in each component, clamped at 0.
 static void DarkenCoverBelow(const ParticleRecord *record) {
-    if (!StartPaint(SpriteTarget(4))) return;
+    if (!StartPaint(SpriteTarget(CoverSprite))) return;
     if (record->x > 0 && record->x < 1023 && record->y > 0 && record->y < 768) {
         int d = RandomUpTo(100) + 2;
         int e = RandomUpTo(5) + 5;
@@ -104,16 +105,16 @@ void StepParticles() {
     while ((record = static_cast<ParticleRecord *>(AdvanceRecord(ParticleList))) != nullptr) {
         if (record->kind == 1) {
             // Rising speck: faint, rises at least 1 pixel, jitters -2..2 sideways.
-            ResizeQuad(8, record->size + 4, record->size + 4 + RandomUpTo(3));
-            DrawQuad(8, record->x, record->y, record->life / 4);
+            ResizeQuad(SpeckQuad, record->size + 4, record->size + 4 + RandomUpTo(3));
+            DrawQuad(SpeckQuad, record->x, record->y, record->life / 4);
             int rise = record->speed / 2;
             if (rise < 1) rise = 1;
             record->y = record->y - rise;
             record->x = record->x + RandomUpTo(4) - 2;
         } else {
             // Falling glow.
-            ResizeQuad(7, record->size + 4, record->size + 4 + RandomUpTo(3));
-            DrawQuad(7, record->x, record->y, record->life);
+            ResizeQuad(GlowQuad, record->size + 4, record->size + 4 + RandomUpTo(3));
+            DrawQuad(GlowQuad, record->x, record->y, record->life);
             record->y = record->y + record->speed;
         }
         if (record->y > 1024) {
@@ -129,17 +130,17 @@ void StepParticles() {
 // The cover picture, darkened so far, splits along row 240; its halves slide apart by 2
 // pixels a frame over the band picture for 121 frames. The keyboard is not read here.
 static void SplitCover() {
-    BlitOpaque(4, 0, 0);
-    GrabScreenRect(9, 0, 0, 640, 240);
-    GrabScreenRect(10, 0, 240, 640, 240);
+    BlitOpaque(CoverSprite, 0, 0);
+    GrabScreenRect(CoverTopSprite, 0, 0, 640, 240);
+    GrabScreenRect(CoverBottomSprite, 0, 240, 640, 240);
     int top = 0;
     int bottom = 240;
     while (bottom <= 480) {
         PresentFrame();
         ClearBackBuffer(0);
-        BlitOpaque(2, 0, 122);
-        BlitKeyed(9, 0, top);
-        BlitKeyed(10, 0, bottom);
+        BlitOpaque(BandSprite, 0, 122);
+        BlitKeyed(CoverTopSprite, 0, top);
+        BlitKeyed(CoverBottomSprite, 0, bottom);
         StepParticles();
         top = top - 2;
         bottom = bottom + 2;
@@ -150,8 +151,8 @@ static void SplitCover() {
 // splits and the band picture is held alone for 302 frames.
 void ParticleScene() {
     enum { Running = 0, Holding = 1, Done = 2 };
-    LoadSpritePicture(4, PictureCover, 0);
-    LoadSpritePicture(2, PictureBand, 0);
+    LoadSpritePicture(CoverSprite, PictureCover, 0);
+    LoadSpritePicture(BandSprite, PictureBand, 0);
     BuildGlowTexture();
     BuildSpeckTexture();
     int column = 0;
@@ -161,9 +162,9 @@ void ParticleScene() {
         // The flip opens the pass: what a pass draws is shown by the next pass.
         PresentFrame();
         ClearBackBuffer(0);
-        BlitOpaque(2, 0, 122);
+        BlitOpaque(BandSprite, 0, 122);
         if (phase == Running) {
-            BlitKeyed(4, 0, 0);
+            BlitKeyed(CoverSprite, 0, 0);
             if (column < 642) {
                 column = column + 1;
             } else {
@@ -176,13 +177,12 @@ void ParticleScene() {
             if (hold > 300) phase = Done;
             hold = hold + 1;
         }
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
-    // Sprite 2 and quads 7 and 8 stay; the records stay in ParticleList.
-    ReleaseSprite(4);
-    ReleaseSprite(5);
-    ReleaseSprite(6);
-    ReleaseSprite(9);
-    ReleaseSprite(10);
+    // The band picture and both quads stay; the records stay in ParticleList.
+    ReleaseSprite(CoverSprite);
+    ReleaseSprite(GlowSprite);
+    ReleaseSprite(SpeckSprite);
+    ReleaseSprite(CoverTopSprite);
+    ReleaseSprite(CoverBottomSprite);
 }

@@ -3,6 +3,7 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
 // Degrees to radians with the float nearest pi / 180; the product is formed in double, so
@@ -30,28 +31,28 @@ void RingPositions(int i, int *opaqueX, int *opaqueY, int *keyedX, int *keyedY) 
 // The framing picture keyed over everything, then its top 70 rows again opaque, so that
 // its black pixels in that band cover the rings.
 static void DrawFrameOverRings() {
-    BlitKeyed(17, 0, 0);
-    SetSpriteClip(17, 0, 0, 640, 70);
-    BlitOpaque(17, 0, 0);
-    SetSpriteClip(17, -1, -1, -1, -1);
+    BlitKeyed(FrameSprite, 0, 0);
+    SetSpriteClip(FrameSprite, 0, 0, 640, 70);
+    BlitOpaque(FrameSprite, 0, 0);
+    SetSpriteClip(FrameSprite, -1, -1, -1, -1);
 }
 
 void DrawRingFrame(int i) {
     int opaqueX, opaqueY, keyedX, keyedY;
     RingPositions(i, &opaqueX, &opaqueY, &keyedX, &keyedY);
     ClearBackBuffer(0);
-    BlitOpaque(40, opaqueX, opaqueY);
-    BlitKeyed(41, keyedX, keyedY);
+    BlitOpaque(OpaqueRingsSprite, opaqueX, opaqueY);
+    BlitKeyed(KeyedRingsSprite, keyedX, keyedY);
     DrawFrameOverRings();
 }
 
 // Fifteen near-white rings 10 pixels wide (outer radii 300, 280, ..., 20) with black rings
-// between them, around a black disc of radius 10 at (320, 240); painted once into sprite
-// 40 and copied to sprite 41.
+// between them, around a black disc of radius 10 at (320, 240); painted once, then
+// copied.
 static void PaintRings() {
-    MakeSprite(40, 640, 480, 0);
+    MakeSprite(OpaqueRingsSprite, 640, 480, 0);
     ClearBackBuffer(0);
-    if (StartPaint(SpriteTarget(40))) {
+    if (StartPaint(SpriteTarget(OpaqueRingsSprite))) {
         const uint32_t NearWhite = 250u + 250u * 256u + 250u * 65536u;
         for (int n = 300; n >= 20; n -= 20) {
             FillCircle(320, 240, n, NearWhite);
@@ -60,14 +61,14 @@ static void PaintRings() {
         StopPaint();
     }
     ClearBackBuffer(0);
-    DuplicateSprite(40, 41);
+    DuplicateSprite(OpaqueRingsSprite, KeyedRingsSprite);
 }
 
-// 502 frames of the two ring copies moving over each other; sprite 17 (the framing
-// picture) stays loaded for the sine-bar scene.
+// 502 frames of the two ring copies moving over each other; the framing picture stays
+// loaded for the sine-bar scene.
 void RingScene() {
     PaintRings();
-    LoadSpritePicture(17, PictureFrame, 0);
+    LoadSpritePicture(FrameSprite, PictureFrame, 0);
     int i = 0;  // angle counter; the vertical angle i + 50 is formed in RingPositions
     int32_t frameCounter = 0;
     bool done = false;
@@ -77,9 +78,8 @@ void RingScene() {
         if (frameCounter > 500) done = true;
         frameCounter = frameCounter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
-    ReleaseSprite(40);
-    ReleaseSprite(41);
+    ReleaseSprite(OpaqueRingsSprite);
+    ReleaseSprite(KeyedRingsSprite);
 }

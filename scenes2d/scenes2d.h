@@ -16,11 +16,11 @@ void StepParticles();
 // 15 rows of sliding 32 x 32 tiles.
 void TileScrollerScene();
 
-// Two interfering ring pictures under the framing picture; leaves sprite 17 loaded.
+// Two interfering ring pictures under the framing picture; leaves FrameSprite loaded.
 void RingScene();
 float SineDeg(float degrees);
 
-// Three waving colour bars under the framing picture; releases sprite 17.
+// Three waving colour bars under the framing picture; releases FrameSprite.
 void SineBarScene();
 
 // ---------------------------------------------------------------------------------------
@@ -37,7 +37,7 @@ struct ParticleRecord {
     int32_t kind;   // 0 falling glow, 1 rising speck
 };
 
-// The glow texture (sprite 5, quad 7) and the speck texture (sprite 6, quad 8).
+// The glow texture (GlowSprite, GlowQuad) and the speck texture (SpeckSprite, SpeckQuad).
 void BuildGlowTexture();
 void BuildSpeckTexture();
 
@@ -48,8 +48,8 @@ void TileCell(int tilePhase, int oddOffset, int evenOffset, int row, int column,
 // The whole grid of one tile-scroller frame (no clear).
 void DrawTileGrid(int tilePhase, int oddOffset, int evenOffset);
 
-// Where the ring scene draws its opaque copy (sprite 40) and its keyed copy (sprite 41)
-// in the frame with angle counter i.
+// Where the ring scene draws its opaque copy (OpaqueRingsSprite) and its keyed copy
+// (KeyedRingsSprite) in the frame with angle counter i.
 void RingPositions(int i, int *opaqueX, int *opaqueY, int *keyedX, int *keyedY);
 // One ring-scene frame: clear, both ring copies, the framing picture.
 void DrawRingFrame(int i);
@@ -57,7 +57,8 @@ void DrawRingFrame(int i);
 // x of a sine-bar copy: amplitude * sin(c * (angle + k * step * factor)) + base, rounded
 // to the nearest integer (ties to even).
 int SineBarX(int amplitude, float angle, float step, int k, double factor, int base);
-// Paints the colour-bar square into the back buffer and grabs bars A, B, C (sprites 37-39).
+// Paints the colour-bar square into the back buffer and grabs bars A, B, C (BarASprite,
+// BarBSprite, BarCSprite).
 void BuildColourBars();
 // One sine-bar frame at the current SpinAngle and SpinStep: clear, 3 x 128 bar copies,
 // the framing picture.

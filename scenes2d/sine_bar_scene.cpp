@@ -4,6 +4,7 @@
 #include "assets/pictures.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
 // The float nearest 0.0174533 (degrees to radians). The phase sum and the products are
@@ -17,7 +18,7 @@ int SineBarX(int amplitude, float angle, float step, int k, double factor, int b
 }
 
 // Plots the colour table as 480 identical rows (entry index = x) into the back buffer,
-// never presented, and grabs 16-column strips of bars 1, 4 and 9 as sprites 37, 38, 39.
+// never presented, and grabs 16-column strips of bars 1, 4 and 9 as bars A, B and C.
 void BuildColourBars() {
     ClearBackBuffer(0);
     if (StartPaint(BackBufferTarget())) {
@@ -29,7 +30,7 @@ void BuildColourBars() {
     const int bars[3] = {1, 4, 9};
     for (int n = 0; n < 3; n++) {
         int b = bars[n];
-        GrabScreenRect(37 + n, 16 * b, 4 * b, 16, 480 - 4 * b);
+        GrabScreenRect(BarASprite + n, 16 * b, 4 * b, 16, 480 - 4 * b);
     }
 }
 
@@ -39,19 +40,19 @@ void DrawSineBarFrame(int centreX, int topY, int amplitude) {
     ClearBackBuffer(0);
     for (int k = 1; k <= 128; k++) {
         int y = topY + 2 * k;
-        BlitOpaque(37, SineBarX(amplitude, SpinAngle, SpinStep, k, 2.0, centreX - 50), y);
-        BlitOpaque(38, SineBarX(amplitude, SpinAngle, SpinStep, k, 1.0, centreX + 50), y);
-        BlitOpaque(39, SineBarX(amplitude, SpinAngle, SpinStep, k, 3.0, centreX), y);
+        BlitOpaque(BarASprite, SineBarX(amplitude, SpinAngle, SpinStep, k, 2.0, centreX - 50), y);
+        BlitOpaque(BarBSprite, SineBarX(amplitude, SpinAngle, SpinStep, k, 1.0, centreX + 50), y);
+        BlitOpaque(BarCSprite, SineBarX(amplitude, SpinAngle, SpinStep, k, 3.0, centreX), y);
     }
-    BlitKeyed(17, 0, 0);
+    BlitKeyed(FrameSprite, 0, 0);
 }
 
 // 302 frames of the waving bars; the phase SpinAngle advances 3 degrees a frame. Releases
-// the framing picture that the ring scene left in sprite 17.
+// the framing picture that the ring scene left loaded.
 void SineBarScene() {
     BuildColourBars();
-    int centreX = (640 - SpriteWidthOf(37)) / 2;
-    int topY = (480 - SpriteHeightOf(37)) / 2 + 85;
+    int centreX = (640 - SpriteWidthOf(BarASprite)) / 2;
+    int topY = (480 - SpriteHeightOf(BarASprite)) / 2 + 85;
     int amplitude = 80;
     int phaseStep = 3;
     SpinAngle = 0.0f;
@@ -64,11 +65,10 @@ void SineBarScene() {
         PresentFrame();
         if (frameCounter > 300) done = true;
         frameCounter = frameCounter + 1;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
-    ReleaseSprite(37);
-    ReleaseSprite(38);
-    ReleaseSprite(39);
-    ReleaseSprite(17);
+    ReleaseSprite(BarASprite);
+    ReleaseSprite(BarBSprite);
+    ReleaseSprite(BarCSprite);
+    ReleaseSprite(FrameSprite);
 }

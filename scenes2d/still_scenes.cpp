@@ -1,31 +1,31 @@
 // still_scenes.cpp - the opening logo, the curtain reveal and the closing picture.
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
 // The logo, shown opaque over the whole screen for 302 frames.
 void LogoScene() {
-    LoadSpritePicture(1, PictureLogo, 0);
+    LoadSpritePicture(LogoSprite, PictureLogo, 0);
     int32_t counter = 0;
     bool done = false;
     do {
         ClearBackBuffer(0);
-        BlitOpaque(1, 0, 0);
+        BlitOpaque(LogoSprite, 0, 0);
         if (counter > 300) done = true;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
         counter = counter + 1;
     } while (!done);
-    ReleaseSprite(1);
+    ReleaseSprite(LogoSprite);
 }
 
 // One more row of the curtain picture per frame, from the top; rows 71 to 299 are slowed
 // by a 50 ms sleep each. Neither clears nor reads the keyboard.
 static void RevealCurtain() {
     for (int rows = 1; rows <= 480; rows++) {
-        SetSpriteClip(3, 0, 0, 640, rows);
-        BlitOpaque(3, 0, 0);
+        SetSpriteClip(CurtainSprite, 0, 0, 640, rows);
+        BlitOpaque(CurtainSprite, 0, 0);
         PresentFrame();
         if (rows > 70 && rows < 300) SleepMs(50);
     }
@@ -37,7 +37,7 @@ void CurtainScene() {
     ClearBackBuffer(0);
     PresentFrame();
     ClearBackBuffer(0);
-    LoadSpritePicture(3, PictureCurtain, 0);
+    LoadSpritePicture(CurtainSprite, PictureCurtain, 0);
     int32_t counter = 0;
     bool done = false;
     do {
@@ -49,17 +49,16 @@ void CurtainScene() {
         }
         counter = counter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
-    ReleaseSprite(3);
+    ReleaseSprite(CurtainSprite);
 }
 
 // The closing picture slides down 2 pixels a frame, from y = 1 to y = 479.
 static void SlideClosingPicture() {
     for (int y = 1; y <= 479; y += 2) {
         ClearBackBuffer(0);
-        BlitOpaque(50, 0, y);
+        BlitOpaque(ClosingSprite, 0, y);
         PresentFrame();
     }
 }
@@ -67,18 +66,17 @@ static void SlideClosingPicture() {
 // The closing picture, held until Escape is released; then it slides off the bottom.
 void ClosingScene() {
     enum { Showing = 0, ScrollRequested = 1, Done = 2 };
-    LoadSpritePicture(50, PictureClosing, 0);
+    LoadSpritePicture(ClosingSprite, PictureClosing, 0);
     int state = Showing;
     while (state != Done) {
         ClearBackBuffer(0);
-        BlitOpaque(50, 0, 0);
+        BlitOpaque(ClosingSprite, 0, 0);
         if (state == ScrollRequested) {
             SlideClosingPicture();
             state = Done;
         }
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) state = ScrollRequested;
+        if (EscapeReleased()) state = ScrollRequested;
     }
-    ReleaseSprite(50);
+    ReleaseSprite(ClosingSprite);
 }

@@ -1,16 +1,17 @@
 // tile_scroller_scene.cpp - rows of tiles sliding sideways.
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
-// Grid cell (row 0..14, column -1..20). Each row takes its tiles from strip 11 + (row AND
-// 3); the tile steps along the strip with the phase and along the diagonal with row and
+// Grid cell (row 0..14, column -1..20). Each row takes its tiles from strip row AND 3; the
+// tile steps along the strip with the phase and along the diagonal with row and
 // column. Odd rows are shifted right by the odd-row offset, even rows by the even-row one.
 void TileCell(int tilePhase, int oddOffset, int evenOffset, int row, int column, int *tile,
               int *slot, int *x, int *y) {
     int offset = (row & 1) ? oddOffset : evenOffset;
     *tile = (tilePhase + column + row) & 31;
-    *slot = 11 + (row & 3);
+    *slot = FirstTileStripSprite + (row & 3);
     *x = 32 * column + offset;
     *y = 32 * row;
 }
@@ -30,10 +31,10 @@ void DrawTileGrid(int tilePhase, int oddOffset, int evenOffset) {
 
 // 302 frames of the sliding grid, each slowed by a 15 ms sleep before its flip.
 void TileScrollerScene() {
-    LoadSpritePicture(11, PictureTilesA, 0);
-    LoadSpritePicture(12, PictureTilesB, 0);
-    LoadSpritePicture(13, PictureTilesC, 0);
-    LoadSpritePicture(14, PictureTilesD, 0);
+    LoadSpritePicture(FirstTileStripSprite + 0, PictureTilesA, 0);
+    LoadSpritePicture(FirstTileStripSprite + 1, PictureTilesB, 0);
+    LoadSpritePicture(FirstTileStripSprite + 2, PictureTilesC, 0);
+    LoadSpritePicture(FirstTileStripSprite + 3, PictureTilesD, 0);
     int tilePhase = 0;
     int oddOffset = 0;
     int evenOffset = 32;
@@ -52,11 +53,9 @@ void TileScrollerScene() {
         if (frameCounter > 300) done = true;
         frameCounter = frameCounter + 1;
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     } while (!done);
-    ReleaseSprite(11);
-    ReleaseSprite(12);
-    ReleaseSprite(13);
-    ReleaseSprite(14);
+    for (int strip = 0; strip < TileStripCount; strip++) {
+        ReleaseSprite(FirstTileStripSprite + strip);
+    }
 }

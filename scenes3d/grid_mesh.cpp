@@ -6,6 +6,7 @@
 
 #include "platform/float_trig.h"
 #include "scenes3d/engine_binding.h"
+#include "state/slots.h"
 
 float WavePhase = 0.0f;
 float WaveColumnFactor = 0.0f;
@@ -160,6 +161,8 @@ int AnimateWave(GridVertex *vertices, MeshTriangle *triangles) {
     }
 
     ComputeGridNormals(vertices, triangles, WaveCells, WaveCells);
-    if (SetMeshData != nullptr) SetMeshData(29, QeltoGridVertices, vertices, WaveVertexCount);
+    if (SetMeshData != nullptr) {
+        SetMeshData(SurfaceMesh, QeltoGridVertices, vertices, WaveVertexCount);
+    }
     return 0;
 }

@@ -10,24 +10,10 @@
 #include "assets/pictures.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 #include "scenes3d/engine_binding.h"
 
 namespace {
-
-// Engine objects, sprite and image slots of the passes.
-constexpr int CubeMesh = 15;
-constexpr int CubeTexture = 28;
-constexpr int CubeMaterial = 20;
-constexpr int CubeEntity = 21;
-constexpr int CubeCamera = 22;
-constexpr int RedLight = 23;
-constexpr int BlueLight = 24;
-constexpr int GreenLight = 25;
-constexpr int SideLight = 26;    // made in pass 1, lives to the end of the program
-constexpr int BottomLight = 27;  // likewise
-constexpr int OverlaySprite = 16;
-constexpr int FaceImage = 18;
-constexpr int FirstSliceSprite = 51;
 
 constexpr int CubeVertexCount = 24;
 constexpr int CubeTriangleCount = 12;
@@ -53,7 +39,7 @@ constexpr int ShortPassLimit = 470;
 constexpr int LongPassLimit = 940;
 
 // Number of slice sprites: the frames that pass 4 remembers.
-int SliceCount = 48;
+int SliceCount = SliceSpriteCount;
 
 // Pass 4: the square rebuilt from bands, newest at the top. Band k (rows 5k..5k + 4 of
 // the square) comes from the frame grabbed k frames before the current slice s.
@@ -68,12 +54,12 @@ void DrawTimeBands(int s) {
     }
 }
 
-// Paints texture 28 white; with the face picture, that picture goes at its top-left
-// corner, the cell of the cube's +y face.
+// Paints the cube's texture white; with the face picture, that picture goes at its
+// top-left corner, the cell of the cube's +y face.
 void PaintCubeTexture(bool withPicture) {
     if (StartPaint(TextureTarget(CubeTexture)) == 0) return;
     FillBox(0, 0, TextureWidth(CubeTexture), TextureHeight(CubeTexture), White);
-    if (withPicture) PaintPicture(FaceImage, 0, 0);
+    if (withPicture) PaintPicture(CubeFaceImage, 0, 0);
     StopPaint();
 }
 
@@ -88,8 +74,8 @@ int SetUpSpinningObject() {
     SetMeshData(CubeMesh, QeltoTriangles, CubeMeshBlock + CubeTrianglesOffset,
                 CubeTriangleCount);
 
-    LoadSpritePicture(OverlaySprite, PictureSpinOverlay);
-    LoadImagePicture(FaceImage, PictureCubeFace);
+    LoadSpritePicture(SpinOverlaySprite, PictureSpinOverlay);
+    LoadImagePicture(CubeFaceImage, PictureCubeFace);
 
     // Plain white until pass 3.
     CreateTexture(CubeTexture, 256, 256);
@@ -103,7 +89,7 @@ int SetUpSpinningObject() {
     MoveCamera(CubeCamera, 0.0f, 0.0f, -450.0f);
     CameraLookAt(CubeCamera, EntityX(CubeEntity), EntityY(CubeEntity), EntityZ(CubeEntity));
 
-    SliceCount = 48;
+    SliceCount = SliceSpriteCount;
     for (int k = 0; k < SliceCount; k++) MakeSprite(FirstSliceSprite + k, GrabSize, GrabSize);
     return 0;
 }
@@ -146,17 +132,16 @@ int RunSpinningObject(int variant) {
             DrawTimeBands(s);
         else
             BlitOpaque(FirstSliceSprite, SlideX, frameCounter);
-        BlitKeyed(OverlaySprite, 0, 0);
+        BlitKeyed(SpinOverlaySprite, 0, 0);
 
         frameCounter = frameCounter + 1;
         if (frameCounter > frameLimit) done = true;
 
         PresentFrame();
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
 
-    // Only the coloured lights of pass 2 go; 26 and 27 stay.
+    // Only the coloured lights of pass 2 go; those of pass 1 stay.
     if (variant == 2) {
         FreeLight(RedLight);
         FreeLight(BlueLight);
@@ -168,10 +153,10 @@ int RunSpinningObject(int variant) {
 int FreeSpinningObject() {
     // The sprites and image are the display service's; they go even without the engine.
     for (int k = 0; k < SliceCount; k++) ReleaseSprite(FirstSliceSprite + k);
-    ReleaseSprite(OverlaySprite);
-    ReleaseImage(FaceImage);
+    ReleaseSprite(SpinOverlaySprite);
+    ReleaseImage(CubeFaceImage);
     if (!EngineLoaded()) return -1;
-    // Texture 28 stays until the engine is unloaded.
+    // The texture stays until the engine is unloaded.
     FreeCamera(CubeCamera);
     FreeMesh(CubeMesh);
     FreeMaterial(CubeMaterial);

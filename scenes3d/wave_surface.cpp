@@ -10,18 +10,10 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#include "state/slots.h"
 #include "scenes3d/engine_binding.h"
 
 namespace {
-
-// Engine objects and the image slot of the scene.
-constexpr int SurfaceImage = 19;
-constexpr int SurfaceMesh = 29;
-constexpr int SurfaceTexture = 30;
-constexpr int SurfaceLight = 31;
-constexpr int SurfaceMaterial = 32;
-constexpr int SurfaceEntity = 33;
-constexpr int SurfaceCamera = 34;
 
 constexpr int GridCells = 30;
 constexpr int GridVertexCount = (GridCells + 1) * (GridCells + 1);  // 961
@@ -105,11 +97,10 @@ int RunWaveSurface() {
         PresentFrame();
         if (frameCounter > LastFrameCount) done = true;
         frameCounter = frameCounter + 1;
-        ReadKeyboard();
-        if (KeyReleased(KeyEscape)) EndProgram();
+        if (EscapeReleased()) EndProgram();
     }
 
-    // Texture 30 stays until the engine is unloaded.
+    // The texture stays until the engine is unloaded.
     ReleaseImage(SurfaceImage);
     FreeMesh(SurfaceMesh);
     FreeCamera(SurfaceCamera);

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace {
 
@@ -33,19 +34,19 @@ void FillEvenPoints() {
 // One dot-morph frame: 3534 dots morphed, rotated, projected and plotted, and the logo.
 void BM_DotMorphFrame(benchmark::State &state) {
     OpenBenchDisplay();
-    LoadSpritePicture(36, PictureDotLogo);
+    LoadSpritePicture(DotLogoSprite, PictureDotLogo);
     ShapeNumber = 2;
     ComputeDotTargets(2);
     for (auto _ : state) {
         ClearBackBuffer(0);
-        BlitOpaque(36, 0, 380);
+        BlitOpaque(DotLogoSprite, 0, 380);
         StartPaint(BackBufferTarget());
         MorphDots();
         PlotDots();
         StopPaint();
         PresentFrame();
     }
-    ReleaseSprite(36);
+    ReleaseSprite(DotLogoSprite);
 }
 BENCHMARK(BM_DotMorphFrame)->Unit(benchmark::kMicrosecond);
 
@@ -73,10 +74,10 @@ void BM_GreetingsFrameFullRing(benchmark::State &state) {
     LightAllGlyphCells();
     BuildScrollPath(1);
     FillEvenPoints();
-    LoadSpritePicture(49, PictureGreetPicture);
-    LoadSpritePicture(48, PictureGreetDot, TextureMode);
-    MakeQuad(48, 48);
-    ResizeQuad(48, 8, 8);
+    LoadSpritePicture(GreetPictureSprite, PictureGreetPicture);
+    LoadSpritePicture(GreetDotSprite, PictureGreetDot, TextureMode);
+    MakeQuad(GreetDotQuad, GreetDotSprite);
+    ResizeQuad(GreetDotQuad, 8, 8);
     const std::string text = GreetingsText;
     int32_t position = 3, offset = 0;
     const int ringX = (int)state.range(0), ringY = (int)state.range(1);
@@ -85,15 +86,15 @@ void BM_GreetingsFrameFullRing(benchmark::State &state) {
         ClearBackBuffer(0);
         FeedScrollColumn(text, &position, &offset);
         ShiftPathDots();
-        SetSpriteClip(49, 0, 0, 160, 120);
-        BlitOpaque(49, 200, 100);
+        SetSpriteClip(GreetPictureSprite, 0, 0, 160, 120);
+        BlitOpaque(GreetPictureSprite, 200, 100);
         BeginQuads();
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
-        DrawPathDots(48, ringX, ringY, 620, 440, 0, 0, 200);
+        DrawPathDots(GreetDotQuad, ringX, ringY, 620, 440, 0, 0, 200);
         EndQuads();
     }
-    ReleaseQuad(48);
-    ReleaseSprite(49);
+    ReleaseQuad(GreetDotQuad);
+    ReleaseSprite(GreetPictureSprite);
 }
 BENCHMARK(BM_GreetingsFrameFullRing)->Args({0, 0})->Args({-300, 200})->Unit(benchmark::kMicrosecond);
 
@@ -104,20 +105,20 @@ void BM_CreditsFrameFullBand(benchmark::State &state) {
     LightAllGlyphCells();
     BuildScrollPath(0);
     FillEvenPoints();
-    MakeSprite(43, 688, 48, TextureMode);
-    LoadSpritePicture(47, PictureTitleDot, TextureMode);
-    MakeQuad(47, 47);
-    ResizeQuad(47, 8, 8);
-    LoadSpritePicture(42, PictureFontStrip);
-    LoadSpritePicture(44, PictureCreditsBackground);
-    LoadSpritePicture(45, PictureCreditsPortrait);
+    MakeSprite(NameBufferSprite, 688, 48, TextureMode);
+    LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
+    MakeQuad(TitleDotQuad, TitleDotSprite);
+    ResizeQuad(TitleDotQuad, 8, 8);
+    LoadSpritePicture(FontStripSprite, PictureFontStrip);
+    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
+    LoadSpritePicture(CreditsPortraitSprite, PictureCreditsPortrait);
     const std::string title = CreditTitles[1], names = CreditNameLines[1];
     int32_t position = 3, offset = 0, shift = 0, namePosition = 2;
     const int h = (int)state.range(0);
     for (auto _ : state) {
         PresentFrame();
         ClearBackBuffer(0);
-        BlitOpaque(44, 0, 0);
+        BlitOpaque(CreditsBackgroundSprite, 0, 0);
         FeedScrollColumn(title, &position, &offset);
         if (position > 20) position = 3;
         ShiftPathDots();
@@ -128,18 +129,18 @@ void BM_CreditsFrameFullBand(benchmark::State &state) {
         }
         DrawNameBuffer(names, namePosition, shift);
         BeginQuads();
-        DrawPathDots(47, 0, 0, 610, 450, 70, -70, 200);
+        DrawPathDots(TitleDotQuad, 0, 0, 610, 450, 70, -70, 200);
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
-        ResizeQuad(43, 640 + 3 * h, h);
-        DrawQuad(43, 0, 330 - h / 2, 255);
+        ResizeQuad(NameQuad, 640 + 3 * h, h);
+        DrawQuad(NameQuad, 0, 330 - h / 2, 255);
         EndQuads();
-        BlitOpaque(45, 28, 115);
+        BlitOpaque(CreditsPortraitSprite, 28, 115);
     }
-    ReleaseQuad(43);
-    ReleaseQuad(47);
-    ReleaseSprite(42);
-    ReleaseSprite(44);
-    ReleaseSprite(45);
+    ReleaseQuad(NameQuad);
+    ReleaseQuad(TitleDotQuad);
+    ReleaseSprite(FontStripSprite);
+    ReleaseSprite(CreditsBackgroundSprite);
+    ReleaseSprite(CreditsPortraitSprite);
 }
 BENCHMARK(BM_CreditsFrameFullBand)->Arg(16)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -150,31 +151,31 @@ void BM_CreditsTitleDots(benchmark::State &state) {
     LightAllGlyphCells();
     BuildScrollPath(0);
     FillEvenPoints();
-    LoadSpritePicture(47, PictureTitleDot, TextureMode);
-    MakeQuad(47, 47);
-    ResizeQuad(47, 8, 8);
-    LoadSpritePicture(44, PictureCreditsBackground);
+    LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
+    MakeQuad(TitleDotQuad, TitleDotSprite);
+    ResizeQuad(TitleDotQuad, 8, 8);
+    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
     for (auto _ : state) {
-        BlitOpaque(44, 0, 0);
+        BlitOpaque(CreditsBackgroundSprite, 0, 0);
         BeginQuads();
-        DrawPathDots(47, 0, 0, 610, 450, 70, -70, 200);
+        DrawPathDots(TitleDotQuad, 0, 0, 610, 450, 70, -70, 200);
         EndQuads();
     }
-    ReleaseQuad(47);
-    ReleaseSprite(44);
+    ReleaseQuad(TitleDotQuad);
+    ReleaseSprite(CreditsBackgroundSprite);
 }
 BENCHMARK(BM_CreditsTitleDots)->Unit(benchmark::kMicrosecond);
 
 void BM_CreditsNameQuad(benchmark::State &state) {
     OpenBenchDisplay();
-    MakeSprite(43, 688, 48, TextureMode);
-    LoadSpritePicture(42, PictureFontStrip);
-    LoadSpritePicture(44, PictureCreditsBackground);
+    MakeSprite(NameBufferSprite, 688, 48, TextureMode);
+    LoadSpritePicture(FontStripSprite, PictureFontStrip);
+    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
     const std::string names = CreditNameLines[1];
     int32_t shift = 0, namePosition = 2;
     const int h = (int)state.range(0);
     for (auto _ : state) {
-        BlitOpaque(44, 0, 0);
+        BlitOpaque(CreditsBackgroundSprite, 0, 0);
         shift += 3;
         if (shift >= 48) {
             shift = 0;
@@ -183,13 +184,13 @@ void BM_CreditsNameQuad(benchmark::State &state) {
         DrawNameBuffer(names, namePosition, shift);
         BeginQuads();
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
-        ResizeQuad(43, 640 + 3 * h, h);
-        DrawQuad(43, 0, 330 - h / 2, 255);
+        ResizeQuad(NameQuad, 640 + 3 * h, h);
+        DrawQuad(NameQuad, 0, 330 - h / 2, 255);
         EndQuads();
     }
-    ReleaseQuad(43);
-    ReleaseSprite(42);
-    ReleaseSprite(44);
+    ReleaseQuad(NameQuad);
+    ReleaseSprite(FontStripSprite);
+    ReleaseSprite(CreditsBackgroundSprite);
 }
 BENCHMARK(BM_CreditsNameQuad)->Arg(16)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 
 namespace {
@@ -24,16 +25,16 @@ void OpenNullDisplay() {
 // particles drawn and moved, and the flip.
 void BM_ParticleFrame(benchmark::State &state) {
     OpenNullDisplay();
-    LoadSpritePicture(4, PictureCover, 0);
-    LoadSpritePicture(2, PictureBand, 0);
+    LoadSpritePicture(CoverSprite, PictureCover, 0);
+    LoadSpritePicture(BandSprite, PictureBand, 0);
     BuildGlowTexture();
     BuildSpeckTexture();
     int column = 0;
     auto frame = [&] {
         PresentFrame();
         ClearBackBuffer(0);
-        BlitOpaque(2, 0, 122);
-        BlitKeyed(4, 0, 0);
+        BlitOpaque(BandSprite, 0, 122);
+        BlitKeyed(CoverSprite, 0, 0);
         column = column < 642 ? column + 1 : 1;
         SpawnParticles(column, 234);
         StepParticles();
@@ -49,7 +50,10 @@ BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
 // Every tile-scroller frame costs the same: 330 clipped opaque tile blits.
 void BM_TileFrame(benchmark::State &state) {
     OpenNullDisplay();
-    for (int slot = 11; slot <= 14; slot++) LoadSpritePicture(slot, slot, 0);
+    const int pictures[TileStripCount] = {PictureTilesA, PictureTilesB, PictureTilesC, PictureTilesD};
+    for (int strip = 0; strip < TileStripCount; strip++) {
+        LoadSpritePicture(FirstTileStripSprite + strip, pictures[strip], 0);
+    }
     int p = 0;
     for (auto _ : state) {
         ClearBackBuffer(0);
@@ -64,16 +68,16 @@ BENCHMARK(BM_TileFrame)->Unit(benchmark::kMicrosecond);
 // Ring frames: two full-screen ring copies and the framing picture twice.
 void BM_RingFrame(benchmark::State &state) {
     OpenNullDisplay();
-    MakeSprite(40, 640, 480, 0);
-    if (StartPaint(SpriteTarget(40))) {
+    MakeSprite(OpaqueRingsSprite, 640, 480, 0);
+    if (StartPaint(SpriteTarget(OpaqueRingsSprite))) {
         for (int n = 300; n >= 20; n -= 20) {
             FillCircle(320, 240, n, 250u * 0x010101u);
             FillCircle(320, 240, n - 10, 0);
         }
         StopPaint();
     }
-    DuplicateSprite(40, 41);
-    LoadSpritePicture(17, PictureFrame, 0);
+    DuplicateSprite(OpaqueRingsSprite, KeyedRingsSprite);
+    LoadSpritePicture(FrameSprite, PictureFrame, 0);
     int i = 0;
     for (auto _ : state) {
         DrawRingFrame(i);
@@ -87,10 +91,10 @@ BENCHMARK(BM_RingFrame)->Unit(benchmark::kMicrosecond);
 // Sine-bar frames: 384 bar blits with a sine each and the keyed framing picture.
 void BM_SineBarFrame(benchmark::State &state) {
     OpenNullDisplay();
-    LoadSpritePicture(17, PictureFrame, 0);
+    LoadSpritePicture(FrameSprite, PictureFrame, 0);
     BuildColourBars();
-    int centreX = (640 - SpriteWidthOf(37)) / 2;
-    int topY = (480 - SpriteHeightOf(37)) / 2 + 85;
+    int centreX = (640 - SpriteWidthOf(BarASprite)) / 2;
+    int topY = (480 - SpriteHeightOf(BarASprite)) / 2 + 85;
     SpinAngle = 0.0f;
     SpinStep = 2.0f;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace {
 
@@ -182,14 +183,14 @@ TEST(DotMorph, SceneRuns702FramesAndTurnsIntoTheSphereOnce) {
     }
 
     // Dot colours come from the picture: dot 59 * px + 58 - py is pixel (px, py).
-    ASSERT_NE(LoadImagePicture(35, PictureDotSource), 0);
-    ASSERT_NE(StartPaint(ImageTarget(35)), 0);
+    ASSERT_NE(LoadImagePicture(DotSourceImage, PictureDotSource), 0);
+    ASSERT_NE(StartPaint(ImageTarget(DotSourceImage)), 0);
     const int pixels[][2] = {{0, 58}, {0, 57}, {17, 30}, {50, 0}};
     for (const auto &p : pixels) {
         EXPECT_EQ((uint32_t)DotCurrent[59 * p[0] + 58 - p[1]][4], ReadPixel(p[0], p[1]));
     }
     StopPaint();
-    ReleaseImage(35);
+    ReleaseImage(DotSourceImage);
     EXPECT_EQ(DotCurrent[3009][4], 0);   // the black dots
 }
 

@@ -7,6 +7,7 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace {
 
@@ -95,14 +96,14 @@ TEST(GlyphCells, HoldTheRenderedCharactersColumnByColumn) {
         for (int x = 0; x < 40; x++) ASSERT_EQ(ReadPixel(x, y), 0u);
     }
     StopPaint();
-    ASSERT_NE(LoadSystemFont(46, "Verdana", 22), 0) << "no system font";
+    ASSERT_NE(LoadSystemFont(GlyphFont, "Verdana", 22), 0) << "no system font";
 
     const char codes[] = {'A', 'G', 'W', '0', ',', 'Z'};
     for (char code : codes) {
         int row = code - 32;
         ClearBackBuffer(0);
         ASSERT_NE(StartPaint(BackBufferTarget()), 0);
-        SetPaintFont(46);
+        SetPaintFont(GlyphFont);
         SetPaintMode(1);
         SetPaintColour(0xFFFFFF);
         PaintText(0, 0, CharFromCode(code));

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void WatchCredits(int frames) {
     if (pass < 1) return;
     KeepPath(pass);
     if (pass < 2000) CreditsSeen[pass] = Credits;
-    if (pass == 1) NameBufferAtPass1 = ReadSpritePixels(43);
+    if (pass == 1) NameBufferAtPass1 = ReadSpritePixels(NameBufferSprite);
 }
 
 class Scrollers : public ::testing::Test {
@@ -216,9 +217,9 @@ TEST_F(Scrollers, FeedOnAnUnusablePathDoesNothing) {
 // Dots are drawn at even points only, clamped into the screen before they are moved.
 TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
     OpenTestDisplay();
-    ASSERT_NE(LoadSpritePicture(48, PictureGreetDot, TextureMode), 0);
-    ASSERT_NE(MakeQuad(48, 48), 0);
-    ResizeQuad(48, 8, 8);
+    ASSERT_NE(LoadSpritePicture(GreetDotSprite, PictureGreetDot, TextureMode), 0);
+    ASSERT_NE(MakeQuad(GreetDotQuad, GreetDotSprite), 0);
+    ResizeQuad(GreetDotQuad, 8, 8);
     PathPointCount = 64;
     const struct { int index; float x, y; int addX, addY; int atX, atY; } cases[] = {
         {0, -50, 100, 0, 0, 0, 100},      // left of the screen: x = 0
@@ -233,7 +234,7 @@ TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
         BeginQuads();
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
         for (const auto &other : cases) PathPoints[other.index].z = other.index == c.index ? 255.0f : 0.0f;
-        DrawPathDots(48, c.addX, c.addY, 620, 440, 0, 0, 200);
+        DrawPathDots(GreetDotQuad, c.addX, c.addY, 620, 440, 0, 0, 200);
         EndQuads();
         ASSERT_NE(StartPaint(BackBufferTarget()), 0);
         int lit = 0, litInside = 0;
@@ -248,7 +249,7 @@ TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
         EXPECT_GT(lit, 10) << c.index;
         EXPECT_EQ(litInside, lit) << c.index;   // all of it in the 8 x 8 square at (atX, atY)
     }
-    ReleaseQuad(48);
+    ReleaseQuad(GreetDotQuad);
 }
 
 // Escape released ends the program from inside a scene: watched in a child process.

@@ -69,6 +69,19 @@ TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot)
     EXPECT_EQ(KeyReleased(KeyEscape), 1);
 }
 
+// The scenes' keyboard test takes its own snapshot: a tap between two tests is seen down
+// by the first and released by the second.
+TEST_F(PlatformTest, EscapeReleasedReadsTheKeyboardThenTestsTheRelease)
+{
+    ForgetEscape();
+    EXPECT_EQ(EscapeReleased(), 0);
+    NullBackendSetKey(KeyEscape, 1);
+    NullBackendSetKey(KeyEscape, 0);
+    EXPECT_EQ(EscapeReleased(), 0);   // the kept tap: down in this snapshot
+    EXPECT_EQ(EscapeReleased(), 1);   // and up in the next
+    EXPECT_EQ(EscapeReleased(), 0);
+}
+
 struct SubstringCase {
     const char *text;
     int start, length;

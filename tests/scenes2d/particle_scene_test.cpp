@@ -33,14 +33,14 @@ protected:
         SceneTest::SetUp();
         BuildGlowTexture();
         BuildSpeckTexture();
-        MakeSprite(4, 640, 480, 0);
+        MakeSprite(CoverSprite, 640, 480, 0);
     }
 };
 
 }  // namespace
 
 TEST_F(ParticleTest, GlowTextureIsRoundedRadialRamp) {
-    PaintTarget glow = SpriteTarget(5);
+    PaintTarget glow = SpriteTarget(GlowSprite);
     EXPECT_EQ(TargetColour(glow, 7, 7), Rgb(112, 28, 7));
     EXPECT_EQ(TargetColour(glow, 8, 7), Rgb(96, 24, 6));
     EXPECT_EQ(TargetColour(glow, 7, 6), Rgb(96, 24, 6));
@@ -153,12 +153,12 @@ TEST_F(ParticleTest, SpawnAppendsRecordsInOrderWithinRanges) {
 
 // Each new record darkens the cover picture once, just below and right of it.
 TEST_F(ParticleTest, SpawnDarkensTheCover) {
-    StartPaint(SpriteTarget(4));
+    StartPaint(SpriteTarget(CoverSprite));
     FillBox(0, 0, 640, 480, Rgb(168, 177, 187));
     StopPaint();
     SpawnParticles(300, 234);
     int darkened = 0;
-    PaintTarget cover = SpriteTarget(4);
+    PaintTarget cover = SpriteTarget(CoverSprite);
     for (int y = 220; y < 260; y++)
         for (int x = 280; x < 330; x++) {
             uint32_t c = TargetColour(cover, x, y);
@@ -215,6 +215,7 @@ TEST_F(SceneTest, ParticleSceneFramesSplitAndHold) {
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(errors, 0);
     EXPECT_GT(RecordCount(ParticleList), 0) << "the records outlive the scene";
-    EXPECT_EQ(SpriteWidthOf(2), 640) << "the band picture stays";
-    for (int slot : {4, 5, 6, 9, 10}) EXPECT_EQ(SpriteWidthOf(slot), 0) << slot;
+    EXPECT_EQ(SpriteWidthOf(BandSprite), 640) << "the band picture stays";
+    for (int slot : {CoverSprite, GlowSprite, SpeckSprite, CoverTopSprite, CoverBottomSprite})
+        EXPECT_EQ(SpriteWidthOf(slot), 0) << slot;
 }

@@ -29,14 +29,14 @@ TEST(SineDeg, FloatRadiansWithUnroundedProduct) {
 }
 
 // 502 frames; frame i shows the opaque ring copy at its position (sampled where the
-// framing picture is black and the keyed copy is black too); sprite 17 stays loaded.
+// framing picture is black and the keyed copy is black too); the framing picture stays loaded.
 TEST_F(SceneTest, RingSceneFramesAndSlots) {
     PictureColours frame17 = ReadPicture(PictureFrame);
     ASSERT_EQ(frame17.width, 640);
     // The ring picture as painted: near-white between radii n - 10 and n (n = 20..300).
     auto ring = [](int x, int y) -> uint32_t {
         if (x < 0 || x >= 640 || y < 0 || y >= 480) return 0u;
-        return TargetColour(SpriteTarget(40), x, y);
+        return TargetColour(SpriteTarget(OpaqueRingsSprite), x, y);
     };
     int errors = 0, compared = 0;
     bool ringPictureChecked = false;
@@ -67,7 +67,7 @@ TEST_F(SceneTest, RingSceneFramesAndSlots) {
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(errors, 0);
     EXPECT_GT(compared, 1000);
-    EXPECT_EQ(SpriteWidthOf(17), 640) << "the framing picture stays for the sine bars";
-    EXPECT_EQ(SpriteWidthOf(40), 0);
-    EXPECT_EQ(SpriteWidthOf(41), 0);
+    EXPECT_EQ(SpriteWidthOf(FrameSprite), 640) << "the framing picture stays for the sine bars";
+    EXPECT_EQ(SpriteWidthOf(OpaqueRingsSprite), 0);
+    EXPECT_EQ(SpriteWidthOf(KeyedRingsSprite), 0);
 }

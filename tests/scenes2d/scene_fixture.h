@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "assets/pictures.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 
 namespace scenetest {
 
@@ -80,6 +83,14 @@ inline void ScriptEscape(int frame, int down, int up) {
     if (frame == up) NullBackendSetKey(KeyEscape, 0);
 }
 
+// A scene that ends the program where its test does not expect it: the test process must
+// not end quietly with code 0, which would pass it unchecked.
+inline void UnexpectedEnd() {
+    std::fprintf(stderr, "the program ended (EndProgram) in the middle of a test\n");
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
 }  // namespace scenetest
 
 // Each test starts with a fresh display, a fixed seed, an empty particle list and no hooks.
@@ -91,6 +102,7 @@ protected:
         hooked.Presented = scenetest::HookPresented;
         hooked.Sleep = scenetest::HookSleep;
         SetPlatformBackend(&hooked);
+        SetEndProgramHandler(scenetest::UnexpectedEnd);
         NullBackendReset();
         ASSERT_NE(OpenDisplay(640, 480, 32, "test"), 0);
         SeedRandom(1);

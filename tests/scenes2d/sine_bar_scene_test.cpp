@@ -19,12 +19,12 @@ TEST(SineBarX, ListedFrames) {
     EXPECT_EQ(SineBarX(80, 0.0f, 2.0f, 45, 2.0, 262), 262) << "phase 180 degrees";
 }
 
-// The rings leave sprite 17 loaded; the bars draw under it and release it. Rows 89 and 90
+// The rings leave the framing picture loaded; the bars draw under it and release it. Rows 89 and 90
 // of a frame hold the k = 1 copies under the framing picture, and from row 343 down the
 // k = 128 copies stand.
 TEST_F(SceneTest, SineBarSceneAfterRings) {
     RingScene();
-    ASSERT_EQ(SpriteWidthOf(17), 640);
+    ASSERT_EQ(SpriteWidthOf(FrameSprite), 640);
     PictureColours frame17 = ReadPicture(PictureFrame);
     SpinAngle = 123.0f;  // left over from the 3D scenes: reset by the scene
     SpinStep = 7.0f;

@@ -1,4 +1,4 @@
-// still_scenes_test.cpp - frame counts, sleeps and pictures of the logo, curtain and closing scenes.
+// still_scenes_test.cpp - frame counts, sleeps, pictures and Escape of the logo, curtain and closing scenes.
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,28 +22,29 @@ TEST_F(SceneTest, LogoShowsThePictureFor302Frames) {
     EXPECT_EQ(PresentCount, 302);
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(SpriteWidthOf(1), 0) << "the logo sprite is released";
+    EXPECT_EQ(SpriteWidthOf(LogoSprite), 0) << "the logo sprite is released";
 }
 
-// Escape released during the logo ends the program (exit code 0) after the frame in which
-// the release is seen; run in a child so that this process lives on.
-TEST_F(SceneTest, EscapeDuringLogoEndsTheProgram) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "runs the scene in a forked child, and Windows has no fork; the headless "
-                    "runner's Escape tests (runner_tests) show the same end as a whole process";
-#else
+namespace {
+
+#if !defined(_WIN32)
+// Runs the scene in a child with Escape down for the snapshot after frame `down` and up
+// for the one after `up`; yields how many frames it presented before the program ended
+// with code 0, or -1 when it ended otherwise or the scene returned.
+int PresentsBeforeTheEnd(void (*scene)(), int down, int up) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return -1;
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
         close(fds[0]);
+        SetEndProgramHandler(nullptr);   // here the end is expected
         OnPresented = [&](int index, const PixelSurface *) {
-            ScriptEscape(index, 10, 12);
+            ScriptEscape(index, down, up);
             int count = index + 1;
             if (write(fds[1], &count, sizeof count) != sizeof count) _exit(4);
         };
-        LogoScene();
+        scene();
         _exit(3);  // the scene returned: Escape was not acted on
     }
     close(fds[1]);
@@ -51,10 +52,32 @@ TEST_F(SceneTest, EscapeDuringLogoEndsTheProgram) {
     while (read(fds[0], &count, sizeof count) == sizeof count) last = count;
     close(fds[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(last, 13) << "ends after the frame whose keyboard test sees the release";
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return last;
+}
+#endif
+
+}  // namespace
+
+// Escape released ends the program (exit code 0) after the frame whose keyboard test sees
+// the release. A release made while the curtain is revealed, which reads no keys, is seen
+// by the first two tests after it (down, then up): 1 black frame, 480 reveal frames, 2 more.
+// Run in a child so that this process lives on.
+TEST_F(SceneTest, EscapeReleasedEndsTheProgram) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "runs the scene in a forked child, and Windows has no fork; the headless "
+                    "runner's Escape tests (runner_tests) show the same end as a whole process";
+#else
+    const struct {
+        const char *scene;
+        void (*run)();
+        int down, up, presents;
+    } cases[] = {
+        {"logo", LogoScene, 10, 12, 13},
+        {"curtain, inside the reveal", CurtainScene, 100, 120, 483},
+    };
+    for (const auto &c : cases) EXPECT_EQ(PresentsBeforeTheEnd(c.run, c.down, c.up), c.presents) << c.scene;
 #endif
 }
 
@@ -64,7 +87,6 @@ TEST_F(SceneTest, CurtainRevealsRowByRowThenHolds) {
     // Frame k (1..480) shows the top k rows of the picture over black.
     int revealErrors = 0;
     OnPresented = [&](int index, const PixelSurface *frame) {
-        ScriptEscape(index, 100, 120);  // inside the reveal: never seen
         int rows = index <= 480 ? index : 480;
         if (index % 47 != 0 && index != 480 && index != 781) return;
         for (int y = 0; y < 480; y += 7)
@@ -84,7 +106,7 @@ TEST_F(SceneTest, CurtainRevealsRowByRowThenHolds) {
     EXPECT_EQ(Sleeps, std::vector<int>(229, 50));
     EXPECT_EQ(NullBackendClockMs(), 229u * 50u);
     EXPECT_EQ(revealErrors, 0);
-    EXPECT_EQ(SpriteWidthOf(3), 0);
+    EXPECT_EQ(SpriteWidthOf(CurtainSprite), 0);
 }
 
 TEST_F(SceneTest, ClosingSlidesDownAfterTheEscapeReleaseAndReturns) {
@@ -110,7 +132,7 @@ TEST_F(SceneTest, ClosingSlidesDownAfterTheEscapeReleaseAndReturns) {
     EXPECT_EQ(PresentCount, 8 + 240 + 1);
     EXPECT_TRUE(Sleeps.empty());
     EXPECT_EQ(errors, 0);
-    EXPECT_EQ(SpriteWidthOf(50), 0);
+    EXPECT_EQ(SpriteWidthOf(ClosingSprite), 0);
 }
 
 // A held key does nothing until it is released.

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
+#include "state/slots.h"
 #include "scenes3d/engine_binding.h"
 #include "scenes3d/scenes3d.h"
 
@@ -149,7 +150,6 @@ int Mismatches(const Snapshot &a, const Snapshot &b) {
 // One run of the whole spinning-object stretch, recorded once per process.
 // ---------------------------------------------------------------------------------------
 
-constexpr int SliceCount = 48;
 constexpr int SlideFrame = 300;       // a frame of pass 0 with the square wholly on screen
 constexpr int LateBandFrame = 60;     // a frame of pass 4 with every band filled
 
@@ -160,9 +160,9 @@ struct SpinRecord {
     Snapshot overlay;
     Snapshot textureAfterSetUp, textureAfterPass3, faceImage;
     Snapshot slideFrame, slideSprite;          // pass 0, frame SlideFrame
-    Snapshot firstBandFrame, firstBandSprites[2];  // pass 4, frame 1: sprites 51 and 52
+    Snapshot firstBandFrame, firstBandSprites[2];  // pass 4, frame 1: the first two slices
     Snapshot lateBandFrame;                    // pass 4, frame LateBandFrame
-    std::vector<Snapshot> lateBandSprites;     // sprites 51..98 on that frame
+    std::vector<Snapshot> lateBandSprites;     // every slice on that frame
 };
 
 const SpinRecord &RunSpinningStretch() {
@@ -171,8 +171,8 @@ const SpinRecord &RunSpinningStretch() {
     record.ran = true;
     SpinAngle = 0.0f;
     SetUpSpinningObject();
-    record.overlay = FromTarget(SpriteTarget(16), 640, 480);
-    record.textureAfterSetUp = FromTexture(28);
+    record.overlay = FromTarget(SpriteTarget(SpinOverlaySprite), 640, 480);
+    record.textureAfterSetUp = FromTexture(CubeTexture);
     for (int pass = 0; pass < 5; pass++) {
         int frame = 0;
         OnFrame = [&](const PixelSurface *shown) {
@@ -180,25 +180,25 @@ const SpinRecord &RunSpinningStretch() {
             auto shot = [&] { return FromSurface(shown->pixels, shown->width, shown->height, shown->pitch); };
             if (pass == 0 && frame == SlideFrame) {
                 record.slideFrame = shot();
-                record.slideSprite = FromTarget(SpriteTarget(51), 240, 240);
+                record.slideSprite = FromTarget(SpriteTarget(FirstSliceSprite), 240, 240);
             }
             if (pass == 4 && frame == 1) {
                 record.firstBandFrame = shot();
-                record.firstBandSprites[0] = FromTarget(SpriteTarget(51), 240, 240);
-                record.firstBandSprites[1] = FromTarget(SpriteTarget(52), 240, 240);
+                record.firstBandSprites[0] = FromTarget(SpriteTarget(FirstSliceSprite), 240, 240);
+                record.firstBandSprites[1] = FromTarget(SpriteTarget(FirstSliceSprite + 1), 240, 240);
             }
             if (pass == 4 && frame == LateBandFrame) {
                 record.lateBandFrame = shot();
-                for (int k = 0; k < SliceCount; k++)
-                    record.lateBandSprites.push_back(FromTarget(SpriteTarget(51 + k), 240, 240));
+                for (int k = 0; k < SliceSpriteCount; k++)
+                    record.lateBandSprites.push_back(FromTarget(SpriteTarget(FirstSliceSprite + k), 240, 240));
             }
         };
         record.frames[pass] = CountFrames([pass] { RunSpinningObject(pass); });
         OnFrame = nullptr;
         record.angle[pass] = SpinAngle;
         if (pass == 3) {
-            record.textureAfterPass3 = FromTexture(28);
-            record.faceImage = FromTarget(ImageTarget(18), 85, 85);
+            record.textureAfterPass3 = FromTexture(CubeTexture);
+            record.faceImage = FromTarget(ImageTarget(CubeFaceImage), 85, 85);
         }
     }
     FreeSpinningObject();
@@ -256,20 +256,20 @@ TEST(SpinningObject, TimeBandsComeFromOlderFrames) {
     REQUIRE_DISPLAY();
     const SpinRecord &record = RunSpinningStretch();
 
-    // First frame of pass 4: band 0 from the new grab (sprite 52), band 1 from the last
-    // frame of pass 3 (sprite 51), the other bands still black.
+    // First frame of pass 4: band 0 from the new grab (the second slice), band 1 from the
+    // last frame of pass 3 (the first slice), the other bands still black.
     ASSERT_TRUE(record.firstBandSprites[1].AnyLit()) << "the cube was not rendered";
     std::vector<Blit> first = {{&record.firstBandSprites[1], 0, 5, 110, 100},
                                {&record.firstBandSprites[0], 5, 5, 110, 105}};
-    for (int k = 2; k < SliceCount; k++) first.push_back({nullptr, 5 * k, 5, 110, 100 + 5 * k});
+    for (int k = 2; k < SliceSpriteCount; k++) first.push_back({nullptr, 5 * k, 5, 110, 100 + 5 * k});
     EXPECT_EQ(Mismatches(record.firstBandFrame, Compose(first, record.overlay)), 0);
 
     // Later every band holds a frame: band k from slice s - k (wrapping), s = frame % 48.
-    ASSERT_EQ(record.lateBandSprites.size(), static_cast<size_t>(SliceCount));
-    int s = LateBandFrame % SliceCount;
+    ASSERT_EQ(record.lateBandSprites.size(), static_cast<size_t>(SliceSpriteCount));
+    int s = LateBandFrame % SliceSpriteCount;
     std::vector<Blit> late;
-    for (int k = 0; k < SliceCount; k++) {
-        int t = ((s - k) % SliceCount + SliceCount) % SliceCount;
+    for (int k = 0; k < SliceSpriteCount; k++) {
+        int t = ((s - k) % SliceSpriteCount + SliceSpriteCount) % SliceSpriteCount;
         late.push_back({&record.lateBandSprites[t], 5 * k, 5, 110, 100 + 5 * k});
     }
     EXPECT_EQ(Mismatches(record.lateBandFrame, Compose(late, record.overlay)), 0);
@@ -324,11 +324,11 @@ TEST_P(WaveSurfaceRun, RunsItsFramesWithAWholeNumberPhase) {
     EXPECT_EQ(WaveAmplitude, 2.0f);
     EXPECT_TRUE(middle.AnyLit()) << "the surface was not rendered";
 
-    // Texture 30 outlives the scene and carries the surface picture.
+    // The surface texture outlives the scene and carries the surface picture.
     ASSERT_NE(LoadImagePicture(200, PictureWaveSurface), 0);
     Snapshot picture = FromTarget(ImageTarget(200), 256, 256);
     ReleaseImage(200);
-    EXPECT_EQ(Mismatches(FromTexture(30), picture), 0);
+    EXPECT_EQ(Mismatches(FromTexture(SurfaceTexture), picture), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartPhases, WaveSurfaceRun, ::testing::Values(360, 358));

@@ -2,9 +2,8 @@
 #include "tools/capture/capture_options.h"
 
 #include <charconv>
+#include <iterator>
 #include <string_view>
-
-#include "runner/demo_options.h"
 
 namespace {
 
@@ -72,70 +71,57 @@ bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
 bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error) {
     bool sawVideoOnly = false;   // --scale or --ffmpeg, which mean nothing without --video
     for (int i = 1; i < argc; ++i) {
-        std::string_view name, value;
-        // Both "--name value" and "--name=value".
-        const bool inlineValue = SplitOptionWord(argv[i], &name, &value);
-        if (name == "--help" || name == "--version") {
-            if (inlineValue) {
-                *error = "option " + std::string(name) + " takes no value";
-                return false;
-            }
-            (name == "--help" ? options->help : options->version) = true;
-            continue;
-        }
-        const bool known = name == "--out" || name == "--frames" || name == "--trace" ||
-                           name == "--seed" || name == "--escape" || name == "--close-after" ||
-                           name == "--lib-dir" || name == "--max-frames" || name == "--pictures" ||
-                           name == "--video" || name == "--ffmpeg" || name == "--scale";
-        if (!known) {
-            *error = "unknown option " + std::string(argv[i]);
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                *error = "option " + std::string(name) + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
+        std::string_view value;
+        const OptionInfo *option = ReadOption(CaptureOptionTable, std::size(CaptureOptionTable),
+                                              argc, argv, &i, &value, error);
+        if (option == nullptr) return false;
         bool good = true;
         long number = 0;
-        if (name == "--out") {
+        switch (option->id) {
+        case CaptureHelp: options->help = true; break;
+        case CaptureVersion: options->version = true; break;
+        case CaptureOut:
             options->outFolder = value;
             good = !value.empty();
-        } else if (name == "--frames") {
-            good = ParseFrameList(value, options);
-        } else if (name == "--trace") {
+            break;
+        case CaptureFrames: good = ParseFrameList(value, options); break;
+        case CaptureTrace:
             options->traceFile = value;
             good = !value.empty();
-        } else if (name == "--seed") {
+            break;
+        case CaptureSeed:
             good = ParseNumber(value, 0xFFFFFFFFL, &number);
             options->seed = static_cast<uint32_t>(number);
-        } else if (name == "--escape") {
-            good = ParseEscapeList(value, options);
-        } else if (name == "--close-after") {
-            good = ParseNumber(value, FrameLimit, &options->closeAfter);
-        } else if (name == "--lib-dir") {
+            break;
+        case CaptureEscape: good = ParseEscapeList(value, options); break;
+        case CaptureCloseAfter: good = ParseNumber(value, FrameLimit, &options->closeAfter); break;
+        case CaptureLibDir:
             options->libraryFolder = value;
             good = !value.empty();
-        } else if (name == "--max-frames") {
+            break;
+        case CaptureMaxFrames:
             good = ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
-        } else if (name == "--pictures") {
+            break;
+        case CapturePictures:
             options->picturesFolder = value;
             good = !value.empty();
-        } else if (name == "--video") {
+            break;
+        case CaptureVideo:
             options->videoFile = value;
             good = !value.empty();
-        } else if (name == "--ffmpeg") {
+            break;
+        case CaptureFfmpeg:
             options->ffmpegProgram = value;
             good = !value.empty();
             sawVideoOnly = true;
-        } else if (name == "--scale") {
+            break;
+        case CaptureScale:
             good = ParseNumber(value, MaxScale, &options->scale) && options->scale >= 1;
             sawVideoOnly = true;
+            break;
         }
         if (!good) {
-            *error = "bad value for " + std::string(name) + ": '" + std::string(value) + "'";
+            *error = BadOptionValue(*option, value);
             return false;
         }
     }
@@ -160,29 +146,13 @@ bool FrameWanted(const CaptureOptions &options, long frame) {
 }
 
 const char *CaptureUsage() {
-    return "Usage: velkaroshin-capture [OPTION]...\n"
-           "Runs the Velkaroshin demo headless on a virtual 60 Hz clock: saves frames,\n"
-           "writes a trace, or films the whole run with its music.\n"
-           "\n"
-           "  --out DIR              folder for saved frames (made if missing)\n"
-           "  --frames LIST|all      frames to save as DIR/frame-NNNNNN.png: numbers and\n"
-           "                         ranges a-b, comma-separated; 0 is the first presented\n"
-           "  --trace FILE           write the run as JSON lines (steps, boxes, sleeps,\n"
-           "                         sound-library calls, end)\n"
-           "  --seed N               seed of the random numbers (default 1)\n"
-           "  --escape A:B[,A:B...]  Escape down while A <= frames presented < B\n"
-           "  --close-after N        frames of the closing picture before its scroll\n"
-           "                         (default 300)\n"
-           "  --lib-dir DIR          folder of the engine and sound libraries and the\n"
-           "                         modules (default: the program's own)\n"
-           "  --max-frames N         end the run once N frames are presented\n"
-           "  --pictures DIR         write every carried picture as DIR/picture-NN.bmp and exit\n"
-           "  --video FILE           film the run with its music (.mp4, .mkv or .mov)\n"
-           "  --scale N              enlarge the video's frames N times (1 to 4; with --video)\n"
-           "  --ffmpeg PATH          the ffmpeg program to encode with (with --video)\n"
-           "  --help                 print this help and exit\n"
-           "  --version              print the version and exit\n"
-           "\n"
-           "Exit status: 0 when the run ended (or help or version was printed),\n"
-           "2 for a bad option or a video that cannot be written.\n";
+    static const std::string usage = OptionUsage(
+        "Usage: velkaroshin-capture [OPTION]...\n"
+        "Runs the Velkaroshin demo headless on a virtual 60 Hz clock: saves frames,\n"
+        "writes a trace, or films the whole run with its music.\n",
+        CaptureOptionTable, std::size(CaptureOptionTable), 25,
+        "Exit status: 0 when the run ended (or help or version was printed),\n"
+        "1 when a picture of --pictures cannot be written, 2 for a bad option or\n"
+        "a folder, trace or video that cannot be made or written.\n");
+    return usage.c_str();
 }

@@ -5,6 +5,38 @@
 #include <string>
 #include <vector>
 
+#include "runner/demo_options.h"
+
+enum CaptureOptionId {
+    CaptureOut, CaptureFrames, CaptureTrace, CaptureSeed, CaptureEscape, CaptureCloseAfter,
+    CaptureLibDir, CaptureMaxFrames, CapturePictures, CaptureVideo, CaptureScale, CaptureFfmpeg,
+    CaptureHelp, CaptureVersion,
+};
+
+// Every option of the headless runner, in the order the usage lists them.
+inline constexpr OptionInfo CaptureOptionTable[] = {
+    {CaptureOut, "--out", "DIR", "folder for saved frames (made if missing)"},
+    {CaptureFrames, "--frames", "LIST|all",
+     "frames to save as DIR/frame-NNNNNN.png: numbers and ranges a-b, comma-separated; 0 is "
+     "the first presented"},
+    {CaptureTrace, "--trace", "FILE",
+     "write the run as JSON lines (steps, boxes, sleeps, sound-library calls, end)"},
+    {CaptureSeed, "--seed", "N", "seed of the random numbers (default 1)"},
+    {CaptureEscape, "--escape", "A:B[,A:B...]", "Escape down while A <= frames presented < B"},
+    {CaptureCloseAfter, "--close-after", "N",
+     "frames of the closing picture before its scroll (default 300)"},
+    {CaptureLibDir, "--lib-dir", "DIR",
+     "folder of the engine and sound libraries and the modules (default: the program's own)"},
+    {CaptureMaxFrames, "--max-frames", "N", "end the run once N frames are presented"},
+    {CapturePictures, "--pictures", "DIR",
+     "write the pictures as DIR/picture-NN.bmp and exit"},
+    {CaptureVideo, "--video", "FILE", "film the run with its music (.mp4, .mkv or .mov)"},
+    {CaptureScale, "--scale", "N", "enlarge the video N times, 1 to 4 (with --video)"},
+    {CaptureFfmpeg, "--ffmpeg", "PATH", "the ffmpeg program to encode with (with --video)"},
+    {CaptureHelp, "--help", nullptr, "print this help and exit"},
+    {CaptureVersion, "--version", nullptr, "print the version and exit"},
+};
+
 struct FrameRange {
     long first;
     long last;   // inclusive
