@@ -34,6 +34,7 @@ bool SoundLibraryOpen();
 void CloseSoundLibrary();
 
 // The headless runner's hold: opens the library and binds the two exports of
-// MODPLAY_OFFLINE_EXPORTS; it is never closed. False, with a one-line reason in *error, when
-// the file cannot be opened or lacks one of them.
+// MODPLAY_OFFLINE_EXPORTS; it is kept until the process ends (a second call replaces it).
+// False, with a one-line reason in *error and those pointers null, when the file cannot be
+// opened or lacks one of them.
 bool OpenOfflineSoundLibrary(std::string *error);
