@@ -119,9 +119,7 @@ TEST_F(Bindings, SoundIsRefusedWhenTheFileIsMissingOrNotTheSoundLibrary) {
         EXPECT_EQ(PlayingBound(), 0) << c.folder;
         std::string error;
         EXPECT_FALSE(OpenOfflineSoundLibrary(&error)) << c.folder;
-#if !defined(_WIN32)   // Windows does not open the copy at all: its SDL2.dll is not beside it
         EXPECT_EQ(error, c.reason);
-#endif
         EXPECT_EQ(OfflineBound(), 0) << c.folder;
     }
 }

@@ -109,24 +109,32 @@ protected:
     std::string Work;
 };
 
-TEST_F(Runner, EngineLibraryMissingShowsOnlyItsMessage) {
-    std::string lib = LibraryFolderWith({LibraryFileName("modplay")});
-    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
-    EXPECT_TRUE(EventsOf(run, "sound").empty());
-    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
-    EXPECT_EQ(run.events.back().frame, 0);
-}
-
-TEST_F(Runner, SoundLibraryMissingStopsBeforeTheDisplay) {
-    std::string lib = LibraryFolderWith({LibraryFileName("qelto")});
-    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
-    EXPECT_TRUE(EventsOf(run, "sound").empty());
-    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
-    EXPECT_EQ(run.events.back().frame, 0);   // nothing presented
+TEST_F(Runner, ALibraryMissingOrNotWholeShowsOnlyItsMessage) {
+    // The library folder's files, each a copy of the build's library named (the real one, or
+    // the other library under its name, which lacks every export the binding wants).
+    struct Case {
+        std::vector<std::pair<const char *, const char *>> files;   // {copy of, as}
+        const char *box;
+    };
+    const Case cases[] = {
+        {{{"modplay", "modplay"}}, "qelto.dll/0"},                      // no engine library
+        {{{"qelto", "qelto"}}, "Finit/0"},                              // no sound library
+        {{{"modplay", "qelto"}, {"modplay", "modplay"}}, "qelto.dll/0"},   // not the engine
+        {{{"qelto", "qelto"}, {"qelto", "modplay"}}, "Finit/0"},           // not the sound library
+    };
+    for (const Case &c : cases) {
+        const std::string folder = Work + "/lib";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto &[real, as] : c.files)
+            std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(real), folder + "/" + LibraryFileName(as));
+        CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(folder));
+        ExpectCleanEnd(run);
+        EXPECT_EQ(BoxesOf(run), std::vector<std::string>{c.box});
+        EXPECT_TRUE(EventsOf(run, "sound").empty()) << c.box;
+        EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
+        EXPECT_EQ(run.events.back().frame, 0) << c.box;   // nothing presented
+    }
 }
 
 TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded) {
