@@ -1,7 +1,7 @@
 // qelto_exports.h - the one list of what the engine library libqelto.so exports.
 //
 // The engine defines every entry as an extern "C" function of that name; the program's
-// binding (scenes3d/engine_binding.*) looks each one up by name at run time. Both sides
+// binding (bindings/engine_binding.*) looks each one up by name at run time. Both sides
 // expand QELTO_EXPORTS, so the list cannot drift apart.
 //
 // Numbers, sizes and colours are 32-bit integers (colour: red + green * 256 +

@@ -1,5 +1,5 @@
-// libraries.cpp - the program's folder and run-time libraries: SDL's loader on Linux, the
-// Windows loader with an absolute path on Windows.
+// libraries.cpp - the program's folder, the library folder and run-time libraries: SDL's
+// loader on Linux, the Windows loader with an absolute path on Windows.
 #include "platform/libraries.h"
 
 #include "platform/platform_internal.h"
@@ -10,6 +10,12 @@
 #include <SDL.h>
 #endif
 
+namespace {
+
+std::string ChosenFolder;   // "": the executable's folder
+
+}  // namespace
+
 std::string AsFolder(const std::string &folder)
 {
     if (folder.empty() || folder.back() == '/') return folder;
@@ -18,6 +24,14 @@ std::string AsFolder(const std::string &folder)
 #endif
     return folder + '/';
 }
+
+std::string LibraryFolder()
+{
+    if (!ChosenFolder.empty()) return ChosenFolder;
+    return ProgramFolder();
+}
+
+void SetLibraryFolder(const char *folder) { ChosenFolder = AsFolder(folder != nullptr ? folder : ""); }
 
 #if defined(_WIN32)
 

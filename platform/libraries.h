@@ -1,10 +1,15 @@
-// libraries.h - the program's own folder, and run-time libraries opened from it.
+// libraries.h - the program's own folder, the library folder, and run-time libraries
+// opened from it.
 //
-// The runner opens the engine and sound libraries, and the headless runner its own hold on
-// the sound library, only through these procedures and only by absolute path: the system's
-// search path (the working folder, PATH, LD_LIBRARY_PATH) is never asked, so a file of the
-// same name planted there is never the one loaded. On Windows the libraries that a library
-// itself imports (SDL2.dll) come from the executable's folder.
+// The engine and sound libraries are opened only through OpenLibrary and only by absolute
+// path (platform/library_binder.h binds their exports): the system's search path (the
+// working folder, PATH, LD_LIBRARY_PATH) is never asked, so a file of the same name planted
+// there is never the one loaded. On Windows the libraries that a library itself imports
+// (SDL2.dll) come from the executable's folder.
+//
+// OpenLibrary, LibraryExport and CloseLibrary are the only calls that reach the system's
+// loader. A build that links the libraries into the program instead replaces these three
+// with a lookup in a table of the linked exports; nothing above them changes.
 #pragma once
 
 #include <string>
@@ -17,6 +22,14 @@ std::string AsFolder(const std::string &folder);
 // True for a path that names the same file whatever the working folder is: "/..." on
 // Linux; "C:\..." (or "C:/...") and "\\server\share\..." on Windows.
 bool IsAbsolutePath(const std::string &path);
+// The folder the engine and sound libraries are opened from and the two modules read from,
+// ending in a folder separator: the one SetLibraryFolder chose, else ProgramFolder() ("" when
+// that cannot be found).
+std::string LibraryFolder();
+// Chooses the library folder (an absolute path, with or without a separator at its end);
+// nullptr or "" goes back to the executable's folder. The headless runner's --lib-dir.
+void SetLibraryFolder(const char *folder);
+
 // The file name of one of the program's run-time libraries: "libqelto.so" on Linux,
 // "qelto.dll" on Windows, for the name "qelto".
 std::string LibraryFileName(const char *name);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "bindings/engine_binding.h"
 #include "platform/backend.h"
 #include "runner/demo_options.h"
 #include "runner/runner.h"
-#include "scenes3d/engine_binding.h"
 
 namespace {
 
@@ -48,6 +48,6 @@ int main(int argc, char **argv) {
     if (options.stats) SetShutdownObserver(PrintStats);
     PrepareProgram();
     // Where the screen opens; the default is the whole first display.
-    if (PlaceScreen3D != nullptr) PlaceScreen3D(options.display, options.window ? 1 : 0);
+    if (qelto::PlaceScreen3D != nullptr) qelto::PlaceScreen3D(options.display, options.window ? 1 : 0);
     RunSequence();
 }

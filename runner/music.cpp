@@ -2,107 +2,69 @@
 // modplay.dll on Windows).
 #include "runner/music.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
+#include "bindings/sound_binding.h"
 #include "platform/libraries.h"
 #include "platform/platform.h"
-#include "state/program_state.h"
-#include "runner/runner.h"
-#include "sound/modplay_exports.h"
 
 namespace {
 
-// One pointer per export of the sound library, named as the export with a Call prefix.
-#define MODPLAY_POINTER(ret, name, params) ret(*Call##name) params = nullptr;
-MODPLAY_EXPORTS(MODPLAY_POINTER)
-#undef MODPLAY_POINTER
-
-void *SoundLibrary = nullptr;      // the opened sound library
-bool SoundOutputOpen = false;      // FSOUND_Init succeeded and FSOUND_Close was not called
+int32_t MusicVolume = 0;          // 0..256, master volume of the playing module
+int32_t SongHandle = 0;           // the module the sound library plays, 0 = none
+bool SoundOutputOpen = false;     // FSOUND_Init succeeded and FSOUND_Close was not called
 void (*CallObserver)(const SoundCall &) = nullptr;
 
 constexpr int MessageStopIcon = 16;
 
-void Observe(const char *name, int count, const SoundArgument *arguments, int hasResult,
-             int result) {
-    if (CallObserver == nullptr) return;
-    SoundCall call{name, count, {}, hasResult, result};
-    for (int i = 0; i < count && i < 3; ++i) call.arguments[i] = arguments[i];
-    CallObserver(call);
+// An argument as the observer is told it. A path into the library folder (a module that
+// PlayModule loads by its full path) is told by its name there, the name PlayModule was given.
+SoundArgument Told(int number) { return SoundArgument{number, nullptr}; }
+SoundArgument Told(const char *text) {
+    const std::string folder = LibraryFolder();
+    if (!folder.empty() && std::strncmp(text, folder.c_str(), folder.size()) == 0) text += folder.size();
+    return SoundArgument{0, text};
 }
 
-// The six calls, each reported to the observer with its arguments and result.
-int SoundInit(int mixrate, int channels, int flags) {
-    int result = CallFSOUND_Init(mixrate, channels, flags);
-    SoundArgument arguments[3] = {{mixrate, nullptr}, {channels, nullptr}, {flags, nullptr}};
-    Observe("FSOUND_Init", 3, arguments, 1, result);
-    return result;
+// Calls an export of the sound library, then tells the observer the call: its name, its
+// arguments and its result (none for an export that returns nothing).
+template <typename Result, typename... Parameters>
+Result CallAndTell(const char *name, Result (*function)(Parameters...), std::type_identity_t<Parameters>... arguments) {
+    static_assert(sizeof...(Parameters) <= 3, "a SoundCall holds three arguments");
+    constexpr int count = static_cast<int>(sizeof...(Parameters));
+    if constexpr (std::is_void_v<Result>) {
+        function(arguments...);
+        if (CallObserver != nullptr) CallObserver(SoundCall{name, count, {Told(arguments)...}, 0, 0});
+    } else {
+        Result result = function(arguments...);
+        if (CallObserver != nullptr) CallObserver(SoundCall{name, count, {Told(arguments)...}, 1, result});
+        return result;
+    }
 }
 
-// The library is handed the module's full path; the observer is told the module's name.
-int SoundLoadSong(const char *path, const char *name) {
-    int result = CallFMUSIC_LoadSong(path);
-    SoundArgument argument{0, name};
-    Observe("FMUSIC_LoadSong", 1, &argument, 1, result);
-    return result;
-}
-
-void SoundPlaySong(int song) {
-    int result = CallFMUSIC_PlaySong(song);
-    SoundArgument argument{song, nullptr};
-    Observe("FMUSIC_PlaySong", 1, &argument, 1, result);
-}
-
-void SoundSetMasterVolume(int song, int volume) {
-    int result = CallFMUSIC_SetMasterVolume(song, volume);
-    SoundArgument arguments[2] = {{song, nullptr}, {volume, nullptr}};
-    Observe("FMUSIC_SetMasterVolume", 2, arguments, 1, result);
-}
-
-void SoundFreeSong(int song) {
-    int result = CallFMUSIC_FreeSong(song);
-    SoundArgument argument{song, nullptr};
-    Observe("FMUSIC_FreeSong", 1, &argument, 1, result);
-}
-
-void SoundClose() {
-    CallFSOUND_Close();
-    Observe("FSOUND_Close", 0, nullptr, 0, 0);
-}
-
-void UnloadSoundLibrary() {
-    CloseLibrary(SoundLibrary);
-    SoundLibrary = nullptr;
-    SoundOutputOpen = false;
-#define MODPLAY_CLEAR(ret, name, params) Call##name = nullptr;
-    MODPLAY_EXPORTS(MODPLAY_CLEAR)
-#undef MODPLAY_CLEAR
-}
-
-// Opens the sound library from the library folder and looks up every export; false (and
-// nothing left open) when the file is missing or an export is not there.
-bool OpenSoundLibrary() {
-    UnloadSoundLibrary();
-    // Only ever an absolute path: OpenLibrary refuses anything else.
-    SoundLibrary = OpenLibrary(LibraryFolder() + LibraryFileName("modplay"));
-    if (SoundLibrary == nullptr) return false;
-    bool found = true;
-#define MODPLAY_LOOK_UP(ret, name, params)                                                 \
-    Call##name = reinterpret_cast<ret(*) params>(LibraryExport(SoundLibrary, #name));       \
-    found = found && Call##name != nullptr;
-    MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
-#undef MODPLAY_LOOK_UP
-    if (!found) UnloadSoundLibrary();
-    return found;
-}
+// Every export of MODPLAY_EXPORTS as this layer calls it: observed::FSOUND_Init(...) calls
+// modplay::FSOUND_Init and tells the observer.
+namespace observed {
+#define MODPLAY_OBSERVED(ret, name, params)                                                \
+    template <typename... Arguments>                                                       \
+    ret name(Arguments... arguments) {                                                     \
+        return CallAndTell(#name, modplay::name, arguments...);                            \
+    }
+MODPLAY_EXPORTS(MODPLAY_OBSERVED)
+#undef MODPLAY_OBSERVED
+}  // namespace observed
 
 }  // namespace
 
 void SetSoundCallObserver(void (*observer)(const SoundCall &call)) { CallObserver = observer; }
 
 int InitSound(int mixrate, int channels, int flags) {
+    SoundOutputOpen = false;
     if (!OpenSoundLibrary()) return 0;
-    int result = SoundInit(mixrate, channels, flags);
+    int result = observed::FSOUND_Init(mixrate, channels, flags);
     SoundOutputOpen = result != 0;
     return result;
 }
@@ -120,22 +82,25 @@ void PlayModule(const char *fileName) {
     // does not matter. Without an open library there is nothing to load with: the module
     // counts as missing.
     const std::string path = LibraryFolder() + fileName;
-    SongHandle = CallFMUSIC_LoadSong != nullptr ? SoundLoadSong(path.c_str(), fileName) : 0;
+    SongHandle = SoundLibraryOpen() ? observed::FMUSIC_LoadSong(path.c_str()) : 0;
     if (SongHandle != 0) {
-        SoundPlaySong(SongHandle);
+        observed::FMUSIC_PlaySong(SongHandle);
         ApplyMusicVolume();
     } else {
         ShowMessageBox("Mod yok", MessageStopIcon);
     }
 }
 
+int CurrentMusicVolume() { return MusicVolume; }
+
+void SetMusicVolume(int volume) { MusicVolume = volume; }
+
 void ApplyMusicVolume() {
-    if (SongHandle != 0 && CallFMUSIC_SetMasterVolume != nullptr)
-        SoundSetMasterVolume(SongHandle, MusicVolume);
+    if (SongHandle != 0 && SoundLibraryOpen()) observed::FMUSIC_SetMasterVolume(SongHandle, MusicVolume);
 }
 
 void FreeSong() {
-    if (SongHandle != 0 && CallFMUSIC_FreeSong != nullptr) SoundFreeSong(SongHandle);
+    if (SongHandle != 0 && SoundLibraryOpen()) observed::FMUSIC_FreeSong(SongHandle);
     SongHandle = 0;
 }
 
@@ -146,13 +111,15 @@ void StopMusic() {
 
 void CloseSound() {
     FreeSong();
-    if (CallFSOUND_Close != nullptr) SoundClose();
-    UnloadSoundLibrary();
+    if (SoundLibraryOpen()) observed::FSOUND_Close();
+    CloseSoundLibrary();
+    SoundOutputOpen = false;
 }
 
 void CloseLibrariesOpenedByName() {
-    if (SoundLibrary == nullptr) return;
-    if (SoundOutputOpen) SoundClose();  // this also frees the module still loaded
+    if (!SoundLibraryOpen()) return;
+    if (SoundOutputOpen) observed::FSOUND_Close();   // this also frees the module still loaded
     SongHandle = 0;
-    UnloadSoundLibrary();
+    CloseSoundLibrary();
+    SoundOutputOpen = false;
 }

@@ -1,26 +1,32 @@
 // music.h - the music layer: opens the sound library, plays the two modules by name and
-// hands it the master volume in MusicVolume.
+// hands the library the master volume.
 //
-// The sound library (libmodplay.so; modplay.dll on Windows) is opened by absolute path
-// from the library folder (runner.h: SetLibraryFolder; by default the executable's own
-// folder) and its exports (sound/modplay_exports.h) are looked up by name. The modules are
-// read from the same folder, so the program plays them from any working folder. Every call
-// into the library goes through this file, which tells the observer set by
+// The sound library (libmodplay.so; modplay.dll on Windows) is bound from the library folder
+// (platform/libraries.h: by default the executable's own folder) through
+// bindings/sound_binding.h. The modules are read from the same folder, so the program plays
+// them from any working folder. The master volume and the handle of the playing module are
+// this layer's own; the runner's fade and second module reach them through the procedures
+// below. Every call into the library goes through this file, which tells the observer set by
 // SetSoundCallObserver about each.
 #pragma once
 
 // Opens the sound library and initialises its output; nonzero on success. 0 when the library
 // cannot be opened, lacks one of its exports, or FSOUND_Init fails.
 int InitSound(int mixrate, int channels, int flags);
-// MusicVolume = 256, ApplyMusicVolume, then PlayModule("fandiro.mod").
+// Master volume 256, ApplyMusicVolume, then PlayModule("fandiro.mod").
 void StartFirstModule();
-// Frees the playing module, loads and plays the named file from the library folder (the
-// program's own folder, or the one SetLibraryFolder chose) at the current MusicVolume;
-// "Mod yok" (flags 16) when it cannot be loaded. The observer sees the name as given.
+// Frees the playing module, loads and plays the named file from the library folder at the
+// current master volume; "Mod yok" (flags 16) when it cannot be loaded. The observer sees
+// the name as given.
 void PlayModule(const char *fileName);
-// Hands MusicVolume to the playing module, if there is one.
+// The master volume, 0..256 (256 is full volume); 0 when the program starts.
+int CurrentMusicVolume();
+// Sets the master volume that the next ApplyMusicVolume or PlayModule hands over; calls
+// nothing in the library.
+void SetMusicVolume(int volume);
+// Hands the master volume to the playing module, if there is one.
 void ApplyMusicVolume();
-// Frees the playing module, if there is one; SongHandle becomes 0.
+// Frees the playing module, if there is one; afterwards none plays.
 void FreeSong();
 // FreeSong, then CloseSound.
 void StopMusic();

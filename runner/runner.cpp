@@ -4,31 +4,30 @@
 
 #include <cstdlib>
 
+#include "bindings/engine_binding.h"
 #include "dots/dots.h"
 #include "platform/libraries.h"
 #include "platform/platform.h"
 #include "runner/music.h"
-#include "state/program_state.h"
 #include "scenes2d/scenes2d.h"
-#include "scenes3d/engine_binding.h"
 #include "scenes3d/scenes3d.h"
+#include "state/program_state.h"
 
 namespace {
 
-std::string ChosenFolder;            // "" : the executable's folder
 void (*StepObserver)(const SequenceStep &) = nullptr;
 void (*ShutdownObserver)() = nullptr;
 bool ShuttingDown = false;
 
 // Tells the step observer that a call of the sequence starts.
-void Step(const char *name) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{name, 0, 0, nullptr});
+void Step(SequenceStepId id, const char *name) {
+    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 0, 0, nullptr});
 }
-void Step(const char *name, int number) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{name, 1, number, nullptr});
+void Step(SequenceStepId id, const char *name, int number) {
+    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 1, number, nullptr});
 }
-void Step(const char *name, const char *text) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{name, 1, 0, text});
+void Step(SequenceStepId id, const char *name, const char *text) {
+    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 1, 0, text});
 }
 
 // A start-up failure: the message with an empty caption and flags 0, then the end.
@@ -37,22 +36,13 @@ void Step(const char *name, const char *text) {
     EndProgram();
 }
 
-// Step 1: the engine library must have loaded whole, and InitEngine3D must say ready.
+// Start-up step 1: the engine library must have loaded whole, and InitEngine3D must say ready.
 bool StartEngine() {
-    if (!EngineLoaded() || InitEngine3D == nullptr) return false;
-    return InitEngine3D() != 0;
+    if (!EngineLoaded() || qelto::InitEngine3D == nullptr) return false;
+    return qelto::InitEngine3D() != 0;
 }
 
 }  // namespace
-
-void SetLibraryFolder(const char *folder) {
-    ChosenFolder = AsFolder(folder != nullptr ? folder : "");
-}
-
-std::string LibraryFolder() {
-    if (!ChosenFolder.empty()) return ChosenFolder;
-    return ProgramFolder();
-}
 
 void SetStepObserver(void (*observer)(const SequenceStep &step)) { StepObserver = observer; }
 void SetShutdownObserver(void (*observer)()) { ShutdownObserver = observer; }
@@ -79,10 +69,10 @@ void StartServices() {
 }
 
 void MusicFade() {
-    // MusicVolume is 256 here, so this presents 256 black frames and hands the module
+    // The master volume is 256 here, so this presents 256 black frames and hands the module
     // 255, 254, ..., 0. The keyboard is not read.
-    while (MusicVolume > 0) {
-        MusicVolume -= 1;
+    while (CurrentMusicVolume() > 0) {
+        SetMusicVolume(CurrentMusicVolume() - 1);
         ApplyMusicVolume();
         ClearBackBuffer(0);
         PresentFrame();
@@ -91,54 +81,54 @@ void MusicFade() {
 }
 
 void RunSequence() {
-    Step("StartServices");
+    Step(StepStartServices, "StartServices");
     StartServices();
-    Step("StartFirstModule");
+    Step(StepStartFirstModule, "StartFirstModule");
     StartFirstModule();
-    Step("LogoScene");
+    Step(StepLogoScene, "LogoScene");
     LogoScene();
-    Step("ParticleScene");
+    Step(StepParticleScene, "ParticleScene");
     ParticleScene();
-    Step("CurtainScene");
+    Step(StepCurtainScene, "CurtainScene");
     CurtainScene();
-    Step("TileScrollerScene");
+    Step(StepTileScrollerScene, "TileScrollerScene");
     TileScrollerScene();
-    Step("SetUpSpinningObject");
+    Step(StepSetUpSpinningObject, "SetUpSpinningObject");
     SetUpSpinningObject();
     for (int variant = 0; variant <= 4; ++variant) {
-        Step("RunSpinningObject", variant);
+        Step(SequenceStepId(StepRunSpinningObject0 + variant), "RunSpinningObject", variant);
         RunSpinningObject(variant);
     }
-    Step("FreeSpinningObject");
+    Step(StepFreeSpinningObject, "FreeSpinningObject");
     FreeSpinningObject();
-    Step("RunWaveSurface");
+    Step(StepRunWaveSurface, "RunWaveSurface");
     RunWaveSurface();
-    Step("RingScene");
+    Step(StepRingScene, "RingScene");
     RingScene();
-    Step("SineBarScene");
+    Step(StepSineBarScene, "SineBarScene");
     SineBarScene();
-    Step("DotMorphScene");
+    Step(StepDotMorphScene, "DotMorphScene");
     DotMorphScene();
-    Step("RasteriseGlyphs");
+    Step(StepRasteriseGlyphs, "RasteriseGlyphs");
     RasteriseGlyphs();
-    Step("BuildScrollPath", 1);
+    Step(StepBuildScrollPath1, "BuildScrollPath", 1);
     BuildScrollPath(1);
-    Step("GreetingsScene");
+    Step(StepGreetingsScene, "GreetingsScene");
     GreetingsScene();
-    Step("MusicFade");
+    Step(StepMusicFade, "MusicFade");
     MusicFade();
-    MusicVolume = 256;
-    Step("PlayModule", "kolmarine8.xm");
+    Step(StepSecondModule, "PlayModule", "kolmarine8.xm");
+    SetMusicVolume(256);
     PlayModule("kolmarine8.xm");
-    Step("RasteriseGlyphs");
+    Step(StepRasteriseGlyphsAgain, "RasteriseGlyphs");
     RasteriseGlyphs();
-    Step("BuildScrollPath", 0);
+    Step(StepBuildScrollPath0, "BuildScrollPath", 0);
     BuildScrollPath(0);
-    Step("CreditsScene");
+    Step(StepCreditsScene, "CreditsScene");
     CreditsScene();
-    Step("ClosingScene");
+    Step(StepClosingScene, "ClosingScene");
     ClosingScene();
-    Step("StopMusic");
+    Step(StepStopMusic, "StopMusic");
     StopMusic();
     EndProgram();
 }

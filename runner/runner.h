@@ -6,15 +6,6 @@
 // watch the sequence without changing it.
 #pragma once
 
-#include <string>
-
-// Folder the engine and sound libraries are opened from and the modules read from (an
-// absolute path, with or without a trailing slash); nullptr or "" restores the default,
-// the executable's folder.
-void SetLibraryFolder(const char *folder);
-// The folder in use, ending in '/', or "" when it cannot be found.
-std::string LibraryFolder();
-
 // Entry steps 1 to 3: zero the program state, install the shutdown as EndProgram's
 // handler, load the engine library from the library folder, create the shared arrays.
 void PrepareProgram();
@@ -22,16 +13,47 @@ void PrepareProgram();
 // the program ends through EndProgram with exit code 0.
 [[noreturn]] void RunSequence();
 
-// Sequence step 1: the six start-up steps; on a failure, its message and EndProgram.
+// The first step of the sequence: the six start-up steps; on a failure, its message and
+// EndProgram.
 void StartServices();
-// Sequence step 21: 256 black frames while MusicVolume falls from 256 to 0.
+// Between the greetings and the second module: 256 black frames while the music's master
+// volume falls from 256 to 0.
 void MusicFade();
 // EndProgram's handler: the shutdown steps in order, then exit with code 0.
 [[noreturn]] void ShutDownProgram();
 
-// A call of the sequence as the step observer sees it: its name and its argument, if any
-// (a number, or a text when text is not null).
+// The steps of the sequence, numbered in the order RunSequence calls them.
+enum SequenceStepId {
+    StepStartServices = 1,
+    StepStartFirstModule,      // 2
+    StepLogoScene,             // 3
+    StepParticleScene,         // 4
+    StepCurtainScene,          // 5
+    StepTileScrollerScene,     // 6
+    StepSetUpSpinningObject,   // 7
+    StepRunSpinningObject0,    // 8 to 12: RunSpinningObject(0) to RunSpinningObject(4)
+    StepFreeSpinningObject = StepRunSpinningObject0 + 5,   // 13
+    StepRunWaveSurface,        // 14
+    StepRingScene,             // 15
+    StepSineBarScene,          // 16
+    StepDotMorphScene,         // 17
+    StepRasteriseGlyphs,       // 18
+    StepBuildScrollPath1,      // 19: BuildScrollPath(1)
+    StepGreetingsScene,        // 20
+    StepMusicFade,             // 21
+    StepSecondModule,          // 22: master volume 256, PlayModule("kolmarine8.xm")
+    StepRasteriseGlyphsAgain,  // 23
+    StepBuildScrollPath0,      // 24: BuildScrollPath(0)
+    StepCreditsScene,          // 25
+    StepClosingScene,          // 26
+    StepStopMusic,             // 27
+    SequenceStepCount = StepStopMusic,
+};
+
+// A call of the sequence as the step observer sees it: which step it is, its name and its
+// argument, if any (a number, or a text when text is not null).
 struct SequenceStep {
+    SequenceStepId id;
     const char *name;
     int hasArgument;
     int number;

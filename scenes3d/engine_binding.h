@@ -1,32 +1,13 @@
-// engine_binding.h - the program's side of the engine library (libqelto.so; qelto.dll on
-// Windows).
+// engine_binding.h - the 3D scenes' side of the engine binding: every export called by its
+// own name, as the scenes are written (CreateMesh(15, 100.0f)).
 //
-// Every export of engine/qelto_exports.h becomes a function pointer of the same name,
-// filled by LoadEngineLibrary, so the scenes call CreateMesh(15, 100.0f) as they would
-// call the library directly. The library is opened by absolute path from one folder only
-// (the executable's own, unless the headless runner names another).
+// The pointers live in the namespace qelto (bindings/engine_binding.h); this brings the
+// name of each export of the list into the files that include it. Code outside the 3D
+// scenes includes the binding itself and writes qelto::InitEngine3D().
 #pragma once
 
-#include "engine/qelto_exports.h"
-#include "platform/platform.h"
+#include "bindings/engine_binding.h"
 
-#define QELTO_DECLARE_POINTER(group, ret, name, params) extern ret(*name) params;
-QELTO_EXPORTS(QELTO_DECLARE_POINTER)
-#undef QELTO_DECLARE_POINTER
-
-// Loads the engine library from folder (nullptr: the executable's folder), calls
-// InitEngine3DFirst, then looks up each group and calls its Init. Nothing is tested here:
-// a missing library leaves every pointer null and EngineReady() false.
-void LoadEngineLibrary(const char *folder);
-// True when the library was loaded and every export was found.
-bool EngineLoaded();
-// Unloads the library (shutdown); every pointer becomes null.
-void UnloadEngineLibrary();
-
-// A texture's surface as a paint target of the display service.
-PaintTarget TextureTarget(int texture);
-
-// Fills the screen half of a display backend with the engine's screen: OpenScreen3D,
-// GetBackBuffer2, FlipBuffers2 and CloseScreen3D. The host half stays as it is.
-struct PlatformBackend;
-void FillEngineScreen(PlatformBackend *backend);
+#define QELTO_USE_POINTER(group, ret, name, params) using qelto::name;
+QELTO_EXPORTS(QELTO_USE_POINTER)
+#undef QELTO_USE_POINTER

@@ -1,7 +1,8 @@
 // modplay_exports.h - the one list of what the sound library libmodplay.so exports.
 //
-// The library defines every entry as an extern "C" function of that name; the runner's
-// music layer looks each one up by name at run time.
+// The library defines every entry as an extern "C" function of that name; the program's
+// binding (bindings/sound_binding.*) looks each one up by name at run time for the runner's
+// music layer.
 //
 //   FSOUND_Init(mix rate, channels, flags)  nonzero when the output is open
 //   FMUSIC_LoadSong(file name)              handle of the loaded module, 0 when not loaded

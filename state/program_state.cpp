@@ -5,8 +5,6 @@
 
 #include "platform/platform.h"
 
-int32_t MusicVolume = 0;
-int32_t SongHandle = 0;
 int32_t ShapeNumber = 0;
 int32_t DotTarget[DotCount][4] = {};
 int32_t DotCurrent[DotCount][5] = {};
@@ -18,8 +16,6 @@ float SpinAngle = 0.0f;
 float SpinStep = 0.0f;
 
 void ZeroProgramState() {
-    MusicVolume = 0;
-    SongHandle = 0;
     ShapeNumber = 0;
     PathPointCount = 0;
     ParticleList = 0;

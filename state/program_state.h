@@ -1,4 +1,11 @@
-// program_state.h - the program-wide values and arrays that several scenes share.
+// program_state.h - the program-wide values and arrays that outlive a scene: made by the
+// runner's entry steps, then used by the scenes.
+//
+// Who uses what: ParticleList the particle scene; DotTarget, DotCurrent and ShapeNumber the
+// dot morph; GlyphCells, PathPoints and PathPointCount the glyph raster and scroll path, read
+// by the greetings and the credits; SpinAngle and SpinStep the spinning object, then the
+// sine bars. (The music's master volume and module handle are the music layer's own,
+// runner/music.h.)
 //
 // It lies below the scenes and the runner: the scenes and the runner include it, and it
 // includes neither, so the scenes never reach back into the runner.
@@ -23,8 +30,6 @@ struct PathPoint {
     float z;  // dot value: 0.0 no dot
 };
 
-extern int32_t MusicVolume;     // 0..256, master volume of the playing module
-extern int32_t SongHandle;      // the module the sound library plays, 0 = none
 extern int32_t ShapeNumber;     // target shape of the dot morph
 extern int32_t DotTarget[DotCount][4];
 extern int32_t DotCurrent[DotCount][5];

@@ -46,6 +46,7 @@ TraceEvent ParseLine(const std::string &line) {
     event.arg = RawField(line, "arg");
     event.text = RawField(line, "text");
     event.flags = static_cast<int>(NumberOr(RawField(line, "flags"), -1));
+    event.ms = static_cast<int>(NumberOr(RawField(line, "ms"), -1));
     event.result = RawField(line, "result");
     event.code = static_cast<int>(NumberOr(RawField(line, "code"), -1));
     event.frame = NumberOr(RawField(line, "frame"), -1);

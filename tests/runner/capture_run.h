@@ -11,6 +11,7 @@ struct TraceEvent {
     std::string arg;       // step argument as written (text without its quotes)
     std::string text;      // box text
     int flags = -1;        // box flags
+    int ms = -1;           // sleep length
     std::vector<std::string> args;   // sound call arguments (texts without their quotes)
     std::string result;    // sound call result as written ("null" for none)
     int code = -1;         // end code

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/libraries.h"
+#include "platform/timeline.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
+#include "tools/capture/step_lengths.h"
 
 namespace {
 
@@ -107,24 +109,32 @@ protected:
     std::string Work;
 };
 
-TEST_F(Runner, EngineLibraryMissingShowsOnlyItsMessage) {
-    std::string lib = LibraryFolderWith({LibraryFileName("modplay")});
-    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
-    EXPECT_TRUE(EventsOf(run, "sound").empty());
-    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
-    EXPECT_EQ(run.events.back().frame, 0);
-}
-
-TEST_F(Runner, SoundLibraryMissingStopsBeforeTheDisplay) {
-    std::string lib = LibraryFolderWith({LibraryFileName("qelto")});
-    CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
-    EXPECT_TRUE(EventsOf(run, "sound").empty());
-    EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
-    EXPECT_EQ(run.events.back().frame, 0);   // nothing presented
+TEST_F(Runner, ALibraryMissingOrNotWholeShowsOnlyItsMessage) {
+    // The library folder's files, each a copy of the build's library named (the real one, or
+    // the other library under its name, which lacks every export the binding wants).
+    struct Case {
+        std::vector<std::pair<const char *, const char *>> files;   // {copy of, as}
+        const char *box;
+    };
+    const Case cases[] = {
+        {{{"modplay", "modplay"}}, "qelto.dll/0"},                      // no engine library
+        {{{"qelto", "qelto"}}, "Finit/0"},                              // no sound library
+        {{{"modplay", "qelto"}, {"modplay", "modplay"}}, "qelto.dll/0"},   // not the engine
+        {{{"qelto", "qelto"}, {"qelto", "modplay"}}, "Finit/0"},           // not the sound library
+    };
+    for (const Case &c : cases) {
+        const std::string folder = Work + "/lib";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto &[real, as] : c.files)
+            std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(real), folder + "/" + LibraryFileName(as));
+        CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(folder));
+        ExpectCleanEnd(run);
+        EXPECT_EQ(BoxesOf(run), std::vector<std::string>{c.box});
+        EXPECT_TRUE(EventsOf(run, "sound").empty()) << c.box;
+        EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
+        EXPECT_EQ(run.events.back().frame, 0) << c.box;   // nothing presented
+    }
 }
 
 TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded) {
@@ -256,18 +266,15 @@ TEST_F(Runner, EscapeReleaseEndsTheRunAtTheNextKeyboardTest) {
 }
 
 TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
-    // Where the fade starts (the same on every run with the same seed).
-    CaptureRun plain = RunCapture(Work, "");
-    ExpectCleanEnd(plain);
-    size_t fadeStep = StepIndex(plain, "MusicFade");
-    ASSERT_NE(fadeStep, SIZE_MAX);
-    const long fade = plain.events[fadeStep].frame;
+    // Where the fade starts (the same on every run; StepLengthsAddUpToTheWholeRun holds it).
+    const long fade = StepStartFrame(StepMusicFade, 300);
     const long limit = fade + 300;
     // Pressed and released inside the fade: no test sees it, the run goes on to the limit.
     CaptureRun inside = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
                                              std::to_string(fade + 10) + ":" + std::to_string(fade + 20));
     ExpectCleanEnd(inside);
     EXPECT_EQ(inside.events.back().frame, limit);
+    EXPECT_EQ(inside.events[StepIndex(inside, "MusicFade")].frame, fade);
     // Seen down by the greetings' last test, released in the fade: the credits' first test ends it.
     CaptureRun across = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
                                              std::to_string(fade > 0 ? fade - 1 : 0) + ":" + std::to_string(fade + 10));
@@ -275,6 +282,43 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     EXPECT_EQ(StepsOf(across).back(), "CreditsScene");
     EXPECT_GE(across.events.back().frame, fade + 256);
     EXPECT_LT(across.events.back().frame, limit);
+}
+
+// The length of each step (tools/capture/step_lengths.h) is the one a whole run shows: every
+// step starts where the steps before it add up to, sleeps as often and as long as its entry
+// says, and the run's frames and timeline slots are the sums.
+TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
+    const long closeAfter = 300;   // the capture's default
+    CaptureRun run = RunCapture(Work, "");
+    ExpectCleanEnd(run);
+    const std::vector<size_t> steps = EventsOf(run, "step");
+    ASSERT_EQ(steps.size(), static_cast<size_t>(SequenceStepCount));
+    for (int id = StepStartServices; id <= SequenceStepCount; ++id) {
+        // The trace names the steps in the order of their ids.
+        const size_t start = steps[id - 1];
+        const size_t end = id < SequenceStepCount ? steps[id] : run.events.size();
+        StepLength expected{SequenceStepId(id), 0, 0, 0};
+        for (const StepLength &length : StepLengths) {
+            if (length.step == id) expected = length;
+        }
+        EXPECT_EQ(run.events[start].frame, StepStartFrame(SequenceStepId(id), closeAfter)) << run.events[start].name;
+        long sleeps = 0;
+        for (size_t i = start; i < end; ++i) {
+            if (run.events[i].ev != "sleep") continue;
+            ++sleeps;
+            EXPECT_EQ(run.events[i].ms, expected.sleepMs) << run.events[start].name;
+        }
+        EXPECT_EQ(sleeps, expected.sleeps) << run.events[start].name;
+    }
+    EXPECT_EQ(run.events.back().frame, RunFrames(closeAfter));
+    // The run on the timeline, replayed from the trace: its slots are what RunSlots expects.
+    Timeline line;
+    long presented = 0;
+    for (const TraceEvent &event : run.events) {
+        for (; presented < event.frame; ++presented) TimelineFrame(&line);
+        if (event.ev == "sleep") TimelineSleep(&line, event.ms);
+    }
+    EXPECT_EQ(TimelineNextSlot(line), RunSlots(RunFrames(closeAfter), closeAfter));
 }
 
 TEST_F(Runner, BadOptionsGiveOneLineAndCodeTwo) {

@@ -1,5 +1,5 @@
-// sound_library_test.cpp - the sound library through its six exports, opened as the runner
-// opens it.
+// sound_library_test.cpp - the sound library through its exports, bound as the music layer
+// and the headless runner bind it (bindings/sound_binding.h).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bindings/sound_binding.h"
 #include "platform/libraries.h"
-#include "sound/modplay_exports.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 
 namespace {
 
-#define MODPLAY_POINTER(ret, name, params) ret(*name) params = nullptr;
-MODPLAY_EXPORTS(MODPLAY_POINTER)
-MODPLAY_OFFLINE_EXPORTS(MODPLAY_POINTER)
-#undef MODPLAY_POINTER
+using namespace modplay;
 
 class SoundLibrary : public testing::Test {
 protected:
@@ -30,15 +27,10 @@ protected:
         // No sound device needed: SDL's dummy output runs the mixer all the same.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         BaseFolder = ProgramFolder();
-        std::string path = BaseFolder + LibraryFileName("modplay");
-        Library = OpenLibrary(path);
-        ASSERT_NE(Library, nullptr) << path;
-#define MODPLAY_LOOK_UP(ret, name, params)                                                 \
-    name = reinterpret_cast<ret(*) params>(LibraryExport(Library, #name));                 \
-    ASSERT_NE(name, nullptr) << #name;
-        MODPLAY_EXPORTS(MODPLAY_LOOK_UP)
-        MODPLAY_OFFLINE_EXPORTS(MODPLAY_LOOK_UP)
-#undef MODPLAY_LOOK_UP
+        ASSERT_EQ(LibraryFolder(), BaseFolder);   // the library lies beside the tests
+        ASSERT_TRUE(OpenSoundLibrary()) << SoundLibraryPath();
+        std::string error;
+        ASSERT_TRUE(OpenOfflineSoundLibrary(&error)) << error;
         Folder = MakeTempFolder("sound");
         ASSERT_TRUE(WriteTinyMod((Folder / "tiny.mod").string()));
         ASSERT_TRUE(WriteTinyXm((Folder / "tiny.xm").string()));
@@ -46,7 +38,7 @@ protected:
     }
     static void TearDownTestSuite() {
         if (FSOUND_Close != nullptr) FSOUND_Close();
-        CloseLibrary(Library);
+        CloseSoundLibrary();
         RemoveFolder(Folder.string());
     }
     void SetUp() override { ASSERT_NE(FSOUND_Init(44100, 4, 0), 0); }
@@ -54,7 +46,6 @@ protected:
 
     static std::string File(const char *name) { return (Folder / name).string(); }
 
-    static inline void *Library = nullptr;
     static inline std::string BaseFolder;   // the tests' own folder, where the demo's modules lie
     static inline std::filesystem::path Folder;
 };
