@@ -1,14 +1,12 @@
 // engine_test_util.cpp - the engine tests' shared helpers: offscreen screen, pixel reads, PNG dumps.
 #include "tests/engine/engine_test_util.h"
 
-#include <png.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/float_trig.h"
+#include "tools/png/png_writer.h"
 
 void OpenTestScreen() {
     InitEngine3DFirst();
@@ -50,32 +48,7 @@ void DumpBackBuffer(const std::string &name) {
     QeltoSurface *s = GetBackBuffer2();
     if (dir == nullptr || s == nullptr) return;
     const std::string path = std::string(dir) + "/" + name + ".png";
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, s->width, s->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(s->width) * 3);
-    for (int y = 0; y < s->height; ++y) {
-        for (int x = 0; x < s->width; ++x) {
-            const uint32_t p = s->pixels[y * s->pitch + x];
-            row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
-            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    WritePngPixels(path, s->pixels, s->width, s->height, s->pitch);
 }
 
 TestVertex ScreenPoint(float sx, float sy, float u, float v) {

@@ -1,37 +1,13 @@
-// capture_frames.cpp - saved frames (PNG through libpng) and the carried pictures (BMP as
+// capture_frames.cpp - saved frames (PNG through the tools' writer) and the carried pictures (BMP as
 // carried).
 #include "tools/capture/capture_frames.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "assets/pictures.h"
 #include "tools/capture/capture_state.h"
-
-// Saves a surface (blue, green, red, fourth byte) as an RGB PNG; false on failure.
-bool SavePng(const PixelSurface &surface, const std::string &path) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * surface.height * 3);
-    for (int y = 0; y < surface.height; ++y) {
-        const uint32_t *row = surface.pixels + static_cast<size_t>(y) * surface.pitch;
-        uint8_t *out = rgb.data() + static_cast<size_t>(y) * surface.width * 3;
-        for (int x = 0; x < surface.width; ++x) {
-            uint32_t p = row[x];
-            out[x * 3] = static_cast<uint8_t>(p >> 16);     // red
-            out[x * 3 + 1] = static_cast<uint8_t>(p >> 8);  // green
-            out[x * 3 + 2] = static_cast<uint8_t>(p);       // blue
-        }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(surface.width);
-    image.height = static_cast<png_uint_32>(surface.height);
-    image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok != 0;
-}
+#include "tools/png/png_writer.h"
 
 void SaveWantedFrame(const PixelSurface *frame) {
     if (Options.outFolder.empty() || !FrameWanted(Options, FramesPresented)) return;
@@ -39,7 +15,7 @@ void SaveWantedFrame(const PixelSurface *frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06ld.png", FramesPresented);
     std::string path = Options.outFolder + "/" + name;
-    if (!SavePng(*frame, path)) std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());
+    if (!WritePngPixels(path, frame->pixels, frame->width, frame->height, frame->pitch)) std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());
 }
 
 int WritePictures(const std::string &folder) {

@@ -6,9 +6,6 @@
 
 #include "platform/platform.h"
 
-// Saves a surface (blue, green, red, fourth byte) as an RGB PNG; false on failure.
-bool SavePng(const PixelSurface &surface, const std::string &path);
-
 // The frame about to be presented, numbered FramesPresented, as --out/frame-NNNNNN.png when
 // --frames wants it; a file that cannot be written is reported on stderr and the run goes on.
 void SaveWantedFrame(const PixelSurface *frame);
