@@ -19,13 +19,10 @@
 #include <cstddef>
 #include <cstdlib>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define VELK_RASTER_SSE2 1
+#include "platform/cpu_tier.h"
+#define VELK_RASTER_SSE2 VELK_X86_TIERS
+#if VELK_X86_TIERS
 #include <immintrin.h>
-// A procedure compiled for AVX2, called only where the CPU has it (GCC and clang alike).
-#define VELK_AVX2 __attribute__((target("avx2")))
-#else
-#define VELK_RASTER_SSE2 0
 #endif
 
 namespace {
@@ -580,9 +577,10 @@ VELK_AVX2 void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &targe
     }
 }
 
-
-bool UseAvx2 = false;
 #endif
+
+// The tier the spans are drawn in (ChooseSpans).
+CodeTier SpanTier = PlainTier;
 
 // The largest float below a positive size (0 stays 0): one less in the bit pattern.
 float FloatBelow(float size) {
@@ -591,11 +589,7 @@ float FloatBelow(float size) {
 
 }  // namespace
 
-void ChooseSpans() {
-#if VELK_RASTER_SSE2
-    UseAvx2 = __builtin_cpu_supports("avx2") && std::getenv("QELTO_NO_AVX2") == nullptr;
-#endif
-}
+void ChooseSpans() { SpanTier = ChooseCodeTier(); }
 
 bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c,
                      const RasterTarget &target, PreparedTriangle &t) {
@@ -689,8 +683,9 @@ void DrawPreparedTriangle(const PreparedTriangle &t, const RasterTarget &target)
     }
 #if VELK_RASTER_SSE2
     // The wide span's texel lookup needs rows, columns and the pitch below 32768.
-    if (t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f && t.vLimit < 2147483648.0f) {
-        if (UseAvx2) DrawRowsAvx2(t, target);
+    if (SpanTier >= Sse2Tier && t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f &&
+        t.vLimit < 2147483648.0f) {
+        if (SpanTier >= Avx2Tier) DrawRowsAvx2(t, target);
         else DrawRows(t, target, WideSpan(t));
         return;
     }

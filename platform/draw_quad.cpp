@@ -36,11 +36,7 @@ static int QuadBatchOpen = 0;
 int QuadSourceFactor = BlendSourceAlpha;
 int QuadDestinationFactor = BlendInverseSourceAlpha;
 static int QuadFiltering = 1;
-#if defined(__SSE2__)
-int QuadVectorCode = 1;
-#else
-int QuadVectorCode = 0;
-#endif
+int QuadTier = ChooseCodeTier();
 
 int MakeQuad(int quad, int sprite)
 {
@@ -95,28 +91,7 @@ void SetQuadBlend(int source, int destination)
 
 void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
 
-#if defined(__SSE2__) && defined(__x86_64__)
-int QuadWideCode = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#endif
-
-void UseQuadWideCode(int on)
-{
-#if defined(__SSE2__) && defined(__x86_64__)
-    QuadWideCode = on && __builtin_cpu_supports("avx2");
-#else
-    (void)on;
-#endif
-}
-
-void UseQuadVectorCode(int on)
-{
-#if defined(__SSE2__)
-    QuadVectorCode = on ? 1 : 0;
-#else
-    (void)on;
-#endif
-}
-
+void UseQuadTier(int tier) { QuadTier = std::clamp(tier, int(PlainTier), int(CpuTier())); }
 
 // ---------------------------------------------------------------------------------------
 // Drawing

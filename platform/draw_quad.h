@@ -15,13 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <immintrin.h>   // the AVX2 steps, used only where the CPU has them
-// A procedure compiled for AVX2, called only where the CPU has it (GCC and clang alike).
-#define VELK_AVX2 __attribute__((target("avx2")))
+#include "platform/cpu_tier.h"
+#if VELK_X86_TIERS
+#include <immintrin.h>   // SSE2 always; the AVX2 steps run only where the CPU has them
 #endif
 
 #include "platform/platform_internal.h"
@@ -30,12 +26,9 @@
 // The blend factors of the open batch.
 extern int QuadSourceFactor;
 extern int QuadDestinationFactor;
-// 1: the SSE2 steps are used (where the compiler targets SSE2); tests turn them off.
-extern int QuadVectorCode;
-#if defined(__SSE2__) && defined(__x86_64__)
-// 1: the AVX2 steps are used as well (the CPU has AVX2 and tests did not turn them off).
-extern int QuadWideCode;
-#endif
+// The widest steps the quad code uses (cpu_tier.h): the CPU's widest, held down by
+// VELK_SIMD, and by tests that run each tier in turn (UseQuadTier).
+extern int QuadTier;
 
 // A sampled source pixel whose fourth byte is this marks "draw nothing here" (all taps keyed).
 // A sampled colour always has a zero fourth byte, so the top bit alone tells the two apart.
@@ -69,7 +62,7 @@ inline uint32_t AddSaturated(uint32_t s, uint32_t d)
     return rb | (g & 0xFFu) << 8;
 }
 
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
 inline __m128i Load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 inline void Store4(uint32_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 

@@ -51,8 +51,8 @@ static inline uint32_t KeyedOrSkip(uint32_t texel)
 static void CopyKeyed(uint32_t *out, const uint32_t *from, int count)
 {
     int i = 0;
-#if defined(__SSE2__)
-    if (QuadVectorCode) {
+#if VELK_X86_TIERS
+    if (QuadTier >= Sse2Tier) {
         const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF), skip = _mm_set1_epi32(int(SkipMark));
         for (; i + 4 <= count; i += 4) {
             __m128i texel = _mm_and_si128(Load4(from + i), colourBits);
@@ -102,7 +102,7 @@ static inline void MarkLiveColumns(int t, unsigned bits)
     LiveColumns[size_t(k >> 6)] |= uint64_t(bits) << (k & 63);
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if VELK_X86_TIERS
 // The vertical pass (MixColumns below) eight columns a step with AVX2, from column t on as
 // far as whole steps reach hi; gives the column after the last one done.
 VELK_AVX2 static int MixColumnsWide(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed)
@@ -153,8 +153,8 @@ VELK_AVX2 static int MixColumnsWide(const uint32_t *row0, const uint32_t *row1, 
 static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
 {
     int t = lo;
-#if defined(__SSE2__)
-    if (QuadVectorCode) {
+#if VELK_X86_TIERS
+    if (QuadTier >= Sse2Tier) {
         LiveColumnsFrom = lo;
         LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
         // Four columns a step, without branches: the masks say which texels are not black.
@@ -163,8 +163,8 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         const __m128i keepTop = _mm_set1_epi16(short(256 - fy)), takeBottom = _mm_set1_epi16(short(fy));
         const __m128i round = _mm_set1_epi16(128);
         const __m128i bottomCounts = fy ? _mm_set1_epi32(-1) : zero;   // fy 0: the bottom row has no say
-#if defined(__x86_64__)
-        if (QuadWideCode) t = MixColumnsWide(row0, row1, fy, t, hi, mixed);
+#if 1
+        if (QuadTier >= Avx2Tier) t = MixColumnsWide(row0, row1, fy, t, hi, mixed);
 #endif
         for (; t + 4 <= hi + 1; t += 4) {
             __m128i top = _mm_and_si128(Load4(row0 + t), colourBits);
@@ -201,8 +201,8 @@ static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int l
         uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
         uint32_t left = wTop + wBottom;
         mixed[2 * t + 1] = left;
-#if defined(__SSE2__)
-        if (QuadVectorCode && left) MarkLiveColumns(t, 1);
+#if VELK_X86_TIERS
+        if (QuadTier >= Sse2Tier && left) MarkLiveColumns(t, 1);
 #endif
         if (left == 256 && wBottom) mixed[2 * t] = Lerp(top, bottom, uint32_t(fy));
         else mixed[2 * t] = wTop ? top : bottom;   // one tap counts: its colour as it is
@@ -298,7 +298,7 @@ static inline void AddLiveRun(int from, int to)
     }
 }
 
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
 // Pixels i .. i + 3 of the horizontal pass, all of whose taps are pairs t, t + 1. One load
 // per pixel fetches colour and weight of both columns of its tap; a transpose turns the
 // four loads into four lanes each of left colour, left weight, right colour and right
@@ -358,7 +358,7 @@ static inline void MixAcrossFour(const uint32_t *mixed, const int32_t *first, co
     }
 }
 
-#if defined(__x86_64__)
+#if 1
 // MixAcrossFour for pixels i .. stop - 1 eight at a time with AVX2, as far as whole steps
 // reach; gives the pixel after the last one done. The four loads of pixels k and k + 4
 // share a register, one in each 128-bit half, and every step after them stays within its
@@ -441,8 +441,8 @@ static inline int NextColumn(int c, bool set)
 static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *out)
 {
     int i = from;
-#if defined(__SSE2__)
-    if (QuadVectorCode && from < to) {
+#if VELK_X86_TIERS
+    if (QuadTier >= Sse2Tier && from < to) {
         const int32_t *first = TapFirst.data(), *weight = TapWeight.data();
         const __m128i skipMark = _mm_set1_epi32(int(SkipMark));
         int columns = int(TapFirstPixel.size());
@@ -455,8 +455,8 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
             for (; i + 4 <= start; i += 4) Store4(out + i, skipMark);
             for (; i < start; ++i) out[i] = SkipMark;
             stop = std::min(to, start + (stop - start + 3) / 4 * 4);   // whole fours where they fit
-#if defined(__x86_64__)
-            if (QuadWideCode) i = MixAcrossWide(mixed, first, weight, i, stop, out);
+#if 1
+            if (QuadTier >= Avx2Tier) i = MixAcrossWide(mixed, first, weight, i, stop, out);
 #endif
             for (; i + 4 <= stop; i += 4) MixAcrossFour(mixed, first, weight, i, out);
             for (; i < stop; ++i) out[i] = MixAcross(mixed, first[i], first[i] + 1, uint32_t(weight[i]));

@@ -174,8 +174,8 @@ uint32_t Noise(uint32_t n)
     return n ^ (n >> 15);
 }
 
-// Run with the AVX2 loops where the CPU has them (parameter 2), the SSE2 loops (1) and the
-// plain ones (0).
+// Run with each tier of the quad code: AVX2 where the CPU has it (parameter 2), SSE2 (1)
+// and plain (0).
 class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int> {
 protected:
     Picture screen;
@@ -183,8 +183,7 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        UseQuadVectorCode(GetParam() >= 1);
-        UseQuadWideCode(GetParam() == 2);
+        UseQuadTier(GetParam());
         SetQuadFiltering(1);
         PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
         ASSERT_NE(back, nullptr);
@@ -200,8 +199,7 @@ protected:
     }
     void TearDown() override
     {
-        UseQuadVectorCode(1);
-        UseQuadWideCode(1);
+        UseQuadTier(2);   // the widest the CPU has
         SetQuadFiltering(1);
         PlatformTest::TearDown();
     }
