@@ -13,9 +13,9 @@
 // write that may reach a texture gives it a new version first (see PixelBuffer). A large
 // quad is sampled row by row, only over its part inside the buffer.
 //
-// The row loops have plain versions and, where the compiler targets SSE2 (every x86-64),
-// versions that take four pixels at a time with the very same arithmetic; where the CPU
-// also has AVX2, the busiest of them take eight.
+// The row loops have plain versions and, on x86-64 (which always has SSE2), versions that
+// take four pixels at a time with the very same arithmetic; where the CPU also has AVX2,
+// the busiest of them take eight. QuadTier says which run (platform/cpu_tier.h).
 //
 // This file holds the quad slots, the batch and the draws, called by the scenes through
 // platform.h; the steps they choose between live beside it (see draw_quad.h):

@@ -1,15 +1,18 @@
 // draw_quad.h - what the quad files share: the quad state, the sampled-pixel mark, small
 // blend helpers, and the steps each file offers the others.
 //
-// Nothing outside platform/draw_quad*.cpp includes this. The quad code is four files:
+// Nothing outside platform/draw_quad*.cpp includes this (but the sampling tiers' test, through
+// draw_quad_sample.h). The quad code is these files:
 //   draw_quad.cpp         quad slots, batches, and DrawQuad / DrawQuadsAt, which choose
 //                         between the steps below;
 //   draw_quad_blend.cpp   blending a rectangle of sampled pixels into the buffer, in plain
 //                         code and four pixels at a time with SSE2;
 //   draw_quad_sample.cpp  sampling a texture: nearest, exact, and bilinear with keyed texels
-//                         left out, in plain, SSE2 and AVX2 steps;
+//                         left out; its plain, SSE2 and AVX2 tiers are draw_quad_sample_*.cpp
+//                         (draw_quad_sample.h);
 //   draw_quad_kept.cpp    the cache of whole sampled small quads and their samples made
 //                         ready for the alpha and adding blends (SSE2 and AVX2).
+// Which tier runs is QuadTier (below, and platform/cpu_tier.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // draw_quad_sample.h - what the sampling files share: the maths of one sampled pixel, and the steps of each tier.
 //
-// Nothing outside platform/draw_quad_sample*.cpp includes this. Sampling is four files:
+// Nothing outside platform/draw_quad_sample*.cpp includes this, but for the test that holds
+// each wide step to its plain step (tests/platform/test_quad_reference.cpp). Sampling is
+// four files:
 //   draw_quad_sample.cpp        the tap tables, the runs that may draw, and SampleRow, which
 //                               takes each pass through the widest tier allowed, then the
 //                               narrower ones for what is left over;

@@ -1,11 +1,13 @@
 // test_quad_reference.cpp - every quad draw matches a plain per-pixel model of sampling and
-// blending, bit for bit, over many sizes, cuts, blends and changes of the texture.
+// blending, bit for bit, over many sizes, cuts, blends and changes of the texture, in every
+// tier; and each wide sampling step gives its plain step's bits.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/draw_quad_sample.h"
 #include "platform/platform_internal.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -544,6 +546,117 @@ TEST_P(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
     ASSERT_NE(DuplicateSprite(2, 1), 0);
     ASSERT_NE(MakeQuad(1, 1), 0);
     drawBoth(other, "a duplicate made into the slot");
+}
+
+// ---------------------------------------------------------------------------------------
+// The sampling steps of each tier against the plain tier, word for word: rows of every
+// odd length and every mix of keyed texels, at weights from 0 to 255.
+// ---------------------------------------------------------------------------------------
+
+// Texel k of a row in one of the patterns (0 is keyed; the fourth byte is never looked at).
+uint32_t PatternTexel(int pattern, int k, int row)
+{
+    uint32_t colour = (Noise(uint32_t(k * 7 + row * 1013 + pattern * 31)) & 0xFFFFFFu) | 0x010101u;
+    colour |= 0xAB000000u;
+    switch (pattern) {
+    case 0: return 0xAB000000u;                                  // every texel keyed
+    case 1: return colour;                                       // none keyed
+    case 2: return (k + row) % 2 ? colour : 0;                   // every other
+    case 3: return k % 3 == row ? 0 : colour;                    // a keyed column in one row only
+    case 4: return Noise(uint32_t(k * 13 + row)) % 3 ? colour : 0;   // speckled
+    default: return k % 9 == 4 ? colour : 0;                     // lone texels among keyed ones
+    }
+}
+
+// Wide steps as SampleRow runs them: from the widest allowed down to the plain step.
+int WideMixColumns(CodeTier tier, const uint32_t *row0, const uint32_t *row1, int fy, int hi, uint32_t *mixed)
+{
+    LiveColumnsFrom = 0;
+    LiveColumns.assign(size_t(hi + 1) / 64 + 2, 0);
+    int t = 0;
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
+    t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
+#endif
+    (void)tier;
+    return MixColumnsPlain(row0, row1, fy, t, hi, mixed, true);
+}
+
+int WideMixAcross(CodeTier tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int stop,
+                  uint32_t *out)
+{
+    int i = 0;
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
+    i = MixAcrossSse2(mixed, first, weight, i, stop, out);
+#endif
+    (void)tier;
+    return MixAcrossPlain(mixed, first, weight, i, stop, out);
+}
+
+int WideCopyKeyed(CodeTier tier, uint32_t *out, const uint32_t *from, int count)
+{
+    int i = 0;
+#if VELK_X86_TIERS
+    i = CopyKeyedSse2(out, from, i, count);
+#endif
+    (void)tier;
+    return CopyKeyedPlain(out, from, i, count);
+}
+
+TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
+{
+    std::vector<CodeTier> tiers;
+    for (CodeTier tier : {Sse2Tier, Avx2Tier})
+        if (tier <= CpuTier()) tiers.push_back(tier);
+    if (tiers.empty()) GTEST_SKIP() << "no wide tier on this CPU";
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 33, 70})
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            std::vector<uint32_t> row0(size_t(width) + 8), row1(size_t(width) + 8);
+            for (int k = 0; k < width + 8; ++k) {
+                row0[size_t(k)] = PatternTexel(pattern, k, 0);
+                row1[size_t(k)] = PatternTexel(pattern, k, 1);
+            }
+            const int hi = width - 1;
+            // Exact copies.
+            std::vector<uint32_t> plainCopy(static_cast<size_t>(width)), wideCopy(static_cast<size_t>(width));
+            CopyKeyedPlain(plainCopy.data(), row0.data(), 0, width);
+            for (CodeTier tier : tiers) {
+                ASSERT_EQ(WideCopyKeyed(tier, wideCopy.data(), row0.data(), width), width);
+                ASSERT_EQ(wideCopy, plainCopy) << "copy, width " << width << " pattern " << pattern;
+            }
+            for (int fy : {0, 1, 77, 128, 255}) {
+                const std::string where = "width " + std::to_string(width) + " pattern " + std::to_string(pattern) +
+                                          " fy " + std::to_string(fy);
+                // The vertical pass: the same colour and weight words, and the columns
+                // marked live are the ones with weight left.
+                std::vector<uint32_t> plainMixed(2 * size_t(width)), wideMixed(2 * size_t(width));
+                ASSERT_EQ(MixColumnsPlain(row0.data(), row1.data(), fy, 0, hi, plainMixed.data(), false), width);
+                for (CodeTier tier : tiers) {
+                    ASSERT_EQ(WideMixColumns(tier, row0.data(), row1.data(), fy, hi, wideMixed.data()), width);
+                    ASSERT_EQ(wideMixed, plainMixed) << "columns, " << where << " tier " << int(tier);
+                    for (int t = 0; t < width; ++t)
+                        ASSERT_EQ((LiveColumns[size_t(t) / 64] >> (t % 64)) & 1, plainMixed[2 * size_t(t) + 1] != 0)
+                            << "live column " << t << ", " << where;
+                }
+                // The horizontal pass over pairs of columns, at weights 0..255, several
+                // pixels to a pair.
+                if (width < 2) continue;
+                const int pixels = 3 * width + 1;
+                std::vector<int32_t> first(static_cast<size_t>(pixels)), weight(static_cast<size_t>(pixels));
+                for (int i = 0; i < pixels; ++i) {
+                    first[size_t(i)] = std::min(i / 3, width - 2);
+                    weight[size_t(i)] = i % 5 == 0 ? 0 : (i * 37 + fy) % 256;
+                }
+                std::vector<uint32_t> plainOut(static_cast<size_t>(pixels)), wideOut(static_cast<size_t>(pixels));
+                MixAcrossPlain(plainMixed.data(), first.data(), weight.data(), 0, pixels, plainOut.data());
+                for (CodeTier tier : tiers) {
+                    ASSERT_EQ(WideMixAcross(tier, plainMixed.data(), first.data(), weight.data(), pixels, wideOut.data()),
+                              pixels);
+                    ASSERT_EQ(wideOut, plainOut) << "across, " << where << " tier " << int(tier);
+                }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, QuadModel, ::testing::Values(2, 1, 0), [](const ::testing::TestParamInfo<int> &info) {
