@@ -10,9 +10,10 @@
 //
 // VELK_SIMD in the environment holds the drawing code to a narrower tier than the CPU
 // allows: "plain", "sse2" or "avx2" (unset, or any other value: the widest the CPU has).
-// It is read when the quad code first draws and when the engine starts; it never changes
-// what is drawn, only how fast. The sine and cosine (float_trig.cpp) are not drawing code:
-// their fused form is chosen by the CPU alone, because it decides their results.
+// It is read when the program starts (the quad code, draw_quad.cpp) and when the engine
+// starts (ChooseSpans); it never changes what is drawn, only how fast. The sine and cosine
+// (float_trig.cpp) are not drawing code: their fused form is chosen by the CPU alone,
+// because it decides their results.
 //
 // On a target without x86 (WebAssembly, arm64) every choice below is the plain tier, and
 // neither an x86 builtin nor an x86 intrinsic header is left in the build.
