@@ -45,6 +45,40 @@ static int NearestTexel(int i, int n, int t)
 std::vector<uint64_t> LiveColumns;
 int LiveColumnsFrom = 0;
 
+int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count)
+{
+    int i = 0;
+#if VELK_X86_TIERS
+    if (tier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
+#endif
+    return CopyKeyedPlain(out, from, i, count);
+}
+
+int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
+{
+    int t = lo;
+    bool wide = tier >= Sse2Tier;
+    if (wide) {
+        LiveColumnsFrom = lo;
+        LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
+    }
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
+    if (tier >= Sse2Tier) t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
+#endif
+    return MixColumnsPlain(row0, row1, fy, t, hi, mixed, wide);
+}
+
+int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
+                    uint32_t *out)
+{
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
+    if (tier >= Sse2Tier) i = MixAcrossSse2(mixed, first, weight, i, stop, out);
+#endif
+    return MixAcrossPlain(mixed, first, weight, i, stop, out);
+}
+
 // Tap tables and scratch rows, reused across draws; the tables are rebuilt only when the
 // quad's size, texture size, cut or filter differ from the previous use. The column taps
 // are kept as separate arrays of first texels and weights for the four-pixel loops, with
@@ -158,31 +192,10 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
         std::fill(out + i, out + start, SkipMark);
         i = start;
         stop = std::min(to, start + (stop - start + 3) / 4 * 4);   // whole fours where they fit
-#if VELK_X86_TIERS
-        if (QuadTier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
-        i = MixAcrossSse2(mixed, first, weight, i, stop, out);
-#endif
-        i = MixAcrossPlain(mixed, first, weight, i, stop, out);
+        i = MixAcrossInTier(QuadTier, mixed, first, weight, i, stop, out);
         AddLiveRun(start, stop);
     }
     std::fill(out + i, out + std::max(i, to), SkipMark);
-}
-
-// The vertical pass over texel columns lo..hi of two texel rows at weight fy (MixColumn);
-// the wide tiers also mark the columns that have a say in LiveColumns.
-static void MixColumns(const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
-{
-    int t = lo;
-    bool wide = QuadTier >= Sse2Tier;
-    if (wide) {
-        LiveColumnsFrom = lo;
-        LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
-    }
-#if VELK_X86_TIERS
-    if (QuadTier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
-    if (QuadTier >= Sse2Tier) t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
-#endif
-    MixColumnsPlain(row0, row1, fy, t, hi, mixed, wide);
 }
 
 // Quad row j0 + r, columns i0 .. i0 + count - 1, into out (after PrepareTaps for that cut).
@@ -193,12 +206,7 @@ void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int 
     LiveRuns.clear();
     if (mode != SampleBilinear) AddLiveRun(0, count);
     if (mode == SampleExact) {
-        const uint32_t *from = texture.pixels + int64_t(j0 + r) * tw + i0;
-        int i = 0;
-#if VELK_X86_TIERS
-        if (QuadTier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
-#endif
-        CopyKeyedPlain(out, from, i, count);
+        CopyKeyedInTier(QuadTier, out, texture.pixels + int64_t(j0 + r) * tw + i0, count);
     } else if (mode == SampleNearest) {
         const uint32_t *from = texture.pixels + int64_t(LineTaps[r].first) * tw;
         const int32_t *first = TapFirst.data();
@@ -211,7 +219,7 @@ void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int 
         int lo = TapFirst[0], hi = TapSecond[count - 1];
         MixedTexels.resize(2 * size_t(tw));
         uint32_t *mixed = MixedTexels.data();
-        MixColumns(row0, row1, v.weight, lo, hi, mixed);
+        MixColumnsInTier(QuadTier, row0, row1, v.weight, lo, hi, mixed);
         // Pixels at the texture's edges, whose taps are clamped, one by one; the rest in runs.
         for (int i = 0; i < TapsPairedFrom; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
         AddLiveRun(0, TapsPairedFrom);

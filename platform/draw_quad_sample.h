@@ -97,6 +97,19 @@ inline void MarkLiveColumns(int t, unsigned bits)
     LiveColumns[size_t(k >> 6)] |= uint64_t(bits) << (k & 63);
 }
 
+// --- the passes in a tier (draw_quad_sample.cpp) ----------------------------------------
+// Each pass through the widest tier allowed (cpu_tier.h), then the narrower ones for what
+// is left over; gives where it stopped (the end of its range).
+// Texels copied one for one (a quad at its texture's size), black ones marked skipped.
+int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count);
+// The vertical pass over texel columns lo..hi of two texel rows at weight fy (MixColumn);
+// the wide tiers also mark the columns that have a say in LiveColumns.
+int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed);
+// The horizontal pass over pixels i .. stop - 1, all of whose taps are pairs of columns
+// first, first + 1, the second weighted `weight`.
+int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
+                    uint32_t *out);
+
 // --- the tiers ---------------------------------------------------------------------------
 // Each step takes its range from a start on and gives where it stopped: the plain steps
 // finish the range, the wide ones stop where a whole step of theirs no longer fits.

@@ -568,42 +568,6 @@ uint32_t PatternTexel(int pattern, int k, int row)
     }
 }
 
-// Wide steps as SampleRow runs them: from the widest allowed down to the plain step.
-int WideMixColumns(CodeTier tier, const uint32_t *row0, const uint32_t *row1, int fy, int hi, uint32_t *mixed)
-{
-    LiveColumnsFrom = 0;
-    LiveColumns.assign(size_t(hi + 1) / 64 + 2, 0);
-    int t = 0;
-#if VELK_X86_TIERS
-    if (tier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
-    t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
-#endif
-    (void)tier;
-    return MixColumnsPlain(row0, row1, fy, t, hi, mixed, true);
-}
-
-int WideMixAcross(CodeTier tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int stop,
-                  uint32_t *out)
-{
-    int i = 0;
-#if VELK_X86_TIERS
-    if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
-    i = MixAcrossSse2(mixed, first, weight, i, stop, out);
-#endif
-    (void)tier;
-    return MixAcrossPlain(mixed, first, weight, i, stop, out);
-}
-
-int WideCopyKeyed(CodeTier tier, uint32_t *out, const uint32_t *from, int count)
-{
-    int i = 0;
-#if VELK_X86_TIERS
-    i = CopyKeyedSse2(out, from, i, count);
-#endif
-    (void)tier;
-    return CopyKeyedPlain(out, from, i, count);
-}
-
 TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
 {
     std::vector<CodeTier> tiers;
@@ -620,9 +584,9 @@ TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
             const int hi = width - 1;
             // Exact copies.
             std::vector<uint32_t> plainCopy(static_cast<size_t>(width)), wideCopy(static_cast<size_t>(width));
-            CopyKeyedPlain(plainCopy.data(), row0.data(), 0, width);
+            CopyKeyedInTier(PlainTier, plainCopy.data(), row0.data(), width);
             for (CodeTier tier : tiers) {
-                ASSERT_EQ(WideCopyKeyed(tier, wideCopy.data(), row0.data(), width), width);
+                ASSERT_EQ(CopyKeyedInTier(tier, wideCopy.data(), row0.data(), width), width);
                 ASSERT_EQ(wideCopy, plainCopy) << "copy, width " << width << " pattern " << pattern;
             }
             for (int fy : {0, 1, 77, 128, 255}) {
@@ -631,9 +595,9 @@ TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
                 // The vertical pass: the same colour and weight words, and the columns
                 // marked live are the ones with weight left.
                 std::vector<uint32_t> plainMixed(2 * size_t(width)), wideMixed(2 * size_t(width));
-                ASSERT_EQ(MixColumnsPlain(row0.data(), row1.data(), fy, 0, hi, plainMixed.data(), false), width);
+                ASSERT_EQ(MixColumnsInTier(PlainTier, row0.data(), row1.data(), fy, 0, hi, plainMixed.data()), width);
                 for (CodeTier tier : tiers) {
-                    ASSERT_EQ(WideMixColumns(tier, row0.data(), row1.data(), fy, hi, wideMixed.data()), width);
+                    ASSERT_EQ(MixColumnsInTier(tier, row0.data(), row1.data(), fy, 0, hi, wideMixed.data()), width);
                     ASSERT_EQ(wideMixed, plainMixed) << "columns, " << where << " tier " << int(tier);
                     for (int t = 0; t < width; ++t)
                         ASSERT_EQ((LiveColumns[size_t(t) / 64] >> (t % 64)) & 1, plainMixed[2 * size_t(t) + 1] != 0)
@@ -649,9 +613,10 @@ TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
                     weight[size_t(i)] = i % 5 == 0 ? 0 : (i * 37 + fy) % 256;
                 }
                 std::vector<uint32_t> plainOut(static_cast<size_t>(pixels)), wideOut(static_cast<size_t>(pixels));
-                MixAcrossPlain(plainMixed.data(), first.data(), weight.data(), 0, pixels, plainOut.data());
+                MixAcrossInTier(PlainTier, plainMixed.data(), first.data(), weight.data(), 0, pixels, plainOut.data());
                 for (CodeTier tier : tiers) {
-                    ASSERT_EQ(WideMixAcross(tier, plainMixed.data(), first.data(), weight.data(), pixels, wideOut.data()),
+                    ASSERT_EQ(MixAcrossInTier(tier, plainMixed.data(), first.data(), weight.data(), 0, pixels,
+                                              wideOut.data()),
                               pixels);
                     ASSERT_EQ(wideOut, plainOut) << "across, " << where << " tier " << int(tier);
                 }
