@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/raster_sse2.h"
 #include "engine/raster_tiers.h"
 
 namespace {

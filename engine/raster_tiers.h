@@ -95,7 +95,7 @@ void SolvePlanesPlain(const PlaneCorners &corners, PreparedTriangle &t);
 // Each draws a prepared solid triangle (not depthOnly) into the target.
 void DrawRowsPlain(const PreparedTriangle &t, const RasterTarget &target);
 #if VELK_X86_TIERS
-void SolvePlanesSse2(const PlaneCorners &corners, PreparedTriangle &t);
+// (SolvePlanesSse2 is in raster_sse2.h.)
 void DrawRowsSse2(const PreparedTriangle &t, const RasterTarget &target);
 void DrawRowsAvx2(const PreparedTriangle &t, const RasterTarget &target);
 #endif

@@ -45,40 +45,6 @@ static int NearestTexel(int i, int n, int t)
 std::vector<uint64_t> LiveColumns;
 int LiveColumnsFrom = 0;
 
-int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count)
-{
-    int i = 0;
-#if VELK_X86_TIERS
-    if (tier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
-#endif
-    return CopyKeyedPlain(out, from, i, count);
-}
-
-int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed)
-{
-    int t = lo;
-    bool wide = tier >= Sse2Tier;
-    if (wide) {
-        LiveColumnsFrom = lo;
-        LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
-    }
-#if VELK_X86_TIERS
-    if (tier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
-    if (tier >= Sse2Tier) t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
-#endif
-    return MixColumnsPlain(row0, row1, fy, t, hi, mixed, wide);
-}
-
-int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
-                    uint32_t *out)
-{
-#if VELK_X86_TIERS
-    if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
-    if (tier >= Sse2Tier) i = MixAcrossSse2(mixed, first, weight, i, stop, out);
-#endif
-    return MixAcrossPlain(mixed, first, weight, i, stop, out);
-}
-
 // Tap tables and scratch rows, reused across draws; the tables are rebuilt only when the
 // quad's size, texture size, cut or filter differ from the previous use. The column taps
 // are kept as separate arrays of first texels and weights for the four-pixel loops, with

@@ -1,129 +1,24 @@
-// draw_quad_sample.h - what the sampling files share: the maths of one sampled pixel, and the steps of each tier.
+// draw_quad_sample.h - what the sampling files share: the tiers' steps, and each pass through the tiers allowed.
 //
 // Nothing outside platform/draw_quad_sample*.cpp includes this, but for the test that holds
 // each wide step to its plain step (tests/platform/test_quad_reference.cpp). Sampling is
-// four files:
-//   draw_quad_sample.cpp        the tap tables, the runs that may draw, and SampleRow, which
-//                               takes each pass through the widest tier allowed, then the
-//                               narrower ones for what is left over;
-//   draw_quad_sample_plain.cpp  the plain tier: one texel column or one pixel at a time;
+// these files:
+//   draw_quad_sample.cpp        the tap tables, the runs that may draw, and SampleRow;
+//   draw_quad_sample_plain.h    the plain tier: the maths of one pixel and the loops over
+//                               them, the reference;
 //   draw_quad_sample_sse2.cpp   the SSE2 tier: four at a time;
 //   draw_quad_sample_avx2.cpp   the AVX2 tier: eight at a time.
-// The per-pixel maths below is the plain tier's, written out once; the wide tiers do the
-// very same integer and float operations in their lanes (and call these for the lanes
-// that need the slow path), so every tier samples the same bits.
-//
-// Bilinear sampling leaves black (keyed) texels out. The weight of tap (i, j) is
-// wx(i) * wy(j), or 0 for a black texel, and the mix is divided by the weight that is
-// left, so keyed edges keep their colour and get no dark fringe. That splits into two
-// passes: down each texel column (a colour and the vertical weight left, 0..256), then
-// across, weighting each column by wx times its weight left.
+// Each pass goes through the widest tier allowed first, and the narrower ones take what is
+// left over; all give the same bits.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "platform/draw_quad.h"
+#include "platform/draw_quad_sample_plain.h"
 
-// A texel as a sampled colour: its colour bits, or SkipMark for a black (keyed) texel.
-inline uint32_t KeyedOrSkip(uint32_t texel)
-{
-    texel &= 0x00FFFFFFu;
-    return texel ? texel : SkipMark;
-}
-
-// a + (b - a) * f / 256 for f in 0..256, rounded, per channel: red and blue share one
-// multiply in the two 16-bit halves of a word, green takes another.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f)
-{
-    uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
-    uint32_t g = ((a & 0xFF00u) * (256 - f) + (b & 0xFF00u) * f + 0x8000u) >> 8;
-    return (rb & 0x00FF00FFu) | (g & 0xFF00u);
-}
-
-// (a * wa + b * wb) / (wa + wb) per channel, wa + wb > 0: the sum times the reciprocal of
-// the weight in 32-bit floats, rounded half up, at most 255.
-inline uint32_t WeightedMix(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb)
-{
-    float scale = 1.0f / float(wa + wb);
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        uint32_t c = wa * (a >> shift & 255) + wb * (b >> shift & 255);
-        uint32_t v = uint32_t(float(c) * scale + 0.5f);
-        out |= (v > 255 ? 255 : v) << shift;
-    }
-    return out;
-}
-
-// The vertical pass for one texel column: its texel in the upper row (top) and the lower
-// row (bottom), the lower one weighted fy (0..256). Column t's colour goes to mixed[2t]
-// and its weight left (0..256) to mixed[2t + 1], so the horizontal pass finds a tap's two
-// columns in four neighbouring words. Gives the weight left.
-inline uint32_t MixColumn(uint32_t top, uint32_t bottom, int fy, uint32_t *mixed, int t)
-{
-    top &= 0x00FFFFFFu;
-    bottom &= 0x00FFFFFFu;
-    // A black texel has no say; the lower row none either at fy 0.
-    uint32_t wTop = top ? uint32_t(256 - fy) : 0, wBottom = bottom && fy ? uint32_t(fy) : 0;
-    uint32_t left = wTop + wBottom;
-    mixed[2 * t + 1] = left;
-    if (left == 256 && wBottom) mixed[2 * t] = Lerp(top, bottom, uint32_t(fy));   // both count: the mix
-    else mixed[2 * t] = wTop ? top : bottom;   // one counts (or none): its colour as it is
-    return left;
-}
-
-// The horizontal pass for one pixel: the mixed columns first and second of its tap, the
-// second weighted fx (0..256).
-inline uint32_t MixAcross(const uint32_t *mixed, int first, int second, uint32_t fx)
-{
-    uint32_t cl = mixed[2 * first], cr = mixed[2 * second];
-    uint32_t wl = mixed[2 * first + 1], wr = fx ? mixed[2 * second + 1] : 0;   // fx 0: the second has no say
-    if (wl == 256 && wr == 256) return Lerp(cl, cr, fx);   // no texel left out: the plain lerp
-    uint32_t a = (256 - fx) * wl, b = fx * wr;             // the weights left of the two columns
-    if (!b) return a ? cl : SkipMark;                      // only the first counts, or neither
-    if (!a) return cr;                                     // only the second counts
-    return WeightedMix(cl, a, cr, b);
-}
-
-// Which texel columns of the last vertical pass have a say (weight left above 0), one bit
-// each from column LiveColumnsFrom on. The wide tiers mark them, and their horizontal pass
-// steps over the pixels that read none of them.
-extern std::vector<uint64_t> LiveColumns;
-extern int LiveColumnsFrom;
-
-inline void MarkLiveColumns(int t, unsigned bits)
-{
-    int k = t - LiveColumnsFrom;
-    LiveColumns[size_t(k >> 6)] |= uint64_t(bits) << (k & 63);
-}
-
-// --- the passes in a tier (draw_quad_sample.cpp) ----------------------------------------
-// Each pass through the widest tier allowed (cpu_tier.h), then the narrower ones for what
-// is left over; gives where it stopped (the end of its range).
-// Texels copied one for one (a quad at its texture's size), black ones marked skipped.
-int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count);
-// The vertical pass over texel columns lo..hi of two texel rows at weight fy (MixColumn);
-// the wide tiers also mark the columns that have a say in LiveColumns.
-int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi, uint32_t *mixed);
-// The horizontal pass over pixels i .. stop - 1, all of whose taps are pairs of columns
-// first, first + 1, the second weighted `weight`.
-int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
-                    uint32_t *out);
-
-// --- the tiers ---------------------------------------------------------------------------
-// Each step takes its range from a start on and gives where it stopped: the plain steps
-// finish the range, the wide ones stop where a whole step of theirs no longer fits.
-// Texels copied one for one (a quad at its texture's size), pixels i .. count - 1.
-int CopyKeyedPlain(uint32_t *out, const uint32_t *from, int i, int count);
-// The vertical pass over texel columns t .. hi of two texel rows at weight fy; markLive:
-// also mark the columns that have a say in LiveColumns (when a wide tier began the pass).
-int MixColumnsPlain(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed,
-                    bool markLive);
-// The horizontal pass over pixels i .. stop - 1, all of whose taps are pairs of columns
-// first, first + 1, the second weighted `weight`.
-int MixAcrossPlain(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
-                   uint32_t *out);
 #if VELK_X86_TIERS
+// The wide steps: each goes from a start on as far as its whole steps reach and gives
+// where it stopped (see the plain loops for what each pass does).
 int CopyKeyedSse2(uint32_t *out, const uint32_t *from, int i, int count);
 int MixColumnsSse2(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed);
 int MixAcrossSse2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
@@ -132,3 +27,46 @@ int MixColumnsAvx2(const uint32_t *row0, const uint32_t *row1, int fy, int t, in
 int MixAcrossAvx2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
                   uint32_t *out);
 #endif
+
+// --- the passes in a tier -------------------------------------------------------------------
+// Each pass through the widest tier allowed (QuadTier, or a test's), then the narrower ones
+// for what is left over; gives the end of its range.
+
+// Texels copied one for one, pixels 0 .. count - 1.
+inline int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count)
+{
+    int i = 0;
+#if VELK_X86_TIERS
+    if (tier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
+#endif
+    return CopyKeyedPlain(out, from, i, count);
+}
+
+// The vertical pass over texel columns lo..hi; the wide tiers also mark the columns that
+// have a say in LiveColumns.
+inline int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi,
+                            uint32_t *mixed)
+{
+    int t = lo;
+    bool wide = tier >= Sse2Tier;
+    if (wide) {
+        LiveColumnsFrom = lo;
+        LiveColumns.assign(size_t((hi - lo + 1) / 64 + 2), 0);
+    }
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) t = MixColumnsAvx2(row0, row1, fy, t, hi, mixed);
+    if (wide && t + 4 <= hi + 1) t = MixColumnsSse2(row0, row1, fy, t, hi, mixed);
+#endif
+    return MixColumnsPlain(row0, row1, fy, t, hi, mixed, wide);
+}
+
+// The horizontal pass over pixels i .. stop - 1 of paired taps.
+inline int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i,
+                           int stop, uint32_t *out)
+{
+#if VELK_X86_TIERS
+    if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
+    if (tier >= Sse2Tier && i + 4 <= stop) i = MixAcrossSse2(mixed, first, weight, i, stop, out);
+#endif
+    return MixAcrossPlain(mixed, first, weight, i, stop, out);
+}

@@ -2,7 +2,7 @@
 //
 // The SSE2 tier's steps (draw_quad_sample_sse2.cpp) in 256-bit registers, run only where
 // the CPU has AVX2. Each goes as far as whole eights reach and gives where it stopped;
-// SampleRow goes on with the SSE2 and plain tiers from there.
+// the passes in draw_quad_sample.h go on with the SSE2 and plain tiers from there.
 #include "platform/draw_quad_sample.h"
 
 #if VELK_X86_TIERS

@@ -1,8 +1,8 @@
 // draw_quad_sample_sse2.cpp - the SSE2 tier of quad sampling: four texel columns or four pixels a step.
 //
-// The same arithmetic as the plain tier (draw_quad_sample.h) in four lanes. Each step
-// goes as far as whole fours reach and gives where it stopped; SampleRow finishes the
-// rest with the plain tier.
+// The same arithmetic as the plain tier (draw_quad_sample_plain.h) in four lanes. Each
+// step goes as far as whole fours reach and gives where it stopped; the passes in
+// draw_quad_sample.h finish the rest with the plain tier.
 #include "platform/draw_quad_sample.h"
 
 #if VELK_X86_TIERS
