@@ -8,8 +8,8 @@
 //   draw_quad_blend.cpp   blending a rectangle of sampled pixels into the buffer, in plain
 //                         code and four pixels at a time with SSE2;
 //   draw_quad_sample.cpp  sampling a texture: nearest, exact, and bilinear with keyed texels
-//                         left out; its plain, SSE2 and AVX2 tiers are draw_quad_sample_*.cpp
-//                         (draw_quad_sample.h);
+//                         left out; its plain, SSE2 and AVX2 tiers are draw_quad_sample_plain.h,
+//                         _sse2.cpp and _avx2.cpp (draw_quad_sample.h);
 //   draw_quad_kept.cpp    the cache of whole sampled small quads and their samples made
 //                         ready for the alpha and adding blends (SSE2 and AVX2).
 // Which tier runs is QuadTier (below, and platform/cpu_tier.h).
