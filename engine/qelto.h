@@ -123,9 +123,9 @@ QeltoSurface *ScreenSurface();
 void FreeAllObjects();
 // Releases the renderer's scratch memory (EndEngine3D).
 void FreeRenderScratch();
-// Picks the widest span drawing the processor has (AVX2, else SSE2); QELTO_NO_AVX2 in the
-// environment keeps to SSE2. Called when the engine starts (InitEngine3DFirst); the
-// choice never changes the pixels drawn.
+// Picks the widest span drawing the processor has (AVX2, else SSE2, else plain), held down
+// by VELK_SIMD in the environment (platform/cpu_tier.h). Called when the engine starts
+// (InitEngine3DFirst); the choice never changes the pixels drawn.
 void ChooseSpans();
 
 // Draws one camera's view of every entity into target (RenderWorld calls it per camera).

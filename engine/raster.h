@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/qelto.h"
+#include "platform/cpu_tier.h"
 
 // A projected vertex: screen position (pixel units, y down), 1/z, u/z, v/z, and the
 // vertex light (0..1 per channel, interpolated linearly on the screen).
@@ -62,3 +63,7 @@ void RasteriseTriangle(const ScreenVertex &a, const ScreenVertex &b, const Scree
 // buffer (with a small allowance, so edges lying on a drawn surface show).
 void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,
                    const RasterTarget &target);
+
+// Draws in the tier given from now on, or the CPU's widest where that is narrower
+// (ChooseSpans passes the tier VELK_SIMD allows; tests compare the tiers).
+void UseSpanTier(CodeTier tier);

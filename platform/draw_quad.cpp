@@ -13,9 +13,9 @@
 // write that may reach a texture gives it a new version first (see PixelBuffer). A large
 // quad is sampled row by row, only over its part inside the buffer.
 //
-// The row loops have plain versions and, where the compiler targets SSE2 (every x86-64),
-// versions that take four pixels at a time with the very same arithmetic; where the CPU
-// also has AVX2, the busiest of them take eight.
+// The row loops have plain versions and, on x86-64 (which always has SSE2), versions that
+// take four pixels at a time with the very same arithmetic; where the CPU also has AVX2,
+// the busiest of them take eight. QuadTier says which run (platform/cpu_tier.h).
 //
 // This file holds the quad slots, the batch and the draws, called by the scenes through
 // platform.h; the steps they choose between live beside it (see draw_quad.h):
@@ -36,11 +36,7 @@ static int QuadBatchOpen = 0;
 int QuadSourceFactor = BlendSourceAlpha;
 int QuadDestinationFactor = BlendInverseSourceAlpha;
 static int QuadFiltering = 1;
-#if defined(__SSE2__)
-int QuadVectorCode = 1;
-#else
-int QuadVectorCode = 0;
-#endif
+int QuadTier = ChooseCodeTier();
 
 int MakeQuad(int quad, int sprite)
 {
@@ -95,28 +91,7 @@ void SetQuadBlend(int source, int destination)
 
 void SetQuadFiltering(int on) { QuadFiltering = on ? 1 : 0; }
 
-#if defined(__SSE2__) && defined(__x86_64__)
-int QuadWideCode = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#endif
-
-void UseQuadWideCode(int on)
-{
-#if defined(__SSE2__) && defined(__x86_64__)
-    QuadWideCode = on && __builtin_cpu_supports("avx2");
-#else
-    (void)on;
-#endif
-}
-
-void UseQuadVectorCode(int on)
-{
-#if defined(__SSE2__)
-    QuadVectorCode = on ? 1 : 0;
-#else
-    (void)on;
-#endif
-}
-
+void UseQuadTier(int tier) { QuadTier = std::clamp(tier, int(PlainTier), int(CpuTier())); }
 
 // ---------------------------------------------------------------------------------------
 // Drawing

@@ -1,27 +1,26 @@
 // draw_quad.h - what the quad files share: the quad state, the sampled-pixel mark, small
 // blend helpers, and the steps each file offers the others.
 //
-// Nothing outside platform/draw_quad*.cpp includes this. The quad code is four files:
+// Nothing outside platform/draw_quad*.cpp includes this (but the sampling tiers' test, through
+// draw_quad_sample.h). The quad code is these files:
 //   draw_quad.cpp         quad slots, batches, and DrawQuad / DrawQuadsAt, which choose
 //                         between the steps below;
 //   draw_quad_blend.cpp   blending a rectangle of sampled pixels into the buffer, in plain
 //                         code and four pixels at a time with SSE2;
 //   draw_quad_sample.cpp  sampling a texture: nearest, exact, and bilinear with keyed texels
-//                         left out, in plain, SSE2 and AVX2 steps;
+//                         left out; its plain, SSE2 and AVX2 tiers are draw_quad_sample_plain.h,
+//                         _sse2.cpp and _avx2.cpp (draw_quad_sample.h);
 //   draw_quad_kept.cpp    the cache of whole sampled small quads and their samples made
 //                         ready for the alpha and adding blends (SSE2 and AVX2).
+// Which tier runs is QuadTier (below, and platform/cpu_tier.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <immintrin.h>   // the AVX2 steps, used only where the CPU has them
-// A procedure compiled for AVX2, called only where the CPU has it (GCC and clang alike).
-#define VELK_AVX2 __attribute__((target("avx2")))
+#include "platform/cpu_tier.h"
+#if VELK_X86_TIERS
+#include <immintrin.h>   // SSE2 always; the AVX2 steps run only where the CPU has them
 #endif
 
 #include "platform/platform_internal.h"
@@ -30,12 +29,9 @@
 // The blend factors of the open batch.
 extern int QuadSourceFactor;
 extern int QuadDestinationFactor;
-// 1: the SSE2 steps are used (where the compiler targets SSE2); tests turn them off.
-extern int QuadVectorCode;
-#if defined(__SSE2__) && defined(__x86_64__)
-// 1: the AVX2 steps are used as well (the CPU has AVX2 and tests did not turn them off).
-extern int QuadWideCode;
-#endif
+// The widest steps the quad code uses (cpu_tier.h): the CPU's widest, held down by
+// VELK_SIMD, and by tests that run each tier in turn (UseQuadTier).
+extern int QuadTier;
 
 // A sampled source pixel whose fourth byte is this marks "draw nothing here" (all taps keyed).
 // A sampled colour always has a zero fourth byte, so the top bit alone tells the two apart.
@@ -69,7 +65,7 @@ inline uint32_t AddSaturated(uint32_t s, uint32_t d)
     return rb | (g & 0xFFu) << 8;
 }
 
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
 inline __m128i Load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 inline void Store4(uint32_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 

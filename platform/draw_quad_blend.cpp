@@ -91,7 +91,7 @@ static inline void BlendRowAlphaAdd(uint32_t *to, const uint32_t *from, int coun
     }
 }
 
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
 // The same three blends four pixels at a time. Each byte channel is widened to a 16-bit
 // lane, where s * a + d * (255 - a) (at most 255 * 255) fits, and narrowed back.
 
@@ -182,8 +182,8 @@ BlendRectProc PickBlendRect(int source, int destination)
     bool add = source == BlendOne && FactorIsOne(destination);
     bool alpha = source == BlendSourceAlpha && destination == BlendInverseSourceAlpha;
     bool alphaAdd = source == BlendSourceAlpha && FactorIsOne(destination);
-#if defined(__SSE2__)
-    if (QuadVectorCode) {
+#if VELK_X86_TIERS
+    if (QuadTier >= Sse2Tier) {
         if (add) return BlendRect<BlendRowAddVector>;
         if (alpha) return BlendRect<BlendRowAlphaVector>;
         if (alphaAdd) return BlendRect<BlendRowAlphaAddVector>;

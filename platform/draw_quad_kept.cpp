@@ -69,7 +69,7 @@ SampledQuad &SampledEntry(const PixelBuffer &texture, int width, int height, Sam
     return entry;
 }
 
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
 // Kept samples made ready for the two blends the scenes draw their dots with, so that a
 // dot costs little more than its loads and stores. Only quads up to this size get them.
 static constexpr int64_t PreparedQuadPixels = 32 * 32;
@@ -164,8 +164,8 @@ static void BlendPreparedAdd(uint32_t *to, int64_t toPitch, const SampledQuad &e
 
 #endif
 
-#if defined(__SSE2__) && defined(__x86_64__)
-// The prepared blends eight pixels at a time, where the CPU has AVX2 (QuadWideCode); the
+#if VELK_X86_TIERS
+// The prepared blends eight pixels at a time, in the AVX2 tier (QuadTier); the
 // same arithmetic as the four-pixel steps, which take what is left of each row.
 // Pixels to[0..7] with their multipliers m[0..31] and addends k[0..31].
 VELK_AVX2 static inline void BlendPreparedAlphaEight(uint32_t *to, const uint16_t *m, const uint16_t *k)
@@ -222,8 +222,8 @@ VELK_AVX2 static void BlendPreparedAddWide(uint32_t *to, int64_t toPitch, const 
 // in a row share the alpha.
 KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws)
 {
-#if defined(__SSE2__)
-    if (!QuadVectorCode || int64_t(entry.pixels.size()) > PreparedQuadPixels) return KeptGeneral;
+#if VELK_X86_TIERS
+    if (QuadTier < Sse2Tier || int64_t(entry.pixels.size()) > PreparedQuadPixels) return KeptGeneral;
     int sf = QuadSourceFactor, df = QuadDestinationFactor;
     if (sf == BlendSourceAlpha && df == BlendInverseSourceAlpha) {
         if (entry.preparedAlpha != alpha) {
@@ -249,13 +249,13 @@ KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws)
 void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to, int64_t toPitch,
                int64_t first, int count, int rows, int alpha)
 {
-#if defined(__SSE2__) && defined(__x86_64__)
-    if (QuadWideCode && how == KeptPreparedAlpha)
+#if VELK_X86_TIERS
+    if (QuadTier >= Avx2Tier && how == KeptPreparedAlpha)
         return BlendPreparedAlphaWide(to, toPitch, entry, first, entry.width, count, rows);
-    if (QuadWideCode && how == KeptPreparedAdd)
+    if (QuadTier >= Avx2Tier && how == KeptPreparedAdd)
         return BlendPreparedAddWide(to, toPitch, entry, first, entry.width, count, rows);
 #endif
-#if defined(__SSE2__)
+#if VELK_X86_TIERS
     if (how == KeptPreparedAlpha) return BlendPreparedAlpha(to, toPitch, entry, first, entry.width, count, rows);
     if (how == KeptPreparedAdd) return BlendPreparedAdd(to, toPitch, entry, first, entry.width, count, rows);
 #endif

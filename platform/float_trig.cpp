@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cpu_tier.h"
+
 // Every step below is inlined into its caller, so the fused form is compiled with FMA
 // instructions and never calls a C library's fma.
 #define TRIG_STEP __attribute__((always_inline)) inline
@@ -128,21 +130,25 @@ TRIG_STEP float SineOrCosine(float y, bool cosine) {
     return Polynomial<Fused>(x * t.sign[quadrant & 3], x * x, t, n);
 }
 
+#if VELK_X86_TIERS
 __attribute__((target("fma,avx2"))) float FusedSineOrCosine(float y, bool cosine) {
     return SineOrCosine<true>(y, cosine);
 }
+#endif
 
-// glibc takes the fused form where the CPU has both FMA and AVX2.
-bool UseFused() {
-    static const bool fused = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
-    }();
-    return fused;
+// glibc takes the fused form where the CPU has both FMA and AVX2. That follows the CPU
+// alone, never VELK_SIMD: it decides the bits of the results, not how fast they come.
+// Without x86 there is no fused form to match: plain products and sums.
+float SineOrCosineAsGlibc(float y, bool cosine) {
+#if VELK_X86_TIERS
+    static const bool fused = CpuHasFmaAndAvx2();
+    if (fused) return FusedSineOrCosine(y, cosine);
+#endif
+    return SineOrCosine<false>(y, cosine);
 }
 
 }  // namespace
 
-float FloatSine(float x) { return UseFused() ? FusedSineOrCosine(x, false) : SineOrCosine<false>(x, false); }
+float FloatSine(float x) { return SineOrCosineAsGlibc(x, false); }
 
-float FloatCosine(float x) { return UseFused() ? FusedSineOrCosine(x, true) : SineOrCosine<false>(x, true); }
+float FloatCosine(float x) { return SineOrCosineAsGlibc(x, true); }

@@ -1,5 +1,8 @@
-// float_trig.h - sine and cosine of 32-bit floats that give the same bits on Linux and on
-// Windows, for the engine library and the scenes.
+// float_trig.h - sine and cosine of 32-bit floats that give the same bits on Linux and on Windows.
+//
+// Used by the engine library's rotations (engine/render.cpp) and the wave heights of the
+// 3D surface scene (scenes3d/grid_mesh.cpp); the other scenes' sines are the C library's,
+// in double.
 //
 // The C libraries differ in the last bit now and then (glibc against MinGW-w64's own
 // runtime), and one bit in a vertex or a rotation can move a drawn pixel. These follow

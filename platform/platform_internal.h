@@ -90,9 +90,9 @@ PixelBufferRef DecodeBmp(const uint8_t *bytes, size_t size);
 bool PaintOpenOnBackBuffer();
 // True while painting is open on that buffer: any paint call may change it.
 bool PaintOpenOnBuffer(const PixelBuffer &buffer);
-// 0 makes the quad code use its plain loops instead of its SSE2 ones (tests run both).
-void UseQuadVectorCode(int on);
-void UseQuadWideCode(int on);   // 0 keeps the quad code to SSE2 where the CPU has AVX2 (tests run both)
+// Holds the quad code to the tier given (cpu_tier.h: 0 plain, 1 SSE2, 2 AVX2) or the
+// CPU's widest, whichever is narrower; tests run each tier in turn.
+void UseQuadTier(int tier);
 
 // --- fonts (fonts.cpp) ---------------------------------------------------------------------
 struct GlyphImage {

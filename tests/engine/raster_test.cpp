@@ -25,6 +25,18 @@ void DrawScreenTriangle(int number, float x0, float y0, float x1, float y1, floa
     MakeTestEntity(number, v, 3, t, 1, -1);
 }
 
+// Draws a screen rectangle at depth PixelDepth, alone on a black screen, with the texture
+// running from (0, 0) at its top-left corner to (u, v) at its bottom-right.
+void DrawTexturedRectangle(int number, int texture, float left, float top, float right, float bottom, float u,
+                           float v) {
+    const TestVertex corners[4] = {ScreenPoint(left, top, 0, 0), ScreenPoint(right, top, u, 0),
+                                   ScreenPoint(right, bottom, u, v), ScreenPoint(left, bottom, 0, v)};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    MakeTestEntity(number, corners, 4, triangles, 2, texture);
+    FillBackBuffer(0);
+    RenderWorld();
+}
+
 // Pixel centres on a top or left edge are drawn, on a bottom or right edge not: the two
 // halves of a square cover it exactly once, with nothing outside.
 TEST_F(EngineRender, TrianglesFollowTheTopLeftRule) {
@@ -90,12 +102,7 @@ TEST_F(EngineRender, TextureShowsTheRightWayUp) {
     t->pixels[1] = 0x0000FF00u;              // (1, 0) green
     t->pixels[t->pitch] = 0x000000FFu;       // (0, 1) blue
     t->pixels[t->pitch + 1] = 0x00FFFF00u;   // (1, 1) yellow
-    const TestVertex v[4] = {ScreenPoint(100, 100, 0, 0), ScreenPoint(300, 100, 1, 0),
-                             ScreenPoint(300, 300, 1, 1), ScreenPoint(100, 300, 0, 1)};
-    const uint16_t tri[6] = {0, 1, 2, 0, 2, 3};
-    MakeTestEntity(4, v, 4, tri, 2, 3);
-    FillBackBuffer(0);
-    RenderWorld();
+    DrawTexturedRectangle(4, 3, 100, 100, 300, 300, 1, 1);
     DumpBackBuffer("texture-orientation");
     EXPECT_EQ(BackPixel(150, 150), 0x00FF0000u);
     EXPECT_EQ(BackPixel(250, 150), 0x0000FF00u);
@@ -119,12 +126,7 @@ TEST_F(EngineRender, WideTexturesClampToTheirLastTexel) {
         t->pixels[x] = x == 299 ? 0x0000FF00u : 0x00FF0000u;   // red, the last texel green
         t->pixels[t->pitch + x] = 0x000000FFu;                 // blue
     }
-    const TestVertex v[4] = {ScreenPoint(100, 100, 0, 0), ScreenPoint(400, 100, 1.5f, 0),
-                             ScreenPoint(400, 140, 1.5f, 0.4f), ScreenPoint(100, 140, 0, 0.4f)};
-    const uint16_t tri[6] = {0, 1, 2, 0, 2, 3};
-    MakeTestEntity(8, v, 4, tri, 2, 7);
-    FillBackBuffer(0);
-    RenderWorld();
+    DrawTexturedRectangle(8, 7, 100, 100, 400, 140, 1.5f, 0.4f);
     int wrong = 0;
     for (int y = 100; y < 140; ++y)
         for (int x = 320; x < 400; ++x) wrong += BackPixel(x, y) != 0x0000FF00u;

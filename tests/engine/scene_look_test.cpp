@@ -137,22 +137,25 @@ std::vector<std::vector<uint32_t>> RenderViews() {
     return frames;
 }
 
-// The four- and eight-pixel spans draw the same pixels (the same with only four-pixel
-// spans on a processor without AVX2).
-TEST_F(EngineScenes, SpanWidthsDrawTheSamePixels) {
-    CloseTestScreen();
-    SetTestEnvironment("QELTO_NO_AVX2", "1");
-    OpenTestScreen();
-    const auto narrow = RenderViews();
-    CloseTestScreen();
-    SetTestEnvironment("QELTO_NO_AVX2", nullptr);
-    OpenTestScreen();
-    const auto wide = RenderViews();
-    ASSERT_EQ(narrow.size(), wide.size());
-    for (size_t k = 0; k < narrow.size(); ++k) {
-        int differ = 0;
-        for (size_t p = 0; p < narrow[k].size(); ++p) differ += narrow[k][p] != wide[k][p];
-        EXPECT_EQ(differ, 0) << "view " << k;
+// The plain, four- and eight-pixel spans draw the same pixels, whole views of them
+// (VELK_SIMD holds the engine to a tier when it starts; on a processor without AVX2 the
+// widest is SSE2).
+TEST_F(EngineScenes, SpanTiersDrawTheSamePixels) {
+    const auto widest = RenderViews();
+    for (const char *tier : {"sse2", "plain"}) {
+        CloseTestScreen();
+        SetTestEnvironment("VELK_SIMD", tier);
+        OpenTestScreen();
+        const auto narrow = RenderViews();
+        CloseTestScreen();
+        SetTestEnvironment("VELK_SIMD", nullptr);
+        OpenTestScreen();
+        ASSERT_EQ(narrow.size(), widest.size());
+        for (size_t k = 0; k < narrow.size(); ++k) {
+            int differ = 0;
+            for (size_t p = 0; p < narrow[k].size(); ++p) differ += narrow[k][p] != widest[k][p];
+            EXPECT_EQ(differ, 0) << tier << " view " << k;
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // test_quad_reference.cpp - every quad draw matches a plain per-pixel model of sampling and
-// blending, bit for bit, over many sizes, cuts, blends and changes of the texture.
+// blending, bit for bit, over many sizes, cuts, blends and changes of the texture, in every
+// tier; and each wide sampling step gives its plain step's bits.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/draw_quad_sample.h"
 #include "platform/platform_internal.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -174,8 +176,8 @@ uint32_t Noise(uint32_t n)
     return n ^ (n >> 15);
 }
 
-// Run with the AVX2 loops where the CPU has them (parameter 2), the SSE2 loops (1) and the
-// plain ones (0).
+// Run with each tier of the quad code: AVX2 where the CPU has it (parameter 2), SSE2 (1)
+// and plain (0).
 class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int> {
 protected:
     Picture screen;
@@ -183,8 +185,7 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        UseQuadVectorCode(GetParam() >= 1);
-        UseQuadWideCode(GetParam() == 2);
+        UseQuadTier(GetParam());
         SetQuadFiltering(1);
         PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
         ASSERT_NE(back, nullptr);
@@ -200,8 +201,7 @@ protected:
     }
     void TearDown() override
     {
-        UseQuadVectorCode(1);
-        UseQuadWideCode(1);
+        UseQuadTier(2);   // the widest the CPU has
         SetQuadFiltering(1);
         PlatformTest::TearDown();
     }
@@ -546,6 +546,82 @@ TEST_P(QuadModel, DrawsNoticeEveryChangeOfTheTexture)
     ASSERT_NE(DuplicateSprite(2, 1), 0);
     ASSERT_NE(MakeQuad(1, 1), 0);
     drawBoth(other, "a duplicate made into the slot");
+}
+
+// ---------------------------------------------------------------------------------------
+// The sampling steps of each tier against the plain tier, word for word: rows of every
+// odd length and every mix of keyed texels, at weights from 0 to 255.
+// ---------------------------------------------------------------------------------------
+
+// Texel k of a row in one of the patterns (0 is keyed; the fourth byte is never looked at).
+uint32_t PatternTexel(int pattern, int k, int row)
+{
+    uint32_t colour = (Noise(uint32_t(k * 7 + row * 1013 + pattern * 31)) & 0xFFFFFFu) | 0x010101u;
+    colour |= 0xAB000000u;
+    switch (pattern) {
+    case 0: return 0xAB000000u;                                  // every texel keyed
+    case 1: return colour;                                       // none keyed
+    case 2: return (k + row) % 2 ? colour : 0;                   // every other
+    case 3: return k % 3 == row ? 0 : colour;                    // a keyed column in one row only
+    case 4: return Noise(uint32_t(k * 13 + row)) % 3 ? colour : 0;   // speckled
+    default: return k % 9 == 4 ? colour : 0;                     // lone texels among keyed ones
+    }
+}
+
+TEST(QuadSampleTiers, WideStepsGiveThePlainStepsBits)
+{
+    std::vector<CodeTier> tiers;
+    for (CodeTier tier : {Sse2Tier, Avx2Tier})
+        if (tier <= CpuTier()) tiers.push_back(tier);
+    if (tiers.empty()) GTEST_SKIP() << "no wide tier on this CPU";
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 33, 70})
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            std::vector<uint32_t> row0(size_t(width) + 8), row1(size_t(width) + 8);
+            for (int k = 0; k < width + 8; ++k) {
+                row0[size_t(k)] = PatternTexel(pattern, k, 0);
+                row1[size_t(k)] = PatternTexel(pattern, k, 1);
+            }
+            const int hi = width - 1;
+            // Exact copies.
+            std::vector<uint32_t> plainCopy(static_cast<size_t>(width)), wideCopy(static_cast<size_t>(width));
+            CopyKeyedInTier(PlainTier, plainCopy.data(), row0.data(), width);
+            for (CodeTier tier : tiers) {
+                ASSERT_EQ(CopyKeyedInTier(tier, wideCopy.data(), row0.data(), width), width);
+                ASSERT_EQ(wideCopy, plainCopy) << "copy, width " << width << " pattern " << pattern;
+            }
+            for (int fy : {0, 1, 77, 128, 255}) {
+                const std::string where = "width " + std::to_string(width) + " pattern " + std::to_string(pattern) +
+                                          " fy " + std::to_string(fy);
+                // The vertical pass: the same colour and weight words, and the columns
+                // marked live are the ones with weight left.
+                std::vector<uint32_t> plainMixed(2 * size_t(width)), wideMixed(2 * size_t(width));
+                ASSERT_EQ(MixColumnsInTier(PlainTier, row0.data(), row1.data(), fy, 0, hi, plainMixed.data()), width);
+                for (CodeTier tier : tiers) {
+                    ASSERT_EQ(MixColumnsInTier(tier, row0.data(), row1.data(), fy, 0, hi, wideMixed.data()), width);
+                    ASSERT_EQ(wideMixed, plainMixed) << "columns, " << where << " tier " << int(tier);
+                    for (int t = 0; t < width; ++t)
+                        ASSERT_EQ((LiveColumns[size_t(t) / 64] >> (t % 64)) & 1, plainMixed[2 * size_t(t) + 1] != 0)
+                            << "live column " << t << ", " << where;
+                }
+                // The horizontal pass over pairs of columns, at weights 0..255, several
+                // pixels to a pair.
+                if (width < 2) continue;
+                const int pixels = 3 * width + 1;
+                std::vector<int32_t> first(static_cast<size_t>(pixels)), weight(static_cast<size_t>(pixels));
+                for (int i = 0; i < pixels; ++i) {
+                    first[size_t(i)] = std::min(i / 3, width - 2);
+                    weight[size_t(i)] = i % 5 == 0 ? 0 : (i * 37 + fy) % 256;
+                }
+                std::vector<uint32_t> plainOut(static_cast<size_t>(pixels)), wideOut(static_cast<size_t>(pixels));
+                MixAcrossInTier(PlainTier, plainMixed.data(), first.data(), weight.data(), 0, pixels, plainOut.data());
+                for (CodeTier tier : tiers) {
+                    ASSERT_EQ(MixAcrossInTier(tier, plainMixed.data(), first.data(), weight.data(), 0, pixels,
+                                              wideOut.data()),
+                              pixels);
+                    ASSERT_EQ(wideOut, plainOut) << "across, " << where << " tier " << int(tier);
+                }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, QuadModel, ::testing::Values(2, 1, 0), [](const ::testing::TestParamInfo<int> &info) {
