@@ -14,10 +14,22 @@
 static FT_Library FontLibrary = nullptr;
 static std::vector<FT_Face> FontFaces;
 
+// At exit, however the maker ends: the faces, FreeType and fontconfig's caches.
+static void CloseFonts() {
+    for (FT_Face face : FontFaces) FT_Done_Face(face);
+    FontFaces.clear();
+    FT_Done_FreeType(FontLibrary);
+    FontLibrary = nullptr;
+    EndFontMatching();
+}
+
 int OpenFont(const char *pattern) {
-    if (FontLibrary == nullptr && FT_Init_FreeType(&FontLibrary) != 0) {
-        std::fprintf(stderr, "artmaker: FreeType could not start\n");
-        std::exit(1);
+    if (FontLibrary == nullptr) {
+        if (FT_Init_FreeType(&FontLibrary) != 0) {
+            std::fprintf(stderr, "artmaker: FreeType could not start\n");
+            std::exit(1);
+        }
+        std::atexit(CloseFonts);
     }
     // Only the family asked for will do: a substitute would change every picture.
     std::string wanted(pattern);
