@@ -12,6 +12,9 @@
 // its 60 Hz timeline. Offscreen mode (UseOffscreen3D(1), the headless
 // runner): no SDL at all, the back buffer lives in memory and FlipBuffers2 only counts.
 //
+// The window carries the program's icon (64 x 64, painted by the art maker during the build
+// and carried in this library), for the window manager, the title bar and the taskbar.
+//
 // FlipBuffers2 neither clears the back buffer nor polls events: the program's SDL host
 // polls after each flip, and the engine's window events reach it through the one SDL
 // library of the process.
@@ -21,6 +24,10 @@
 #include <cstdlib>
 
 #include "engine/qelto.h"
+
+// The window icon's pixels: blue, green, red, alpha, row by row (engine/CMakeLists.txt).
+extern "C" const uint8_t VelkWindowIcon[];
+extern "C" const uint8_t VelkWindowIconEnd[];
 
 namespace {
 
@@ -138,6 +145,18 @@ bool UseWindowSurface(int width, int height) {
     return true;
 }
 
+// Gives the window the program's icon; a carried icon of another size is left out.
+void SetWindowIcon() {
+    constexpr int Side = 64;
+    if (VelkWindowIconEnd - VelkWindowIcon != Side * Side * 4) return;
+    // ARGB8888 is a 32-bit value 0xAARRGGBB: in memory blue, green, red, alpha.
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(VelkWindowIcon), Side, Side, 32,
+                                                           Side * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool CreateWindow(int width, int height, const char *title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Log("qelto: SDL video: %s", SDL_GetError());
@@ -170,6 +189,7 @@ bool CreateWindow(int width, int height, const char *title) {
         DestroyWindow();
         return false;
     }
+    SetWindowIcon();
     if (!MakeRenderer(width, height) && !UseWindowSurface(width, height)) {
         DestroyWindow();
         return false;
