@@ -145,10 +145,10 @@ std::wstring FindProgram(const std::wstring &name) {
     return L"";
 }
 
-// An inheritable copy of one of our standard handles for the child, or the null device
-// where we have none.
+// The child's standard input (the null device), or an inheritable copy of our standard
+// output or error (the null device where we have none).
 HANDLE ChildStandardHandle(DWORD which) {
-    HANDLE ours = GetStdHandle(which);
+    HANDLE ours = which == STD_INPUT_HANDLE ? nullptr : GetStdHandle(which);
     HANDLE copy = nullptr;
     if (ours != nullptr && ours != INVALID_HANDLE_VALUE &&
         DuplicateHandle(GetCurrentProcess(), ours, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
