@@ -300,8 +300,11 @@ long WriteChildPipe(int pipe, const void *bytes, size_t count) {
     ResetEvent(state.event);
     state.overlapped.hEvent = state.event;
     if (WriteFile(state.pipe, state.staged.data(), DWORD(size), nullptr, &state.overlapped)) {
-        state.busy = true;   // done already; Update collects it
-        Update(&state);
+        // Done at once: the pipe had room for all of it.
+        DWORD moved = 0;
+        GetOverlappedResult(state.pipe, &state.overlapped, &moved, FALSE);
+        state.staged.clear();
+        if (moved != size) state.broken = true;
         return state.broken ? -1 : long(size);
     }
     if (GetLastError() != ERROR_IO_PENDING) {
