@@ -220,9 +220,10 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
     const std::wstring program = FindProgram(WideFromUtf8(args[0]));
     if (program.empty()) {
         *notFound = true;
-        *reason = args[0].find_first_of("\\/:") != std::string::npos
-                      ? "no such program"
-                      : "not found beside " + ProgramFolder() + " or on PATH";
+        std::string folder = ProgramFolder();
+        if (!folder.empty()) folder.pop_back();   // its separator
+        *reason = args[0].find_first_of("\\/:") != std::string::npos ? "no such program"
+                                                                     : "not found in " + folder + " or on PATH";
         ClosePipes();
         return false;
     }
