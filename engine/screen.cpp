@@ -12,6 +12,9 @@
 // its 60 Hz timeline. Offscreen mode (UseOffscreen3D(1), the headless
 // runner): no SDL at all, the back buffer lives in memory and FlipBuffers2 only counts.
 //
+// The window carries the program's icon: on Linux 64 x 64 pixels painted by the art maker
+// during the build and carried in this library; on Windows the executable's own icon.
+//
 // FlipBuffers2 neither clears the back buffer nor polls events: the program's SDL host
 // polls after each flip, and the engine's window events reach it through the one SDL
 // library of the process.
@@ -21,6 +24,12 @@
 #include <cstdlib>
 
 #include "engine/qelto.h"
+
+#if !defined(_WIN32)
+// The window icon's pixels: blue, green, red, alpha, row by row (engine/CMakeLists.txt).
+extern "C" const uint8_t VelkWindowIcon[];
+extern "C" const uint8_t VelkWindowIconEnd[];
+#endif
 
 namespace {
 
@@ -138,6 +147,22 @@ bool UseWindowSurface(int width, int height) {
     return true;
 }
 
+// Gives the window the program's icon. On Windows it has it already: SDL makes its window
+// class with the first icon of the program file, which the executables carry at 16, 32, 48
+// and 256 px for the system to pick from by size.
+void SetWindowIcon() {
+#if !defined(_WIN32)
+    constexpr int Side = 64;
+    if (VelkWindowIconEnd - VelkWindowIcon != Side * Side * 4) return;   // not the carried size
+    // ARGB8888 is a 32-bit value 0xAARRGGBB: in memory blue, green, red, alpha.
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(VelkWindowIcon), Side, Side, 32,
+                                                           Side * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+#endif
+}
+
 bool CreateWindow(int width, int height, const char *title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Log("qelto: SDL video: %s", SDL_GetError());
@@ -170,6 +195,7 @@ bool CreateWindow(int width, int height, const char *title) {
         DestroyWindow();
         return false;
     }
+    SetWindowIcon();
     if (!MakeRenderer(width, height) && !UseWindowSurface(width, height)) {
         DestroyWindow();
         return false;

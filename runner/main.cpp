@@ -5,6 +5,7 @@
 
 #include "bindings/engine_binding.h"
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "runner/demo_options.h"
 #include "runner/runner.h"
 
@@ -24,6 +25,7 @@ void PrintStats() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    UseCallerConsole();   // Windows: the demo is a GUI program
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, &options, &error)) {

@@ -177,6 +177,9 @@ for f in velkaroshin.exe velkaroshin-capture.exe qelto.dll modplay.dll SDL2.dll 
 done
 $HOST-strip "$STAGE"/*.exe "$STAGE"/*.dll
 cp scripts/windows-readme.txt "$STAGE/README.txt"
+# Our own licence, and the list of what is whose (the .deb's copyright file).
+cp LICENSE "$STAGE/LICENSE.txt"
+cp packaging/copyright "$STAGE/licenses/velkaroshin.txt"
 # The notices of what is linked in or shipped, as Debian gives them.
 for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
   if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$STAGE/licenses/$pkg.txt"; fi

@@ -1,7 +1,9 @@
 // video_test.cpp - velkaroshin-capture --video: the virtual clock in video frames and audio
 // samples, the lengths of a captured file, repeatable captures and the failures that must
-// leave no file behind.
+// leave no file behind; and, on every system, what reaches the encoder, through a stand-in
+// for ffmpeg.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,8 +76,8 @@ class VideoCapture : public testing::Test {
 protected:
     void SetUp() override {
 #if defined(_WIN32)
-        GTEST_SKIP() << "the Windows build has no --video (it feeds ffmpeg through POSIX pipes); "
-                        "VideoRefused checks that it says so";
+        GTEST_SKIP() << "these runs encode with ffmpeg and check with ffprobe, which the Windows "
+                        "test run does not have; VideoStandIn runs there";
 #endif
         Work = MakeTempFolder("video");
         ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
@@ -232,16 +234,173 @@ TEST_F(VideoCapture, FailuresGiveCodeTwoAndLeaveNoFile) {
     }
 }
 
-#if defined(_WIN32)
-TEST(VideoRefused, OneLineAndCodeTwoOnWindows) {
-    std::string work = MakeTempFolder("video");
-    CaptureRun run = RunCapture(work, "--video clip.mp4 --max-frames 5");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
-    EXPECT_NE(run.output.find("--video is not available"), std::string::npos) << run.output;
-    EXPECT_FALSE(std::filesystem::exists(work + "/clip.mp4"));
-    RemoveFolder(work);
+// ---------------------------------------------------------------------------------------
+// Through the stand-in for ffmpeg (ffmpeg_standin.cpp), on every system
+// ---------------------------------------------------------------------------------------
+
+// What the stand-in read, from the file it wrote.
+struct StandInReport {
+    std::vector<std::string> frames;   // the hash of each frame
+    long partial = -1;
+    int64_t samples = -1;
+    double peak = -1.0;
+    long unfinite = -1;
+};
+
+StandInReport ReadStandInReport(const std::string &path) {
+    StandInReport report;
+    std::ifstream file(path);
+    std::string key;
+    while (file >> key) {
+        if (key == "frame") {
+            std::string index, hash;
+            file >> index >> hash;
+            report.frames.push_back(hash);
+        } else if (key == "partial") {
+            file >> report.partial;
+        } else if (key == "samples") {
+            file >> report.samples;
+        } else if (key == "peak") {
+            file >> report.peak;
+        } else if (key == "unfinite") {
+            file >> report.unfinite;
+        } else {
+            file >> key;   // "frames N": the count the frame lines give again
+        }
+    }
+    return report;
 }
+
+// The stand-in's hash of a frame (FNV-1a over blue, green, red of each pixel) for a frame
+// that --out saved as a PNG; "" when it cannot be read.
+std::string FrameHashOfPng(const std::string &path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return "";
+    image.format = PNG_FORMAT_BGR;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return "";
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t byte : pixels) hash = (hash ^ byte) * 1099511628211ull;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The run's timeline replayed from its trace: the slot of each present in *slotOf.
+Timeline ReplayTrace(const std::string &path, long presents, std::vector<int64_t> *slotOf) {
+    Timeline line;
+    std::ifstream trace(path);
+    std::string text;
+    while (std::getline(trace, text)) {
+        size_t at = text.find("\"ms\":");
+        if (text.find("\"ev\":\"sleep\"") == std::string::npos || at == std::string::npos) continue;
+        const long frame = std::atol(text.c_str() + text.find("\"frame\":") + 8);
+        while (static_cast<long>(slotOf->size()) < frame) slotOf->push_back(TimelineFrame(&line));
+        TimelineSleep(&line, std::atol(text.c_str() + at + 5));
+    }
+    while (static_cast<long>(slotOf->size()) < presents) slotOf->push_back(TimelineFrame(&line));
+    return line;
+}
+
+class VideoStandIn : public testing::Test {
+protected:
+    void SetUp() override {
+        Work = MakeTempFolder("standin");
+        StandIn = BinFolder() + "/" + ProgramFile("velk-ffmpeg-standin");
+    }
+    void TearDown() override { RemoveFolder(Work); }
+
+    // The names in the work folder other than the ones every run makes.
+    std::vector<std::string> StrayFiles() {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(Work)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "output.txt" && name != "trace.jsonl" && name != "tools") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Work;
+    std::string StandIn;
+};
+
+// Every frame reaches the encoder whole, at its slot of the timeline, with the bytes the
+// run presented (the frames saved beside it: the still logo, then the particles), and the
+// sound lasts exactly as long.
+TEST_F(VideoStandIn, EveryFrameAndSampleReachesTheEncoder) {
+    constexpr long Presents = 340, FirstSaved = 295;
+    CaptureRun run = RunCapture(Work, "--video clip.mp4 --ffmpeg " + Quoted(StandIn) + " --out frames --frames " +
+                                          std::to_string(FirstSaved) + "-" + std::to_string(Presents - 1) +
+                                          " --max-frames " + std::to_string(Presents));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.events.back().frame, Presents);
+    std::vector<int64_t> slotOf;
+    const Timeline line = ReplayTrace(Work + "/trace.jsonl", Presents, &slotOf);
+
+    const StandInReport report = ReadStandInReport(Work + "/clip.mp4");
+    ASSERT_EQ(static_cast<int64_t>(report.frames.size()), VideoFramesAt(line));
+    EXPECT_EQ(report.partial, 0);
+    EXPECT_EQ(report.samples, AudioSamplesAt(line, 44100));
+    EXPECT_GT(report.peak, 0.01);   // the music plays
+    EXPECT_EQ(report.unfinite, 0);
+    int changes = 0;
+    for (long present = FirstSaved; present < Presents; ++present) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frames/frame-%06ld.png", present);
+        const std::string &hash = report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present)])];
+        EXPECT_EQ(FrameHashOfPng(Work + name), hash) << present;
+        if (hash != report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present - 1)])]) ++changes;
+    }
+    EXPECT_GT(changes, (Presents - FirstSaved) / 2);
+    EXPECT_TRUE(StrayFiles() == (std::vector<std::string>{"clip.mp4", "frames"}));
+}
+
+// Without --ffmpeg, "ffmpeg" is looked up on PATH (on Windows beside the capture first,
+// where the test's folder has none).
+TEST_F(VideoStandIn, WithoutFfmpegOptionTheEncoderIsFoundOnThePath) {
+    const std::string tools = Work + "/tools";
+    std::filesystem::create_directory(tools);
+    std::filesystem::copy_file(StandIn, tools + "/" + ProgramFile("ffmpeg"));
+    CaptureRun run = RunCapture(Work, "--video clip.mkv --max-frames 20",
+                                "PATH=" + std::filesystem::path(tools).make_preferred().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadStandInReport(Work + "/clip.mkv").frames.size(), 20u);
+    EXPECT_TRUE(StrayFiles() == std::vector<std::string>{"clip.mkv"});
+}
+
+// An encoder that cannot be run, or that ends before it has read everything: one line, code
+// 2, and no file left, under the requested name or a temporary one.
+TEST_F(VideoStandIn, FailuresGiveOneLineCodeTwoAndLeaveNoFile) {
+    struct Case {
+        std::string options, environment, message;
+    };
+    const std::string missing = Work + "/no-such-ffmpeg";
+    std::vector<Case> cases = {
+        {"--ffmpeg " + Quoted(missing), "", "cannot run " + missing + ": "},
+        {"--ffmpeg no-such-ffmpeg", "", "(install ffmpeg, or name it with --ffmpeg PATH)"},
+        {"--ffmpeg " + Quoted(StandIn), "VELK_STANDIN_EXIT=1", "ffmpeg exited with code 1"},
+        {"--ffmpeg " + Quoted(StandIn), "VELK_STANDIN_EXIT_AFTER=3000000",
+         "ffmpeg exited with code 3 before it had read every frame; no video written"},
+    };
+#if defined(_WIN32)
+    {
+        std::ofstream batch(Work + "/encode.bat");
+        batch << "@exit 0\r\n";
+    }
+    cases.push_back({"--ffmpeg " + Quoted(Work + "/encode.bat"), "", "batch files are not run"});
 #endif
+    for (const Case &c : cases) {
+        CaptureRun run = RunCapture(Work, "--video v.mp4 --max-frames 200 " + c.options, c.environment);
+        EXPECT_EQ(run.exitCode, 2) << c.options << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.options << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("velkaroshin-capture: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        std::vector<std::string> left = StrayFiles();
+        left.erase(std::remove(left.begin(), left.end(), "encode.bat"), left.end());
+        EXPECT_TRUE(left.empty()) << c.options << ": " << (left.empty() ? "" : left[0]);
+    }
+}
 
 }  // namespace

@@ -1,19 +1,11 @@
 // art_bmp.cpp - the art maker's BMP files: 24 and 32 bits, and 8 bits with a median-cut palette.
 #include "tools/artmaker/art_bmp.h"
+#include "tools/artmaker/art_files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-static void Put16(std::vector<uint8_t> &out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-static void Put32(std::vector<uint8_t> &out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The two headers of an uncompressed BMP: 14-byte file header, 40-byte information header.
 static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t dataOffset, size_t stride) {
@@ -34,18 +26,6 @@ static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t d
     Put32(out, 42, 2835);
     Put32(out, 46, bits == 8 ? 256 : 0);
     return out;
-}
-
-static bool SaveBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "artmaker: cannot write %s\n", path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::fprintf(stderr, "artmaker: cannot write %s\n", path.c_str());
-    return ok;
 }
 
 static bool WriteDeep(const std::string &path, const Canvas &canvas, int bytesPerPixel) {

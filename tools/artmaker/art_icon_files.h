@@ -1,7 +1,8 @@
-// art_icon_files.h - the art maker's icon files: a canvas and its coverage averaged down to an installed size and written as an RGBA PNG.
+// art_icon_files.h - the art maker's icon files: a canvas and its coverage averaged down to an installed size, written as an RGBA PNG, a Windows icon file or raw pixels.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/artmaker/art_canvas.h"
 
@@ -12,3 +13,9 @@ bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alp
 // every output pixel is the area-weighted mean of the source pixels it covers, colours
 // weighted by their alpha so that transparent pixels lend no colour to the edges.
 void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out, Mask *outAlpha);
+// A Windows icon file holding square pictures with their alpha, smallest first: 32-bit
+// images with a transparency mask up to 48 pixels, PNG images above.
+bool WriteIco(const std::string &path, const std::vector<Canvas> &pictures, const std::vector<Mask> &alphas);
+// The picture and its alpha as raw bytes: blue, green, red, alpha for each pixel, row by
+// row from the top.
+bool WriteRawBgra(const std::string &path, const Canvas &canvas, const Mask &alpha);

@@ -1,9 +1,11 @@
 // artmaker_main.cpp - paints every carried picture as DIR/picture-NN.bmp with the assembler file that carries them, or the icons.
 //
 // Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
-// velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp).
+// velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp); --ico FILE
+// writes it as a Windows icon file, --window-icon FILE as the raw pixels of the window's icon.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "assets/pictures.h"
 #include "tools/artmaker/art_bmp.h"
@@ -73,14 +75,41 @@ static bool MakePicture(const PictureJob &job, const std::string &dir) {
     return WriteBmp8(path, canvas, fixed);
 }
 
+// --ico FILE: the icon of the Windows executables, at 16, 32, 48 and 256 pixels.
+static int WriteWindowsIcon(const std::string &path) {
+    IconArt icon = PaintIcon();
+    std::vector<Canvas> pictures;
+    std::vector<Mask> alphas;
+    for (int size : {16, 32, 48, 256}) {
+        pictures.emplace_back();
+        alphas.emplace_back();
+        ShrinkWithAlpha(icon.picture, icon.coverage, size, &pictures.back(), &alphas.back());
+    }
+    return WriteIco(path, pictures, alphas) ? 0 : 1;
+}
+
+// --window-icon FILE: the window's icon, 64 x 64, as raw blue, green, red, alpha bytes (the
+// engine library carries them).
+static int WriteWindowIcon(const std::string &path) {
+    IconArt icon = PaintIcon();
+    Canvas picture;
+    Mask coverage;
+    ShrinkWithAlpha(icon.picture, icon.coverage, 64, &picture, &coverage);
+    return WriteRawBgra(path, picture, coverage) ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
-    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    const std::string mode = argc == 3 ? argv[1] : "";
+    const bool icons = mode == "--icons" || mode == "--ico" || mode == "--window-icon";
     if (argc != 2 && !icons) {
-        std::fprintf(stderr, "usage: velk-artmaker DIR | velk-artmaker --icons DIR\n");
+        std::fprintf(stderr, "usage: velk-artmaker DIR | velk-artmaker --icons DIR | velk-artmaker --ico FILE | "
+                             "velk-artmaker --window-icon FILE\n");
         return 2;
     }
     OpenArtFonts();
-    if (icons) return WriteIcons(argv[2]);
+    if (mode == "--icons") return WriteIcons(argv[2]);
+    if (mode == "--ico") return WriteWindowsIcon(argv[2]);
+    if (mode == "--window-icon") return WriteWindowIcon(argv[2]);
     std::string dir = argv[1];
     for (const PictureJob &job : PictureJobs)
         if (!MakePicture(job, dir)) return 1;

@@ -1,9 +1,10 @@
 // video_out.h - the capture's video file: raw frames and raw sound piped into ffmpeg.
 //
-// ffmpeg runs as a child process and reads two pipes: the frames (bgr0, the back buffer's
-// own byte order, at 60 frames a second) on its file descriptor 3 and the sound (float32
-// stereo) on 4. Both are written in the order of the virtual clock; neither pipe can stall
-// the other, because every wait polls both. ffmpeg writes a temporary file beside the
+// ffmpeg runs as a child process (platform/child_process.h) and reads two pipes: the frames
+// (bgr0, the back buffer's own byte order, at 60 frames a second) and the sound (float32
+// stereo); on POSIX systems they are its descriptors 3 and 4, on Windows two named pipes it
+// opens by name. Both are written in the order of the virtual clock; neither pipe can stall
+// the other, because every wait covers both. ffmpeg writes a temporary file beside the
 // requested one, which takes its name only once ffmpeg has finished well; on any failure
 // it is removed, so no half-written file is ever left under the requested name.
 #pragma once
@@ -14,7 +15,8 @@
 
 struct VideoSettings {
     std::string file;            // the video to write (.mp4 unless it ends in .mkv or .mov)
-    std::string ffmpeg;          // the program: a path, or a name looked up on PATH
+    std::string ffmpeg;          // the program: a path, or a name looked up on PATH (on Windows
+                                 // beside the capture first, ".exe" added without an extension)
     int width = 640;             // frame size as sent
     int height = 480;
     int scale = 1;               // whole enlargement with sharp pixels, done by ffmpeg

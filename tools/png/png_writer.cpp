@@ -12,14 +12,36 @@ static bool PictureSizeFits(int width, int height, int channels) {
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * channels <= SIZE_MAX / 2;
 }
 
-bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height, int channels) {
+// libpng's description of packed 8-bit rows; false for what is no picture.
+static bool DescribePicture(const uint8_t *bytes, int width, int height, int channels, png_image *image) {
     if (bytes == nullptr || (channels != 3 && channels != 4) || !PictureSizeFits(width, height, channels)) return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    *image = png_image{};
+    image->version = PNG_IMAGE_VERSION;
+    image->width = static_cast<png_uint_32>(width);
+    image->height = static_cast<png_uint_32>(height);
+    image->format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    return true;
+}
+
+bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height, int channels) {
+    png_image image;
+    if (!DescribePicture(bytes, width, height, channels, &image)) return false;
     int ok = png_image_write_to_file(&image, path.c_str(), 0, bytes, 0, nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+bool EncodePng(const uint8_t *bytes, int width, int height, int channels, std::vector<uint8_t> *png) {
+    png_image image;
+    if (png == nullptr || !DescribePicture(bytes, width, height, channels, &image)) return false;
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    int ok = png_image_write_to_memory(&image, nullptr, &size, 0, bytes, 0, nullptr);
+    if (ok != 0) {
+        png->resize(size);
+        ok = png_image_write_to_memory(&image, png->data(), &size, 0, bytes, 0, nullptr);
+        png->resize(ok != 0 ? size : 0);
+    }
     png_image_free(&image);
     return ok != 0;
 }
