@@ -10,6 +10,7 @@
 // Each face covers one cell of a 3 x 3 division of the texture laid out as a cross.
 // ---------------------------------------------------------------------------------------
 
+// clang-format off
 // The float32 values the block uses, as their four little-endian bytes.
 #define Z0 0x00, 0x00, 0x00, 0x00 // 0.0
 #define PH 0x00, 0x00, 0x00, 0x3f // +0.5
@@ -70,6 +71,7 @@ alignas(4) const uint8_t CubeMeshBlock[CubeMeshBlockSize] = {
     TRI(18, 17, 16), TRI(16, 19, 18),
     TRI(22, 21, 20), TRI(20, 23, 22),
 };
+// clang-format on
 
 #undef Z0
 #undef PH
@@ -89,7 +91,8 @@ alignas(4) const uint8_t CubeMeshBlock[CubeMeshBlockSize] = {
 
 // Brightness of entry i out of 255, for a peak at entry 8; a peak at entry 7 reads it
 // backwards.
-static constexpr int BarProfile[16] = {0, 22, 54, 91, 125, 159, 196, 227, 255, 227, 195, 159, 125, 91, 54, 23};
+static constexpr int BarProfile[16] = {0,   22,  54,  91,  125, 159, 196, 227,
+                                       255, 227, 195, 159, 125, 91,  54,  23};
 
 static constexpr uint32_t BarEntry(uint32_t peak, int peakEntry, int entry) {
     int weight = peakEntry == 8 ? BarProfile[entry] : BarProfile[15 - entry];
@@ -101,6 +104,7 @@ static constexpr uint32_t BarEntry(uint32_t peak, int peakEntry, int entry) {
     return colour;
 }
 
+// clang-format off
 // A whole bar of 16 entries peaking at `peak` (0xBBGGRR) in entry `at`.
 #define RAMP(peak, at)                                                                     \
     BarEntry(peak, at, 0), BarEntry(peak, at, 1), BarEntry(peak, at, 2),                   \
@@ -148,5 +152,6 @@ const uint32_t ColourBarTable[480] = {
     RAMP(0xe0c020, 8),  // 28: teal
     RAMP(0xc0c0c0, 7),  // 29: silver
 };
+// clang-format on
 
 #undef RAMP

@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 
 // The start and end labels of every picture's bytes.
-#define VELK_PICTURE(slot, name, width, height, bits)                                      \
-    extern "C" const uint8_t VelkPicture##name[];                                         \
+#define VELK_PICTURE(slot, name, width, height, bits)                                              \
+    extern "C" const uint8_t VelkPicture##name[];                                                  \
     extern "C" const uint8_t VelkPicture##name##End[];
 #include "assets/picture_list.h"
 
@@ -31,7 +31,8 @@ struct CarriedPicture {
 
 // In storage order.
 static const CarriedPicture CarriedPictureTable[] = {
-#define VELK_PICTURE(slot, name, width, height, bits) {slot, VelkPicture##name, VelkPicture##name##End},
+#define VELK_PICTURE(slot, name, width, height, bits)                                              \
+    {slot, VelkPicture##name, VelkPicture##name##End},
 #include "assets/picture_list.h"
 };
 

@@ -24,7 +24,8 @@ inline constexpr int CarriedPictures[] = {
 #define VELK_PICTURE(slot, name, width, height, bits) slot,
 #include "assets/picture_list.h"
 };
-inline constexpr int CarriedPictureCount = static_cast<int>(sizeof CarriedPictures / sizeof CarriedPictures[0]);
+inline constexpr int CarriedPictureCount =
+    static_cast<int>(sizeof CarriedPictures / sizeof CarriedPictures[0]);
 
 // The BMP file image of a picture; {nullptr, 0} for a number that is not a picture.
 CarriedBlock PictureBytes(int picture);

@@ -32,8 +32,9 @@ struct EngineGroup {
     int (**init)(void);
 };
 const EngineGroup Groups[] = {
-    {"Start", &qelto::InitEngine3DFirst}, {"Camera", &qelto::InitCamera}, {"Texture", &qelto::InitTexture},
-    {"Entity", &qelto::InitEntity},       {"Light", &qelto::InitLight},   {"Material", &qelto::InitMaterial},
+    {"Start", &qelto::InitEngine3DFirst}, {"Camera", &qelto::InitCamera},
+    {"Texture", &qelto::InitTexture},     {"Entity", &qelto::InitEntity},
+    {"Light", &qelto::InitLight},         {"Material", &qelto::InitMaterial},
     {"Mesh", &qelto::InitMesh},           {"World", nullptr},
 };
 
@@ -44,7 +45,8 @@ bool AllFound = false;
 bool BindGroup(const char *group) {
     bool found = true;
     for (size_t i = 0; i < std::size(Imports); ++i) {
-        if (std::strcmp(ImportGroups[i], group) == 0) found = BindExports(Library, {&Imports[i], 1}) && found;
+        if (std::strcmp(ImportGroups[i], group) == 0)
+            found = BindExports(Library, {&Imports[i], 1}) && found;
     }
     return found;
 }
@@ -81,7 +83,8 @@ void UnloadEngineLibrary() {
 PaintTarget TextureTarget(int texture) {
     // QeltoSurface and PixelSurface share one layout.
     static_assert(sizeof(QeltoSurface) == sizeof(PixelSurface));
-    QeltoSurface *surface = qelto::TextureOutput != nullptr ? qelto::TextureOutput(texture) : nullptr;
+    QeltoSurface *surface =
+        qelto::TextureOutput != nullptr ? qelto::TextureOutput(texture) : nullptr;
     return SurfaceTarget(reinterpret_cast<PixelSurface *>(surface));
 }
 

@@ -19,8 +19,8 @@ const LibraryImport PlayingImports[] = {MODPLAY_EXPORTS(MODPLAY_IMPORT)};
 const LibraryImport OfflineImports[] = {MODPLAY_OFFLINE_EXPORTS(MODPLAY_IMPORT)};
 #undef MODPLAY_IMPORT
 
-void *PlayingHold = nullptr;   // the music layer's
-void *OfflineHold = nullptr;   // the headless runner's, never closed
+void *PlayingHold = nullptr;  // the music layer's
+void *OfflineHold = nullptr;  // the headless runner's, never closed
 
 }  // namespace
 

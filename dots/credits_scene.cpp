@@ -30,7 +30,7 @@ namespace {
 constexpr int CellSize = 48;
 constexpr int BufferCells = 21;
 constexpr int FramesPerCredit = 600;
-constexpr int BandPoints = 11552;    // the 361 columns of the credits band
+constexpr int BandPoints = 11552;  // the 361 columns of the credits band
 
 // The strip cell of a name-line character: a..z are cells 0..25, a space the blank cell
 // 36. Anything else (the empty text past the line's end gives code 0) names a cell

@@ -13,8 +13,8 @@ float DotAngleZ = 0.0f;
 
 namespace {
 
-constexpr int FirstDot = 1;                 // dot 0 is filled but never moved or drawn
-constexpr int LastDot = DotCount - 1;       // 3534
+constexpr int FirstDot = 1;            // dot 0 is filled but never moved or drawn
+constexpr int LastDot = DotCount - 1;  // 3534
 constexpr int SourceWidth = 51;
 constexpr int SourceHeight = 59;
 
@@ -24,7 +24,7 @@ constexpr int SourceHeight = 59;
 // of radius 100). Dot i sits at longitude t = i * 360 / 3534 taken as radians (about 57
 // turns), and one random latitude a (also radians) is drawn per dot, in dot order.
 void ComputeDotTargets(int shape) {
-    if (shape != 1 && shape != 2) return;   // no other shape exists; nothing is drawn
+    if (shape != 1 && shape != 2) return;  // no other shape exists; nothing is drawn
     for (int i = FirstDot; i <= LastDot; i++) {
         double t = i * 360.0 / 3534.0;
         if (shape == 1) {
@@ -126,7 +126,7 @@ void DotMorphScene() {
         }
     }
     StopPaint();
-    ClearBackBuffer(0);   // the picture itself is never shown
+    ClearBackBuffer(0);  // the picture itself is never shown
 
     int frameCounter = 0;
     int total = 0;

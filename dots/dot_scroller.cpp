@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int PointsPerColumn = 32;
-constexpr int ColumnsPerCharacter = 26;   // glyph columns 0..25 are shown, 26..31 never
+constexpr int ColumnsPerCharacter = 26;  // glyph columns 0..25 are shown, 26..31 never
 constexpr int GlyphRowOf(int code) { return code - 32; }
 
 }  // namespace

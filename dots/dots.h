@@ -9,11 +9,11 @@
 void DotMorphScene();
 void ComputeDotTargets(int shape);
 void MorphDots();
-void PlotDots();   // the caller has StartPaint open on the back buffer
+void PlotDots();  // the caller has StartPaint open on the back buffer
 
 // Characters 32..90 of the system font into GlyphCells; the scroll path into PathPoints.
 void RasteriseGlyphs();
-void BuildScrollPath(int form);   // 1: the greetings ring, 0: the credits band
+void BuildScrollPath(int form);  // 1: the greetings ring, 0: the credits band
 
 void GreetingsScene();
 void CreditsScene();
@@ -30,9 +30,9 @@ extern float DotAngleZ;
 
 // Sines and cosines of the three angles, each rounded to a 32-bit float.
 struct DotRotation {
-    float sa, ca;   // about the x axis
-    float sb, cb;   // about the y axis
-    float sc, cc;   // about the z axis
+    float sa, ca;  // about the x axis
+    float sb, cb;  // about the y axis
+    float sc, cc;  // about the z axis
 };
 DotRotation RotationOf(float ax, float ay, float az);
 // Rotates a model point about x, then y, then z, and projects it onto the 640 x 480

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int FirstGlyphCode = 32;   // space
-constexpr int LastGlyphCode = 90;    // "Z"
+constexpr int FirstGlyphCode = 32;  // space
+constexpr int LastGlyphCode = 90;   // "Z"
 constexpr int PointsPerColumn = 32;
 
 // Degrees into radians with the constant 3.14 the paths are laid out with (not pi).
@@ -52,7 +52,7 @@ void RasteriseGlyphs() {
 // angle j and the height from the point's own angle k, so that every k lies on its own
 // line from y = 240 (k = 0) up to y = 179 (k = 31). Coordinates are cut toward zero.
 void BuildScrollPath(int form) {
-    if (form != 0 && form != 1) return;   // no such path: PathPoints stay as they are
+    if (form != 0 && form != 1) return;  // no such path: PathPoints stay as they are
     int i = 0;
     if (form == 1) {
         for (int n = 260; n >= -79; n--) {

@@ -32,7 +32,9 @@ Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float ChannelOf(int colour, int shift) { return static_cast<float>((colour >> shift) & 255) / 255.0f; }
+float ChannelOf(int colour, int shift) {
+    return static_cast<float>((colour >> shift) & 255) / 255.0f;
+}
 
 void ReleaseMesh(EngineMesh &mesh) {
     mesh.used = false;
@@ -304,7 +306,8 @@ QELTO_API int CreateMesh(int mesh, float capacity) {
     EngineMesh &m = Meshes[mesh];
     ReleaseMesh(m);
     m.used = true;
-    m.capacity = capacity >= static_cast<float>(MaxVertices) ? MaxVertices : static_cast<int>(capacity);
+    m.capacity =
+        capacity >= static_cast<float>(MaxVertices) ? MaxVertices : static_cast<int>(capacity);
     m.vertices.reserve(m.capacity);
     return 1;
 }
@@ -325,8 +328,8 @@ QELTO_API int SetMeshData(int mesh, int flags, const void *buffer, int count) {
         for (int i = 0; i < n; ++i) {
             const uint8_t *record = bytes + i * stride;
             EngineVertex &v = m.vertices[i];
-            std::memcpy(&v.x, record, 24);                   // x y z nx ny nz
-            std::memcpy(&v.u, record + stride - 8, 8);      // u v (after the colour in 15)
+            std::memcpy(&v.x, record, 24);              // x y z nx ny nz
+            std::memcpy(&v.u, record + stride - 8, 8);  // u v (after the colour in 15)
         }
         return 1;
     }

@@ -56,7 +56,7 @@ QELTO_EXPORTS(QELTO_DECLARE_EXPORT)
 #undef QELTO_DECLARE_EXPORT
 
 inline constexpr int ObjectCount = 256;
-inline constexpr int MaxVertices = 65536;         // 16-bit indices reach no further
+inline constexpr int MaxVertices = 65536;  // 16-bit indices reach no further
 inline constexpr int MaxTriangles = 1 << 20;
 inline constexpr int MaxTextureSide = 4096;
 inline constexpr float NearPlane = 0.1f;
@@ -73,41 +73,41 @@ struct EngineVertex {
 
 struct EngineMesh {
     bool used;
-    int capacity;                    // vertices
+    int capacity;  // vertices
     std::vector<EngineVertex> vertices;
-    std::vector<uint16_t> indices;   // three per triangle
-    std::vector<int> twins;          // wireframe: per edge a triangle across it, or -1
+    std::vector<uint16_t> indices;  // three per triangle
+    std::vector<int> twins;         // wireframe: per edge a triangle across it, or -1
     bool twinsValid;
 };
 
 struct EngineTexture {
     bool used;
-    QeltoSurface surface;            // what TextureOutput hands out; its pixels are malloc'd
+    QeltoSurface surface;  // what TextureOutput hands out; its pixels are malloc'd
 };
 
 struct EngineMaterial {
     bool used;
-    int texture;                     // texture number, -1 for none
+    int texture;  // texture number, -1 for none
 };
 
 struct EngineEntity {
     bool used;
-    int mesh, material;              // numbers, -1 for none
-    Vec3 position, scale, angles;    // angles: pitch x, yaw y, roll z in degrees
+    int mesh, material;            // numbers, -1 for none
+    Vec3 position, scale, angles;  // angles: pitch x, yaw y, roll z in degrees
 };
 
 struct EngineCamera {
     bool used;
     float left, top, width, height;  // viewport in percent of the screen
     Vec3 position;
-    Vec3 right, up, forward;         // unit axes of the view in world space
-    int mode;                        // 0 solid, 1 wireframe
+    Vec3 right, up, forward;  // unit axes of the view in world space
+    int mode;                 // 0 solid, 1 wireframe
 };
 
 struct EngineLight {
     bool used;
     Vec3 position;
-    float red, green, blue;          // 0..1
+    float red, green, blue;  // 0..1
 };
 
 extern EngineMesh Meshes[ObjectCount];

@@ -72,8 +72,10 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
     // and d2 its changes from v0 to v1 and v2 (the SSE2 tier does four attributes at once).
     const PlaneCorners corners{{v0, v1, v2}, uScale, vScale, ex1, ey1, ex2, ey2, inverseArea};
 #if VELK_X86_TIERS
-    if (SpanTier >= Sse2Tier) SolvePlanesSse2(corners, t);
-    else SolvePlanesPlain(corners, t);
+    if (SpanTier >= Sse2Tier)
+        SolvePlanesSse2(corners, t);
+    else
+        SolvePlanesPlain(corners, t);
 #else
     SolvePlanesPlain(corners, t);
 #endif
@@ -108,12 +110,15 @@ bool PrepareTriangle(const ScreenVertex &a, const ScreenVertex &b, const ScreenV
 
 void DrawPreparedTriangle(const PreparedTriangle &t, const RasterTarget &target) {
     if (t.depthOnly) {
-        DrawRows(t, target, DepthSpan{t.atTop[DepthPlane][AttrW], t.dx[DepthPlane][AttrW], t.dy[DepthPlane][AttrW]});
+        DrawRows(t, target,
+                 DepthSpan{t.atTop[DepthPlane][AttrW], t.dx[DepthPlane][AttrW],
+                           t.dy[DepthPlane][AttrW]});
         return;
     }
 #if VELK_X86_TIERS
     // The wide spans' texel lookup needs rows, columns and the pitch below 32768.
-    const bool wideFits = t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f && t.vLimit < 2147483648.0f;
+    const bool wideFits = t.texPitch >= 0 && t.texPitch < 32768 && t.uLimit < 2147483648.0f &&
+                          t.vLimit < 2147483648.0f;
     if (wideFits && SpanTier == Avx2Tier) {
         DrawRowsAvx2(t, target);
         return;
@@ -143,12 +148,14 @@ void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,
     const float q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0f) {
-            if (q[i] < 0.0f) return;   // parallel and outside
+            if (q[i] < 0.0f) return;  // parallel and outside
             continue;
         }
         const float t = q[i] / p[i];
-        if (p[i] < 0.0f) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return;
     }
     const float iwA = a.iw + (b.iw - a.iw) * t0, iwB = a.iw + (b.iw - a.iw) * t1;
@@ -174,6 +181,7 @@ void RasteriseLine(const ScreenVertex &a, const ScreenVertex &b, uint32_t pixel,
         };
         const float farthest = std::min({depthAt(x, y), depthAt(x - 1, y), depthAt(x + 1, y),
                                          depthAt(x, y - 1), depthAt(x, y + 1)});
-        if (iw * 1.02f >= farthest) target.pixels[static_cast<ptrdiff_t>(y) * target.pitch + x] = pixel;
+        if (iw * 1.02f >= farthest)
+            target.pixels[static_cast<ptrdiff_t>(y) * target.pitch + x] = pixel;
     }
 }

@@ -16,14 +16,14 @@ struct ScreenVertex {
 struct RasterTarget {
     uint32_t *pixels;
     int pitch;
-    float *depth;           // 1/z per pixel, -1 = nothing drawn yet; solid triangles may
-                            // read (never write) seven values past a row's last pixel
+    float *depth;  // 1/z per pixel, -1 = nothing drawn yet; solid triangles may
+                   // read (never write) seven values past a row's last pixel
     int depthPitch;
-    int depthX0, depthY0;   // the screen pixel the depth buffer's first value belongs to
-    int x0, y0, x1, y1;     // the viewport: pixels x0..x1-1, rows y0..y1-1
+    int depthX0, depthY0;  // the screen pixel the depth buffer's first value belongs to
+    int x0, y0, x1, y1;    // the viewport: pixels x0..x1-1, rows y0..y1-1
     const uint32_t *texels;
     int texWidth, texHeight, texPitch;
-    bool depthOnly;         // fill the depth only (wireframe's hidden-edge pass)
+    bool depthOnly;  // fill the depth only (wireframe's hidden-edge pass)
 };
 
 // A triangle made ready for drawing: its edges and attribute planes, worked out once and
@@ -35,12 +35,12 @@ struct PreparedTriangle {
     alignas(16) float atTop[2][4];
     alignas(16) float dx[2][4];
     alignas(16) float dy[2][4];
-    float topX, topY, middleX, middleY, bottomY;   // the vertices sorted by height
-    float slopeLong, slopeUpper, slopeLower;       // x per row: top-bottom, top-middle, middle-bottom
+    float topX, topY, middleX, middleY, bottomY;  // the vertices sorted by height
+    float slopeLong, slopeUpper, slopeLower;  // x per row: top-bottom, top-middle, middle-bottom
     bool longIsLeft;
     bool depthOnly;
-    int16_t lightStep[4];   // the light's per-pixel step along a row, in the same order
-    float uLimit, vLimit;   // the last 16.16 position inside the texture
+    int16_t lightStep[4];  // the light's per-pixel step along a row, in the same order
+    float uLimit, vLimit;  // the last 16.16 position inside the texture
     const uint32_t *texels;
     int texPitch;
 };

@@ -32,7 +32,8 @@ uint32_t LitChannel(uint32_t channel, uint16_t light) { return ((channel * 257u)
 
 // One span of a solid triangle: n pixels of a row, from the pixel whose centre is (fx, fy)
 // from the top vertex; row and depthRow point at that first pixel.
-void DrawSpanPlain(const PreparedTriangle &t, uint32_t *row, float *depthRow, int n, float fx, float fy) {
+void DrawSpanPlain(const PreparedTriangle &t, uint32_t *row, float *depthRow, int n, float fx,
+                   float fy) {
     // --- 1. The planes at the first pixel centre --------------------------------------
     // 1/z, u/z and v/z are linear on the screen (u/z and v/z in 16.16 texels).
     const float iw = PlaneAt(t, DepthPlane, AttrW, fx, fy);
@@ -47,7 +48,8 @@ void DrawSpanPlain(const PreparedTriangle &t, uint32_t *row, float *depthRow, in
     // and then stepped per pixel by the triangle's 16-bit light steps.
     uint16_t light[3];
     for (int c = 0; c < 3; ++c)
-        light[c] = static_cast<uint16_t>(FixedInRange(PlaneAt(t, LightPlane, AttrBlue + c, fx, fy), LightOne));
+        light[c] = static_cast<uint16_t>(
+            FixedInRange(PlaneAt(t, LightPlane, AttrBlue + c, fx, fy), LightOne));
 
     // --- 2. 1/z of every pixel ------------------------------------------------------
     // The pixels are taken in groups of four from the span's first, as the wide tiers
@@ -78,14 +80,16 @@ void DrawSpanPlain(const PreparedTriangle &t, uint32_t *row, float *depthRow, in
         const float wEnd = pieceW + diw * s;
         const float uwEnd = uw + duw * s;
         const float vwEnd = vw + dvw * s;
-        const float zEnd = 1.0f / AtLeast(wEnd, 1e-12f);   // 1/z held above 1e-12: z stays finite
+        const float zEnd = 1.0f / AtLeast(wEnd, 1e-12f);  // 1/z held above 1e-12: z stays finite
         const int32_t uEnd = TexelFixed(uwEnd * zEnd, t.uLimit);
         const int32_t vEnd = TexelFixed(vwEnd * zEnd, t.vLimit);
 
         // The step per pixel: (end - start) / steps, truncated toward zero, with 1/steps
         // made a little smaller so that steps steps never pass the end (Reciprocal).
-        const int32_t du = static_cast<int32_t>(static_cast<float>(uEnd - u) * Reciprocal.value[steps]);
-        const int32_t dv = static_cast<int32_t>(static_cast<float>(vEnd - v) * Reciprocal.value[steps]);
+        const int32_t du =
+            static_cast<int32_t>(static_cast<float>(uEnd - u) * Reciprocal.value[steps]);
+        const int32_t dv =
+            static_cast<int32_t>(static_cast<float>(vEnd - v) * Reciprocal.value[steps]);
 
         // --- 4. Each pixel of the piece ------------------------------------------------
         const int end = last ? n : x + SubSpan;
@@ -130,7 +134,9 @@ struct PlainSpan {
 
 }  // namespace
 
-void DrawRowsPlain(const PreparedTriangle &t, const RasterTarget &target) { DrawRows(t, target, PlainSpan{t}); }
+void DrawRowsPlain(const PreparedTriangle &t, const RasterTarget &target) {
+    DrawRows(t, target, PlainSpan{t});
+}
 
 void SolvePlanesPlain(const PlaneCorners &c, PreparedTriangle &t) {
     // Each corner's attributes: the depth group (1/z, u/z, v/z in 16.16 texels, 0) and the
@@ -138,8 +144,8 @@ void SolvePlanesPlain(const PlaneCorners &c, PreparedTriangle &t) {
     float value[3][8];
     for (int k = 0; k < 3; ++k) {
         const ScreenVertex &s = *c.corner[k];
-        const float values[8] = {s.iw, s.uw * c.uScale, s.vw * c.vScale, 0.0f,
-                                 s.b * LightOne, s.g * LightOne, s.r * LightOne, 0.0f};
+        const float values[8] = {s.iw,           s.uw * c.uScale, s.vw * c.vScale, 0.0f,
+                                 s.b * LightOne, s.g * LightOne,  s.r * LightOne,  0.0f};
         std::copy(values, values + 8, value[k]);
     }
     for (int i = 0; i < 8; ++i) {

@@ -3,6 +3,8 @@
 
 #if VELK_X86_TIERS
 
-void DrawRowsSse2(const PreparedTriangle &t, const RasterTarget &target) { DrawRows(t, target, WideSpan(t)); }
+void DrawRowsSse2(const PreparedTriangle &t, const RasterTarget &target) {
+    DrawRows(t, target, WideSpan(t));
+}
 
 #endif

@@ -66,17 +66,20 @@ void DrawRows(const PreparedTriangle &t, const RasterTarget &target, const Span 
     const int yMiddle = FirstCentreAtOrAfter(middleY);
     const int yEnd = std::min(FirstCentreAtOrAfter(t.bottomY), target.y1);
     uint32_t *pixelRow = target.pixels + static_cast<ptrdiff_t>(yStart) * target.pitch;
-    float *depthRow = target.depth + static_cast<ptrdiff_t>(yStart - target.depthY0) * target.depthPitch -
+    float *depthRow = target.depth +
+                      static_cast<ptrdiff_t>(yStart - target.depthY0) * target.depthPitch -
                       target.depthX0;
     for (int y = yStart; y < yEnd; ++y, pixelRow += target.pitch, depthRow += target.depthPitch) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = topX + (yc - topY) * slopeLong;
-        const float xShort = y < yMiddle ? topX + (yc - topY) * slopeUpper : middleX + (yc - middleY) * slopeLower;
+        const float xShort =
+            y < yMiddle ? topX + (yc - topY) * slopeUpper : middleX + (yc - middleY) * slopeLower;
         const float xl = longIsLeft ? xLong : xShort, xr = longIsLeft ? xShort : xLong;
         const int xs = std::max(FirstCentreAtOrAfter(xl), x0);
         const int xe = std::min(FirstCentreAtOrAfter(xr), x1);
         if (xs >= xe) continue;
-        span.Draw(pixelRow + xs, depthRow + xs, xe - xs, x1 - xs, static_cast<float>(xs) + 0.5f - topX, yc - topY);
+        span.Draw(pixelRow + xs, depthRow + xs, xe - xs, x1 - xs,
+                  static_cast<float>(xs) + 0.5f - topX, yc - topY);
     }
 }
 

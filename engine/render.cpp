@@ -20,12 +20,12 @@ namespace {
 // A vertex after lighting, in camera space, with the planes it lies outside of.
 struct CameraVertex {
     float x, y, z, u, v, r, g, b;
-    unsigned outside;     // one bit per clip plane
+    unsigned outside;  // one bit per clip plane
 };
 
 std::vector<CameraVertex> Transformed;
-std::vector<ScreenVertex> Projected;   // the same vertices on the screen, when in front
-float *DepthBuffer = nullptr;   // whole-screen depth, for wireframe views
+std::vector<ScreenVertex> Projected;  // the same vertices on the screen, when in front
+float *DepthBuffer = nullptr;         // whole-screen depth, for wireframe views
 int DepthWidth = 0, DepthHeight = 0;
 
 // Solid views are drawn in tiles: every triangle that survives clipping and culling is
@@ -74,9 +74,9 @@ Matrix3 RotationOf(Vec3 angles) {
 
 // The viewport of a camera in pixels, its centre and focal length.
 struct View {
-    int x0, y0, x1, y1;       // pixel rectangle, x1 and y1 exclusive
+    int x0, y0, x1, y1;  // pixel rectangle, x1 and y1 exclusive
     float cx, cy, focal;
-    float plane[ClipPlaneCount][4];   // a * x + b * y + c * z + d >= 0 inside (camera space)
+    float plane[ClipPlaneCount][4];  // a * x + b * y + c * z + d >= 0 inside (camera space)
 };
 
 bool MakeView(const EngineCamera &camera, const QeltoSurface &target, View &view) {
@@ -113,13 +113,19 @@ float PlaneDistance(const View &view, int plane, const CameraVertex &v) {
 
 ScreenVertex Project(const CameraVertex &v, const View &view) {
     const float iw = 1.0f / v.z;
-    return {view.cx + view.focal * v.x * iw, view.cy - view.focal * v.y * iw, iw, v.u * iw,
-            v.v * iw, v.r, v.g, v.b};
+    return {view.cx + view.focal * v.x * iw,
+            view.cy - view.focal * v.y * iw,
+            iw,
+            v.u * iw,
+            v.v * iw,
+            v.r,
+            v.g,
+            v.b};
 }
 
 // Lights every vertex of the mesh in world space and moves it into camera space.
-void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh,
-                     const EngineCamera &camera, const View &view) {
+void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh, const EngineCamera &camera,
+                     const View &view) {
     const Matrix3 rotation = RotationOf(entity.angles);
     const Vec3 s = entity.scale;
     // Normals turn with the rotation and with the inverse of the scale (the inverse
@@ -189,7 +195,6 @@ void TransformEntity(const EngineEntity &entity, const EngineMesh &mesh,
     }
 }
 
-
 // Sutherland-Hodgman: cuts the polygon by every plane its vertices lie outside of.
 // Attributes are linear in camera space, so clipped vertices interpolate them directly.
 int ClipPolygon(CameraVertex *polygon, int count, unsigned planes, const View &view) {
@@ -204,7 +209,7 @@ int ClipPolygon(CameraVertex *polygon, int count, unsigned planes, const View &v
             const float da = PlaneDistance(view, p, a), db = PlaneDistance(view, p, b);
             if (da >= 0.0f) out[n++] = a;
             if ((da >= 0.0f) != (db >= 0.0f)) {
-                const float t = da / (da - db);   // where the edge crosses the plane
+                const float t = da / (da - db);  // where the edge crosses the plane
                 CameraVertex c;
                 c.x = a.x + (b.x - a.x) * t;
                 c.y = a.y + (b.y - a.y) * t;
@@ -289,7 +294,7 @@ void DrawTiles(const View &view, RasterTarget target) {
 void DrawCameraTriangle(const uint16_t *index, const View &view, const RasterTarget &target) {
     const CameraVertex &a = Transformed[index[0]], &b = Transformed[index[1]],
                        &c = Transformed[index[2]];
-    if (a.outside & b.outside & c.outside) return;   // wholly outside one plane
+    if (a.outside & b.outside & c.outside) return;  // wholly outside one plane
     const unsigned cut = a.outside | b.outside | c.outside;
     if (cut == 0) {
         const ScreenVertex &sa = Projected[index[0]], &sb = Projected[index[1]],
@@ -355,7 +360,8 @@ void BuildTwins(EngineMesh &mesh) {
             const uint32_t wanted = to << 16 | from;
             auto it = std::lower_bound(keyed.begin(), keyed.end(), wanted,
                                        [](const auto &x, uint32_t k) { return x.first < k; });
-            if (it != keyed.end() && it->first == wanted) mesh.twins[t * 3 + e] = static_cast<int>(it->second);
+            if (it != keyed.end() && it->first == wanted)
+                mesh.twins[t * 3 + e] = static_cast<int>(it->second);
         }
     mesh.twinsValid = true;
 }
@@ -386,7 +392,8 @@ void FreeRenderScratch() {
 
 void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
     View view;
-    if (surface == nullptr || surface->pixels == nullptr || !MakeView(camera, *surface, view)) return;
+    if (surface == nullptr || surface->pixels == nullptr || !MakeView(camera, *surface, view))
+        return;
     RasterTarget target{};
     target.pixels = surface->pixels;
     target.pitch = surface->pitch;
@@ -436,7 +443,8 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
         const uint16_t *index = mesh.indices.data();
         const size_t triangles = mesh.indices.size() / 3;
         for (size_t t = 0; t < triangles; ++t, index += 3) {
-            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) continue;
+            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount)
+                continue;
             DrawCameraTriangle(index, view, target);
         }
     }
@@ -458,7 +466,8 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
         const size_t triangles = mesh.indices.size() / 3;
         for (size_t t = 0; t < triangles; ++t) {
             const uint16_t *index = &mesh.indices[t * 3];
-            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) continue;
+            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount)
+                continue;
             // Facing: the triangle's normal against the direction from the eye.
             const CameraVertex &p0 = v[index[0]], &p1 = v[index[1]], &p2 = v[index[2]];
             const float ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
@@ -471,8 +480,8 @@ void RenderCamera(const EngineCamera &camera, QeltoSurface *surface) {
                 const int twin = mesh.twins[t * 3 + e];
                 if (twin >= 0) {
                     const uint16_t *other = &mesh.indices[twin * 3];
-                    if (other[0] < vertexCount && other[1] < vertexCount && other[2] < vertexCount &&
-                        SameFacing(v, index, other))
+                    if (other[0] < vertexCount && other[1] < vertexCount &&
+                        other[2] < vertexCount && SameFacing(v, index, other))
                         continue;
                 }
                 DrawCameraEdge(v[index[e]], v[index[(e + 1) % 3]], view, target);

@@ -33,22 +33,22 @@ extern "C" const uint8_t VelkWindowIconEnd[];
 
 namespace {
 
-bool Started = false;        // InitEngine3DFirst was called
-bool Offscreen = false;      // UseOffscreen3D(1)
+bool Started = false;    // InitEngine3DFirst was called
+bool Offscreen = false;  // UseOffscreen3D(1)
 bool ScreenOpen = false;
-bool VideoStarted = false;   // we started SDL's video subsystem
-int ChosenDisplay = 0;       // PlaceScreen3D: the monitor the window opens on
-bool Windowed = false;       // PlaceScreen3D: a resizable window instead of the whole display
+bool VideoStarted = false;  // we started SDL's video subsystem
+int ChosenDisplay = 0;      // PlaceScreen3D: the monitor the window opens on
+bool Windowed = false;      // PlaceScreen3D: a resizable window instead of the whole display
 
 // The window size of windowed mode.
 constexpr int WindowWidth = 1280;
 constexpr int WindowHeight = 960;
 
 SDL_Window *Window = nullptr;
-SDL_Renderer *Renderer = nullptr;        // the GPU path: a renderer and a streaming texture
+SDL_Renderer *Renderer = nullptr;  // the GPU path: a renderer and a streaming texture
 SDL_Texture *ScreenTexture = nullptr;
-SDL_Surface *BackView = nullptr;         // the software path: the back buffer seen as an SDL surface
-SDL_Surface *ClearedSurface = nullptr;   // the window surface whose bars were last cleared
+SDL_Surface *BackView = nullptr;        // the software path: the back buffer seen as an SDL surface
+SDL_Surface *ClearedSurface = nullptr;  // the window surface whose bars were last cleared
 int ClearedWidth = 0, ClearedHeight = 0;
 
 uint32_t *BackPixels = nullptr;
@@ -91,8 +91,8 @@ bool MakeRenderer(int width, int height) {
         return false;
     }
     // RGB888 is 32-bit XRGB: memory order blue, green, red, unused, the back buffer's form.
-    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
     if (ScreenTexture == nullptr) {
         SDL_Log("qelto: screen texture: %s", SDL_GetError());
         DestroyRenderer();
@@ -153,10 +153,10 @@ bool UseWindowSurface(int width, int height) {
 void SetWindowIcon() {
 #if !defined(_WIN32)
     constexpr int Side = 64;
-    if (VelkWindowIconEnd - VelkWindowIcon != Side * Side * 4) return;   // not the carried size
+    if (VelkWindowIconEnd - VelkWindowIcon != Side * Side * 4) return;  // not the carried size
     // ARGB8888 is a 32-bit value 0xAARRGGBB: in memory blue, green, red, alpha.
-    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(VelkWindowIcon), Side, Side, 32,
-                                                           Side * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t *>(VelkWindowIcon), Side, Side, 32, Side * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;
     SDL_SetWindowIcon(Window, icon);
     SDL_FreeSurface(icon);
@@ -176,17 +176,19 @@ bool CreateWindow(int width, int height, const char *title) {
     }
     if (Windowed) {
         // A resizable window on the chosen display; the picture keeps its aspect inside it.
-        Window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display), WindowWidth, WindowHeight,
-                                  SDL_WINDOW_RESIZABLE);
+        Window =
+            SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), WindowWidth, WindowHeight,
+                             SDL_WINDOW_RESIZABLE);
     } else {
         // The window is opened at the display's own place and size: a bare X server without
         // a window manager never applies fullscreen-desktop by itself, and the picture would
         // then sit small in the middle of the screen.
-        SDL_Rect place{int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                       width, height};
+        SDL_Rect place{int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                       int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width, height};
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) place = bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+            place = bounds;
         Window = SDL_CreateWindow(title != nullptr ? title : "", place.x, place.y, place.w, place.h,
                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     }
@@ -250,7 +252,8 @@ bool PresentThroughWindowSurface() {
     SDL_Surface *surface = SDL_GetWindowSurface(Window);
     if (surface == nullptr) return false;
     const SDL_Rect place = PicturePlace(surface->w, surface->h);
-    const bool newSurface = surface != ClearedSurface || surface->w != ClearedWidth || surface->h != ClearedHeight;
+    const bool newSurface =
+        surface != ClearedSurface || surface->w != ClearedWidth || surface->h != ClearedHeight;
     if (newSurface) {
         SDL_FillRect(surface, nullptr, 0);
         ClearedSurface = surface;
@@ -264,7 +267,8 @@ bool PresentThroughWindowSurface() {
         else
             SDL_BlitScaled(BackView, nullptr, surface, const_cast<SDL_Rect *>(&place));
     }
-    return (newSurface ? SDL_UpdateWindowSurface(Window) : SDL_UpdateWindowSurfaceRects(Window, &place, 1)) == 0;
+    return (newSurface ? SDL_UpdateWindowSurface(Window)
+                       : SDL_UpdateWindowSurfaceRects(Window, &place, 1)) == 0;
 }
 
 }  // namespace
@@ -282,13 +286,13 @@ QELTO_API int InitEngine3D(void) { return Started ? 1 : 0; }
 QELTO_API void *GetDirectDraw7(void) { return Started ? &DisplayToken : nullptr; }
 
 QELTO_API int UseOffscreen3D(int on) {
-    if (ScreenOpen) return 0;   // only before the screen opens
+    if (ScreenOpen) return 0;  // only before the screen opens
     Offscreen = on != 0;
     return 1;
 }
 
 QELTO_API int PlaceScreen3D(int display, int windowed) {
-    if (ScreenOpen || display < 0) return 0;   // only before the screen opens
+    if (ScreenOpen || display < 0) return 0;  // only before the screen opens
     ChosenDisplay = display;
     Windowed = windowed != 0;
     return 1;

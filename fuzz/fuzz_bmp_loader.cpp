@@ -9,21 +9,18 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 
-static void Check(bool ok)
-{
+static void Check(bool ok) {
     if (!ok) std::abort();
 }
 
 // The header's width and height, read the way a loader must (little-endian, signed).
-static int32_t HeaderValue(const uint8_t *data, size_t size, size_t at)
-{
+static int32_t HeaderValue(const uint8_t *data, size_t size, size_t at) {
     if (size < at + 4) return 0;
     return int32_t(uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
                    uint32_t(data[at + 3]) << 24);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = false;
     if (!ready) {
         SetPlatformBackend(NullBackend());

@@ -6,8 +6,7 @@
 
 #include "tests/platform/bmp_builder.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_bmp_seeds DIR\n");
         return 2;
@@ -15,7 +14,7 @@ int main(int argc, char **argv)
     struct Seed {
         int width, height, bits;
     };
-    const Seed seeds[] = {{1, 1, 8}, {3, 2, 8}, {51, 3, 8}, {5, 4, 24}, {2, 2, 24},
+    const Seed seeds[] = {{1, 1, 8},  {3, 2, 8},  {51, 3, 8},  {5, 4, 24}, {2, 2, 24},
                           {7, 3, 24}, {4, 4, 32}, {16, 2, 32}, {1, 5, 32}};
     int written = 0;
     for (const Seed &s : seeds) {

@@ -49,10 +49,10 @@ struct PlatformBackend {
 // Figures of the presents since the display opened, for the demo's --stats. Times in
 // microseconds; the present times are those of the backend's Flip.
 struct PresentStats {
-    int64_t framesRun;       // frames that reached PresentFrame
+    int64_t framesRun;  // frames that reached PresentFrame
     int64_t presented;
-    int64_t dropped;         // presents left out because their slot had passed
-    int64_t endDrift;        // the last frame: when it was shown (or dropped) less its due time
+    int64_t dropped;   // presents left out because their slot had passed
+    int64_t endDrift;  // the last frame: when it was shown (or dropped) less its due time
     int64_t presentMedian, presentP95, presentP99;
 };
 PresentStats CurrentPresentStats();
@@ -65,7 +65,7 @@ const PlatformBackend *CurrentPlatformBackend();
 // virtual (Sleep adds to it), keys are set by NullBackendSetKey, message boxes are
 // counted and kept.
 const PlatformBackend *NullBackend();
-void NullBackendReset();                          // frame count 0, keys up, clock 0, free presents
+void NullBackendReset();  // frame count 0, keys up, clock 0, free presents
 int NullBackendFramesPresented();
 uint32_t NullBackendClockMs();
 // A key goes down or up; the event is kept until a read hands it out (at most one change

@@ -18,8 +18,8 @@ namespace {
 constexpr int FirstChildDescriptor = 3;
 
 int PipeCount = 0;
-int WriteEnds[MaxChildPipes] = {-1, -1, -1, -1};   // ours: non-blocking once the child runs
-int ReadEnds[MaxChildPipes] = {-1, -1, -1, -1};    // the child's, until it has started
+int WriteEnds[MaxChildPipes] = {-1, -1, -1, -1};  // ours: non-blocking once the child runs
+int ReadEnds[MaxChildPipes] = {-1, -1, -1, -1};   // the child's, until it has started
 pid_t Child = -1;
 ChildEnd Ending;
 
@@ -80,7 +80,8 @@ bool MakeChildPipes(int count, const int *bufferBytes, std::string *reason) {
             ClosePipes();
             return false;
         }
-        if (bufferBytes != nullptr) fcntl(WriteEnds[i], F_SETPIPE_SZ, bufferBytes[i]);   // where allowed; optional
+        if (bufferBytes != nullptr)
+            fcntl(WriteEnds[i], F_SETPIPE_SZ, bufferBytes[i]);  // where allowed; optional
     }
     return true;
 }
@@ -95,7 +96,7 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
     *notFound = false;
     Child = -1;
     Ending = ChildEnd{};
-    signal(SIGPIPE, SIG_IGN);   // a closed pipe shows as a failed write instead
+    signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write instead
 
     // Everything the child needs is made before the fork: it only moves descriptors and
     // runs exec.
@@ -152,7 +153,8 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
         *notFound = execError == ENOENT;
         return false;
     }
-    for (int i = 0; i < PipeCount; ++i) fcntl(WriteEnds[i], F_SETFL, fcntl(WriteEnds[i], F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < PipeCount; ++i)
+        fcntl(WriteEnds[i], F_SETFL, fcntl(WriteEnds[i], F_GETFL) | O_NONBLOCK);
     return true;
 }
 
@@ -160,7 +162,9 @@ long WriteChildPipe(int pipe, const void *bytes, size_t count) {
     if (pipe < 0 || pipe >= PipeCount || WriteEnds[pipe] < 0) return -1;
     ssize_t written = write(WriteEnds[pipe], bytes, count);
     if (written >= 0) return static_cast<long>(written);
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;   // EPIPE: the child closed its end
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR
+               ? 0
+               : -1;  // EPIPE: the child closed its end
 }
 
 int WaitForChildPipes(int mask, int timeoutMs) {
@@ -176,8 +180,10 @@ int WaitForChildPipes(int mask, int timeoutMs) {
     if (ready < 0) return errno == EINTR ? 0 : -1;
     int takes = 0;
     for (nfds_t i = 0; i < count && ready > 0; ++i) {
-        if (polled[i].revents & POLLOUT) takes |= 1 << pipes[i];
-        else if (polled[i].revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
+        if (polled[i].revents & POLLOUT)
+            takes |= 1 << pipes[i];
+        else if (polled[i].revents & (POLLERR | POLLHUP | POLLNVAL))
+            return -1;
     }
     return takes;
 }
@@ -197,7 +203,9 @@ ChildEnd ChildEnding(bool wait) {
         ChildForSignal = -1;
         Ending.ended = true;
         Ending.signalled = WIFSIGNALED(status);
-        Ending.code = WIFSIGNALED(status) ? WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Ending.code = WIFSIGNALED(status) ? WTERMSIG(status)
+                      : WIFEXITED(status) ? WEXITSTATUS(status)
+                                          : -1;
     }
     return Ending;
 }

@@ -23,18 +23,18 @@ constexpr size_t ChunkBytes = size_t{1} << 20;
 
 struct PipeState {
     HANDLE pipe = INVALID_HANDLE_VALUE;
-    HANDLE event = nullptr;      // manual reset: set when the pending connect or write ends
+    HANDLE event = nullptr;  // manual reset: set when the pending connect or write ends
     OVERLAPPED overlapped{};
-    bool connected = false;      // the child has opened it
-    bool busy = false;           // a connect or a write is pending
+    bool connected = false;  // the child has opened it
+    bool busy = false;       // a connect or a write is pending
     bool broken = false;
-    std::vector<char> staged;    // the bytes of the pending write
+    std::vector<char> staged;  // the bytes of the pending write
     std::string path;
 };
 
 PipeState Pipes[MaxChildPipes];
 int PipeCount = 0;
-unsigned PipeSerial = 0;         // a new set of names for every MakeChildPipes
+unsigned PipeSerial = 0;  // a new set of names for every MakeChildPipes
 HANDLE Process = nullptr;
 ChildEnd Ending;
 
@@ -72,9 +72,12 @@ void Listen(PipeState *state) {
         return;
     }
     DWORD error = GetLastError();
-    if (error == ERROR_IO_PENDING) state->busy = true;
-    else if (error == ERROR_PIPE_CONNECTED) state->connected = true;
-    else state->broken = true;
+    if (error == ERROR_IO_PENDING)
+        state->busy = true;
+    else if (error == ERROR_PIPE_CONNECTED)
+        state->connected = true;
+    else
+        state->broken = true;
 }
 
 // Closes one pipe. A pending write is let finish while the child runs (the child then has
@@ -133,7 +136,8 @@ std::wstring FindProgram(const std::wstring &name) {
         size_t end = path.find(L';', at);
         if (end == std::wstring::npos) end = path.size();
         std::wstring folder = path.substr(at, end - at);
-        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
+            folder = folder.substr(1, folder.size() - 2);
         if (!folder.empty()) folders.push_back(folder);
         at = end + 1;
     }
@@ -151,7 +155,8 @@ HANDLE ChildStandardHandle(DWORD which) {
     HANDLE ours = which == STD_INPUT_HANDLE ? nullptr : GetStdHandle(which);
     HANDLE copy = nullptr;
     if (ours != nullptr && ours != INVALID_HANDLE_VALUE &&
-        DuplicateHandle(GetCurrentProcess(), ours, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        DuplicateHandle(GetCurrentProcess(), ours, GetCurrentProcess(), &copy, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS))
         return copy;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
@@ -164,7 +169,7 @@ BOOL WINAPI OnInterrupt(DWORD) {
     EnterCriticalSection(&InterruptLock);
     if (Process != nullptr && !Ending.ended) {
         TerminateProcess(Process, 1);
-        WaitForSingleObject(Process, 5000);   // its file can be removed once it has let go
+        WaitForSingleObject(Process, 5000);  // its file can be removed once it has let go
     }
     if (!InterruptPath.empty()) DeleteFileW(InterruptPath.c_str());
     LeaveCriticalSection(&InterruptLock);
@@ -186,10 +191,13 @@ bool MakeChildPipes(int count, const int *bufferBytes, std::string *reason) {
                      std::to_string(PipeSerial) + "-" + std::to_string(i);
         DWORD buffer = bufferBytes != nullptr && bufferBytes[i] > 0 ? DWORD(bufferBytes[i]) : 65536;
         // Only this instance, only for this machine, not inherited by anyone.
-        state.pipe = CreateNamedPipeW(WideFromUtf8(state.path).c_str(),
-                                      PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                      PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, buffer, 0, 0, nullptr);
-        state.event = state.pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+        state.pipe = CreateNamedPipeW(
+            WideFromUtf8(state.path).c_str(),
+            PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+            PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, buffer, 0, 0, nullptr);
+        state.event = state.pipe != INVALID_HANDLE_VALUE
+                          ? CreateEventW(nullptr, TRUE, FALSE, nullptr)
+                          : nullptr;
         PipeCount = i + 1;
         if (state.event == nullptr) {
             *reason = WindowsErrorText(GetLastError());
@@ -221,9 +229,10 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
     if (program.empty()) {
         *notFound = true;
         std::string folder = ProgramFolder();
-        if (!folder.empty()) folder.pop_back();   // its separator
-        *reason = args[0].find_first_of("\\/:") != std::string::npos ? "no such program"
-                                                                     : "not found in " + folder + " or on PATH";
+        if (!folder.empty()) folder.pop_back();  // its separator
+        *reason = args[0].find_first_of("\\/:") != std::string::npos
+                      ? "no such program"
+                      : "not found in " + folder + " or on PATH";
         ClosePipes();
         return false;
     }
@@ -243,7 +252,8 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
 
     // The child inherits three handles and no more: nothing on standard input, our
     // standard output and error.
-    HANDLE handles[3] = {ChildStandardHandle(STD_INPUT_HANDLE), ChildStandardHandle(STD_OUTPUT_HANDLE),
+    HANDLE handles[3] = {ChildStandardHandle(STD_INPUT_HANDLE),
+                         ChildStandardHandle(STD_OUTPUT_HANDLE),
                          ChildStandardHandle(STD_ERROR_HANDLE)};
     STARTUPINFOEXW start{};
     start.StartupInfo.cb = sizeof start;
@@ -257,11 +267,12 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
     InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
     attributes.resize(attributesSize);
     auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    const bool allValid = handles[0] != INVALID_HANDLE_VALUE && handles[1] != INVALID_HANDLE_VALUE &&
-                          handles[2] != INVALID_HANDLE_VALUE;
-    if (allValid && attributesSize > 0 && InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
-        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
-                                      nullptr)) {
+    const bool allValid = handles[0] != INVALID_HANDLE_VALUE &&
+                          handles[1] != INVALID_HANDLE_VALUE && handles[2] != INVALID_HANDLE_VALUE;
+    if (allValid && attributesSize > 0 &&
+        InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
+        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                      sizeof handles, nullptr, nullptr)) {
             start.lpAttributeList = list;
             start.StartupInfo.cb = sizeof(STARTUPINFOEXW);
             flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -270,8 +281,8 @@ bool StartChild(const std::vector<std::string> &args, std::string *reason, bool 
         }
     }
     PROCESS_INFORMATION started{};
-    BOOL ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                             &start.StartupInfo, &started);
+    BOOL ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                             nullptr, &start.StartupInfo, &started);
     DWORD error = ok ? 0 : GetLastError();
     if (start.lpAttributeList != nullptr) DeleteProcThreadAttributeList(list);
     for (HANDLE handle : handles) {
@@ -309,7 +320,7 @@ long WriteChildPipe(int pipe, const void *bytes, size_t count) {
         return state.broken ? -1 : long(size);
     }
     if (GetLastError() != ERROR_IO_PENDING) {
-        state.broken = true;   // the child closed its end
+        state.broken = true;  // the child closed its end
         state.staged.clear();
         return -1;
     }
@@ -325,12 +336,15 @@ int WaitForChildPipes(int mask, int timeoutMs) {
         if ((mask & (1 << i)) == 0 || Pipes[i].pipe == INVALID_HANDLE_VALUE) continue;
         Update(&Pipes[i]);
         if (Pipes[i].broken) return -1;
-        if (!Pipes[i].busy) takes |= 1 << i;
-        else waits[count++] = Pipes[i].event;
+        if (!Pipes[i].busy)
+            takes |= 1 << i;
+        else
+            waits[count++] = Pipes[i].event;
     }
     if (takes != 0 || count == 0) return takes;
-    if (Process != nullptr) waits[count++] = Process;   // the child ending ends the wait too
-    DWORD woke = WaitForMultipleObjects(count, waits, FALSE, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+    if (Process != nullptr) waits[count++] = Process;  // the child ending ends the wait too
+    DWORD woke =
+        WaitForMultipleObjects(count, waits, FALSE, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
     if (woke == WAIT_FAILED) return -1;
     for (int i = 0; i < PipeCount; ++i) {
         if ((mask & (1 << i)) == 0 || Pipes[i].pipe == INVALID_HANDLE_VALUE) continue;

@@ -30,10 +30,11 @@ void UseCallerConsole() {
     const bool output = Leads(GetStdHandle(STD_OUTPUT_HANDLE));
     const bool error = Leads(GetStdHandle(STD_ERROR_HANDLE));
     if (output && error) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;   // started from Explorer: no console
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from Explorer: no console
     if (!output) {
         ToConsole(stdout, STD_OUTPUT_HANDLE);
-        std::setvbuf(stdout, nullptr, _IOFBF, 4096);   // whole lines to the console, not letters; flushed at exit
+        std::setvbuf(stdout, nullptr, _IOFBF,
+                     4096);  // whole lines to the console, not letters; flushed at exit
     }
     if (!error) {
         ToConsole(stderr, STD_ERROR_HANDLE);

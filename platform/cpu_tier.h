@@ -35,8 +35,7 @@
 enum CodeTier { PlainTier = 0, Sse2Tier = 1, Avx2Tier = 2 };
 
 // The widest tier this CPU runs.
-inline CodeTier CpuTier()
-{
+inline CodeTier CpuTier() {
 #if VELK_X86_TIERS
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? Avx2Tier : Sse2Tier;
@@ -46,8 +45,7 @@ inline CodeTier CpuTier()
 }
 
 // True where the CPU has both FMA and AVX2 (glibc's float sine and cosine fuse there).
-inline bool CpuHasFmaAndAvx2()
-{
+inline bool CpuHasFmaAndAvx2() {
 #if VELK_X86_TIERS
     __builtin_cpu_init();
     return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
@@ -57,8 +55,7 @@ inline bool CpuHasFmaAndAvx2()
 }
 
 // The widest tier VELK_SIMD allows (Avx2Tier when it is unset or says nothing known).
-inline CodeTier AllowedTier()
-{
+inline CodeTier AllowedTier() {
     const char *value = std::getenv("VELK_SIMD");
     if (value == nullptr) return Avx2Tier;
     if (std::strcmp(value, "plain") == 0) return PlainTier;
@@ -67,8 +64,7 @@ inline CodeTier AllowedTier()
 }
 
 // The tier the drawing code uses: the CPU's widest, held down by VELK_SIMD.
-inline CodeTier ChooseCodeTier()
-{
+inline CodeTier ChooseCodeTier() {
     CodeTier cpu = CpuTier(), allowed = AllowedTier();
     return allowed < cpu ? allowed : cpu;
 }

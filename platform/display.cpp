@@ -11,17 +11,18 @@ static int RedirectSlot = -1;
 
 // The timeline since the display opened, and what the presents did on it.
 static Timeline PaceLine;
-static int PaceStarted = 0;          // the first frame came: PaceStart holds
-static int64_t PaceStart = 0;        // clock time of slot 0
+static int PaceStarted = 0;    // the first frame came: PaceStart holds
+static int64_t PaceStart = 0;  // clock time of slot 0
 static int64_t FramesPresented = 0;
 static int64_t FramesDropped = 0;
 static int64_t EndDrift = 0;
-static std::vector<int32_t> PresentTimes;   // microseconds each Flip took
+static std::vector<int32_t> PresentTimes;  // microseconds each Flip took
 
-static bool Paced(const PlatformBackend *backend) { return backend->ClockMicros && backend->WaitUntil; }
+static bool Paced(const PlatformBackend *backend) {
+    return backend->ClockMicros && backend->WaitUntil;
+}
 
-static void StartTimeline()
-{
+static void StartTimeline() {
     PaceLine = Timeline{};
     PaceStarted = 0;
     PaceStart = 0;
@@ -35,8 +36,7 @@ const PlatformBackend *CurrentPlatformBackend() { return Backend(); }
 
 const PlatformBackend *Backend() { return ChosenBackend ? ChosenBackend : NullBackend(); }
 
-PixelSurface *OpenBackBuffer()
-{
+PixelSurface *OpenBackBuffer() {
     if (!DisplayOpen) return nullptr;
     const PlatformBackend *backend = Backend();
     if (!backend->BackBuffer) return nullptr;
@@ -47,14 +47,13 @@ PixelSurface *OpenBackBuffer()
     return surface;
 }
 
-bool DrawingBuffer(PixelSurface *out)
-{
+bool DrawingBuffer(PixelSurface *out) {
     if (RedirectSlot >= 0) {
         // A redirect to an empty slot draws nowhere, whether the slot was empty when
         // redirected or emptied since; a sprite made there later takes the drawing.
         SpriteSlot *sprite = SpriteAt(RedirectSlot);
         if (!sprite) return false;
-        MarkPixelsChanged(*sprite->buffer);   // the caller may draw into it
+        MarkPixelsChanged(*sprite->buffer);  // the caller may draw into it
         *out = SurfaceOf(*sprite->buffer);
         return true;
     }
@@ -64,8 +63,7 @@ bool DrawingBuffer(PixelSurface *out)
     return true;
 }
 
-int OpenDisplay(int width, int height, int depth, const char *title)
-{
+int OpenDisplay(int width, int height, int depth, const char *title) {
     const PlatformBackend *backend = Backend();
     if (DisplayOpen) return 1;
     if (width <= 0 || height <= 0 || !backend->OpenScreen) return 0;
@@ -82,8 +80,7 @@ int OpenDisplay(int width, int height, int depth, const char *title)
     return 1;
 }
 
-void CloseDisplay()
-{
+void CloseDisplay() {
     if (PaintOpenOnBackBuffer()) StopPaint();
     RedirectSlot = -1;
     if (DisplayOpen) {
@@ -94,8 +91,7 @@ void CloseDisplay()
     SdlHostShowCursor();
 }
 
-void RedirectDisplay(int slot)
-{
+void RedirectDisplay(int slot) {
     // -1 (any negative number) restores the back buffer; any other number names a sprite
     // slot, filled or not.
     RedirectSlot = slot < 0 ? -1 : slot;
@@ -103,8 +99,7 @@ void RedirectDisplay(int slot)
 
 // One frame on the timeline: it takes its slot; a paced backend shows it at the slot's
 // time (waiting when early) or, when the slot has already passed, leaves its present out.
-static void ShowFrame(const PlatformBackend *backend)
-{
+static void ShowFrame(const PlatformBackend *backend) {
     const int64_t slot = TimelineFrame(&PaceLine);
     int64_t start = 0;
     if (Paced(backend)) {
@@ -128,13 +123,14 @@ static void ShowFrame(const PlatformBackend *backend)
         start = now;
     }
     if (backend->Flip) backend->Flip();
-    if (Paced(backend)) PresentTimes.push_back(int32_t(std::min<int64_t>(backend->ClockMicros() - start, INT32_MAX)));
+    if (Paced(backend))
+        PresentTimes.push_back(
+            int32_t(std::min<int64_t>(backend->ClockMicros() - start, INT32_MAX)));
     ++FramesPresented;
     if (backend->Presented) backend->Presented(OpenBackBuffer());
 }
 
-void PresentFrame()
-{
+void PresentFrame() {
     if (PaintOpenOnBackBuffer()) StopPaint();
     RedirectSlot = -1;
     const PlatformBackend *backend = Backend();
@@ -144,8 +140,7 @@ void PresentFrame()
 
 void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
 
-void SleepOnTimeline(int ms)
-{
+void SleepOnTimeline(int ms) {
     const PlatformBackend *backend = Backend();
     TimelineSleep(&PaceLine, ms);
     if (!(DisplayOpen && PaceStarted && Paced(backend))) {
@@ -159,8 +154,7 @@ void SleepOnTimeline(int ms)
 }
 
 // The value at fraction `part` of the sorted times (nearest rank); 0 for none.
-static int64_t TimeAtRank(const std::vector<int32_t> &sorted, double part)
-{
+static int64_t TimeAtRank(const std::vector<int32_t> &sorted, double part) {
     if (sorted.empty()) return 0;
     size_t rank = size_t(part * double(sorted.size()) + 0.999999);
     if (rank < 1) rank = 1;
@@ -168,8 +162,7 @@ static int64_t TimeAtRank(const std::vector<int32_t> &sorted, double part)
     return sorted[rank - 1];
 }
 
-PresentStats CurrentPresentStats()
-{
+PresentStats CurrentPresentStats() {
     std::vector<int32_t> sorted = PresentTimes;
     std::sort(sorted.begin(), sorted.end());
     PresentStats stats{};

@@ -13,8 +13,7 @@
 
 #include "platform/platform_internal.h"
 
-void FillPixels(const PixelSurface &target, int x, int y, int width, int height, uint32_t pixel)
-{
+void FillPixels(const PixelSurface &target, int x, int y, int width, int height, uint32_t pixel) {
     if (!target.pixels || width <= 0 || height <= 0) return;
     int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     int64_t right = std::min<int64_t>(int64_t(x) + width, target.width);
@@ -47,8 +46,7 @@ void FillPixels(const PixelSurface &target, int x, int y, int width, int height,
 }
 
 // One row of a keyed copy: every pixel whose 24 colour bits are not all zero.
-static void CopyRowKeyed(uint32_t *to, const uint32_t *from, int count)
-{
+static void CopyRowKeyed(uint32_t *to, const uint32_t *from, int count) {
     int i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time: mask = colour bits zero, then out = keyed ? to : from.
@@ -74,13 +72,18 @@ static void CopyRowKeyed(uint32_t *to, const uint32_t *from, int count)
 }
 
 void CopyPixels(const PixelSurface &target, int x, int y, const PixelSurface &source, int sx,
-                int sy, int width, int height, bool keyed)
-{
+                int sy, int width, int height, bool keyed) {
     if (!target.pixels || !source.pixels || width <= 0 || height <= 0) return;
     // Cut the destination rectangle at all four edges and move the source corner along.
     int64_t left = x, top = y, right = int64_t(x) + width, bottom = int64_t(y) + height;
-    if (left < 0) { sx += int(-left); left = 0; }
-    if (top < 0) { sy += int(-top); top = 0; }
+    if (left < 0) {
+        sx += int(-left);
+        left = 0;
+    }
+    if (top < 0) {
+        sy += int(-top);
+        top = 0;
+    }
     if (right > target.width) right = target.width;
     if (bottom > target.height) bottom = target.height;
     if (right <= left || bottom <= top) return;
@@ -109,23 +112,23 @@ void CopyPixels(const PixelSurface &target, int x, int y, const PixelSurface &so
             CopyRowKeyed(to, row.data(), count);
         }
     } else if (keyed) {
-        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) CopyRowKeyed(to, from, count);
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep)
+            CopyRowKeyed(to, from, count);
     } else if (target.pixels == source.pixels) {
-        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) std::memmove(to, from, bytes);
+        for (int r = 0; r < rows; ++r, to += toStep, from += fromStep)
+            std::memmove(to, from, bytes);
     } else {
         for (int r = 0; r < rows; ++r, to += toStep, from += fromStep) std::memcpy(to, from, bytes);
     }
 }
 
-void ClearBackBuffer(uint32_t colour)
-{
+void ClearBackBuffer(uint32_t colour) {
     PixelSurface target;
     if (!DrawingBuffer(&target)) return;
     FillPixels(target, 0, 0, target.width, target.height, ColourToPixel(colour));
 }
 
-static void Blit(int slot, int x, int y, bool keyed)
-{
+static void Blit(int slot, int x, int y, bool keyed) {
     SpriteSlot *sprite = SpriteAt(slot);
     PixelSurface target;
     if (!sprite || sprite->clipWidth <= 0 || sprite->clipHeight <= 0 || !DrawingBuffer(&target))
@@ -138,8 +141,7 @@ void BlitOpaque(int slot, int x, int y) { Blit(slot, x, y, false); }
 
 void BlitKeyed(int slot, int x, int y) { Blit(slot, x, y, true); }
 
-int GrabScreenRect(int slot, int x, int y, int width, int height)
-{
+int GrabScreenRect(int slot, int x, int y, int width, int height) {
     if (!SlotInRange(slot)) return 0;
     PixelSurface source;
     bool haveSource = DrawingBuffer(&source);

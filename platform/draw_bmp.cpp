@@ -10,13 +10,11 @@
 
 static uint32_t Read16(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
 
-static uint32_t Read32(const uint8_t *at)
-{
+static uint32_t Read32(const uint8_t *at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-PixelBufferRef DecodeBmp(const uint8_t *bytes, size_t size)
-{
+PixelBufferRef DecodeBmp(const uint8_t *bytes, size_t size) {
     const int64_t fileHeaderSize = 14, minInfoSize = 40;
     if (!bytes || size < size_t(fileHeaderSize + minInfoSize)) return nullptr;
     if (bytes[0] != 'B' || bytes[1] != 'M') return nullptr;

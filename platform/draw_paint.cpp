@@ -6,48 +6,48 @@
 static int PaintOpen = 0;
 static int PaintKind = PaintTargetBackBuffer;
 static PixelSurface PaintSurface = {nullptr, 0, 0, 0};
-static PixelBufferRef PaintKeep;   // keeps a painted sprite or image alive until StopPaint
+static PixelBufferRef PaintKeep;  // keeps a painted sprite or image alive until StopPaint
 static int PaintFont = -1;
 static int PaintMode = 1;
-static uint32_t PaintColour = 0;   // pixel form
+static uint32_t PaintColour = 0;  // pixel form
 
 PaintTarget BackBufferTarget() { return PaintTarget{PaintTargetBackBuffer, -1, nullptr}; }
 PaintTarget SpriteTarget(int slot) { return PaintTarget{PaintTargetSprite, slot, nullptr}; }
 PaintTarget ImageTarget(int slot) { return PaintTarget{PaintTargetImage, slot, nullptr}; }
-PaintTarget SurfaceTarget(PixelSurface *surface) { return PaintTarget{PaintTargetSurface, -1, surface}; }
+PaintTarget SurfaceTarget(PixelSurface *surface) {
+    return PaintTarget{PaintTargetSurface, -1, surface};
+}
 
-int StartPaint(PaintTarget target)
-{
+int StartPaint(PaintTarget target) {
     StopPaint();
     PixelSurface surface = {nullptr, 0, 0, 0};
     PixelBufferRef keep;
     switch (target.kind) {
-    case PaintTargetBackBuffer: {
-        PixelSurface *back = OpenBackBuffer();
-        if (!back) return 0;
-        surface = *back;
-        break;
-    }
-    case PaintTargetSprite: {
-        SpriteSlot *sprite = SpriteAt(target.slot);
-        if (!sprite) return 0;
-        keep = sprite->buffer;
-        surface = SurfaceOf(*keep);
-        break;
-    }
-    case PaintTargetImage:
-        if (!SlotInRange(target.slot) || !Images[target.slot]) return 0;
-        keep = Images[target.slot];
-        surface = SurfaceOf(*keep);
-        break;
-    case PaintTargetSurface:
-        if (!target.surface || !target.surface->pixels || target.surface->width <= 0 ||
-            target.surface->height <= 0 || target.surface->pitch < target.surface->width)
-            return 0;
-        surface = *target.surface;
-        break;
-    default:
-        return 0;
+        case PaintTargetBackBuffer: {
+            PixelSurface *back = OpenBackBuffer();
+            if (!back) return 0;
+            surface = *back;
+            break;
+        }
+        case PaintTargetSprite: {
+            SpriteSlot *sprite = SpriteAt(target.slot);
+            if (!sprite) return 0;
+            keep = sprite->buffer;
+            surface = SurfaceOf(*keep);
+            break;
+        }
+        case PaintTargetImage:
+            if (!SlotInRange(target.slot) || !Images[target.slot]) return 0;
+            keep = Images[target.slot];
+            surface = SurfaceOf(*keep);
+            break;
+        case PaintTargetSurface:
+            if (!target.surface || !target.surface->pixels || target.surface->width <= 0 ||
+                target.surface->height <= 0 || target.surface->pitch < target.surface->width)
+                return 0;
+            surface = *target.surface;
+            break;
+        default: return 0;
     }
     PaintOpen = 1;
     PaintKind = target.kind;
@@ -57,8 +57,7 @@ int StartPaint(PaintTarget target)
     return 1;
 }
 
-void StopPaint()
-{
+void StopPaint() {
     if (PaintKeep) MarkPixelsChanged(*PaintKeep);
     PaintOpen = 0;
     PaintSurface = PixelSurface{nullptr, 0, 0, 0};
@@ -67,25 +66,24 @@ void StopPaint()
 
 bool PaintOpenOnBackBuffer() { return PaintOpen && PaintKind == PaintTargetBackBuffer; }
 
-bool PaintOpenOnBuffer(const PixelBuffer &buffer) { return PaintOpen && PaintKeep.get() == &buffer; }
+bool PaintOpenOnBuffer(const PixelBuffer &buffer) {
+    return PaintOpen && PaintKeep.get() == &buffer;
+}
 
-void PutPixel(int x, int y, uint32_t colour)
-{
+void PutPixel(int x, int y, uint32_t colour) {
     // One unsigned compare per axis keeps every write inside the target.
     if (unsigned(x) >= unsigned(PaintSurface.width) || unsigned(y) >= unsigned(PaintSurface.height))
         return;
     PaintSurface.pixels[int64_t(y) * PaintSurface.pitch + x] = ColourToPixel(colour);
 }
 
-uint32_t ReadPixel(int x, int y)
-{
+uint32_t ReadPixel(int x, int y) {
     if (unsigned(x) >= unsigned(PaintSurface.width) || unsigned(y) >= unsigned(PaintSurface.height))
         return 0xFFFFFFFFu;
     return PixelToColour(PaintSurface.pixels[int64_t(y) * PaintSurface.pitch + x]);
 }
 
-void FillCircle(int x, int y, int radius, uint32_t colour)
-{
+void FillCircle(int x, int y, int radius, uint32_t colour) {
     if (!PaintOpen || radius <= 0) return;
     uint32_t pixel = ColourToPixel(colour);
     if (radius == 1) {
@@ -111,7 +109,10 @@ void FillCircle(int x, int y, int radius, uint32_t colour)
             while (lo < hi) {
                 int64_t mid = (lo + hi + 1) / 2;
                 int64_t d = 2 * mid - 1;
-                if (d * d <= rest) lo = mid; else hi = mid - 1;
+                if (d * d <= rest)
+                    lo = mid;
+                else
+                    hi = mid - 1;
             }
             k = lo;
         }
@@ -119,14 +120,12 @@ void FillCircle(int x, int y, int radius, uint32_t colour)
     }
 }
 
-void FillBox(int x, int y, int width, int height, uint32_t colour)
-{
+void FillBox(int x, int y, int width, int height, uint32_t colour) {
     if (!PaintOpen) return;
     FillPixels(PaintSurface, x, y, width, height, ColourToPixel(colour));
 }
 
-void PaintPicture(int image, int x, int y)
-{
+void PaintPicture(int image, int x, int y) {
     if (!PaintOpen || !SlotInRange(image) || !Images[image]) return;
     const PixelBuffer &picture = *Images[image];
     CopyPixels(PaintSurface, x, y, SurfaceOf(picture), 0, 0, picture.width, picture.height, false);
@@ -137,14 +136,14 @@ void SetPaintMode(int mode) { PaintMode = mode; }
 void SetPaintColour(uint32_t colour) { PaintColour = ColourToPixel(colour); }
 
 // One glyph's coverage blended toward the paint colour: out = dst + (ink - dst) * c / 255.
-static void PaintGlyph(const GlyphImage &glyph, int left, int top)
-{
+static void PaintGlyph(const GlyphImage &glyph, int left, int top) {
     const PixelSurface &s = PaintSurface;
-    int inkB = int(PaintColour & 255), inkG = int(PaintColour >> 8 & 255), inkR = int(PaintColour >> 16 & 255);
+    int inkB = int(PaintColour & 255), inkG = int(PaintColour >> 8 & 255),
+        inkR = int(PaintColour >> 16 & 255);
     int x0 = std::max(left, 0), x1 = std::min(left + glyph.width, s.width);
     int y0 = std::max(top, 0), y1 = std::min(top + glyph.height, s.height);
     for (int py = y0; py < y1; ++py) {
-        const uint8_t *cover = glyph.coverage + int64_t(py - top) * glyph.width;   // the glyph's row
+        const uint8_t *cover = glyph.coverage + int64_t(py - top) * glyph.width;  // the glyph's row
         uint32_t *row = s.pixels + int64_t(py) * s.pitch;
         for (int px = x0; px < x1; ++px) {
             int c = cover[px - left];
@@ -159,8 +158,7 @@ static void PaintGlyph(const GlyphImage &glyph, int left, int top)
     }
 }
 
-void PaintText(int x, int y, const std::string &text)
-{
+void PaintText(int x, int y, const std::string &text) {
     if (!PaintOpen) return;
     int ascender = FontAscender(PaintFont);
     if (ascender < 0) return;
@@ -174,7 +172,8 @@ void PaintText(int x, int y, const std::string &text)
         // Any mode but 1 paints the character cell's background first (white, as a fresh
         // drawing context would); the scenes use mode 1.
         if (PaintMode != 1)
-            FillPixels(PaintSurface, int(penX), y, glyph->advance, FontCellHeight(PaintFont), 0x00FFFFFFu);
+            FillPixels(PaintSurface, int(penX), y, glyph->advance, FontCellHeight(PaintFont),
+                       0x00FFFFFFu);
         if (left > -100000 && left < 100000 && top > -100000 && top < 100000)
             PaintGlyph(*glyph, int(left), int(top));
         penX += glyph->advance;

@@ -27,7 +27,7 @@
 #include "platform/draw_quad.h"
 
 struct QuadSlot {
-    PixelBufferRef texture;   // the sprite's buffer itself, not a copy
+    PixelBufferRef texture;  // the sprite's buffer itself, not a copy
     int width = 0, height = 0;
 };
 
@@ -38,8 +38,7 @@ int QuadDestinationFactor = BlendInverseSourceAlpha;
 static int QuadFiltering = 1;
 int QuadTier = ChooseCodeTier();
 
-int MakeQuad(int quad, int sprite)
-{
+int MakeQuad(int quad, int sprite) {
     if (!SlotInRange(quad)) return 0;
     ReleaseQuad(quad);
     SpriteSlot *from = SpriteAt(sprite);
@@ -50,29 +49,25 @@ int MakeQuad(int quad, int sprite)
     return 1;
 }
 
-void ReleaseQuad(int quad)
-{
+void ReleaseQuad(int quad) {
     if (!SlotInRange(quad)) return;
     Quads[quad].texture.reset();
     Quads[quad].width = Quads[quad].height = 0;
 }
 
-void ReleaseAllQuads()
-{
+void ReleaseAllQuads() {
     for (int quad = 0; quad < SlotCount; ++quad) ReleaseQuad(quad);
     QuadBatchOpen = 0;
     ClearSampleCache();
 }
 
-void ResizeQuad(int quad, int width, int height)
-{
+void ResizeQuad(int quad, int width, int height) {
     if (!SlotInRange(quad) || !Quads[quad].texture) return;
     Quads[quad].width = std::clamp(width, 0, MaxSurfaceSide * 4);
     Quads[quad].height = std::clamp(height, 0, MaxSurfaceSide * 4);
 }
 
-int BeginQuads()
-{
+int BeginQuads() {
     QuadBatchOpen = 1;
     QuadSourceFactor = BlendSourceAlpha;
     QuadDestinationFactor = BlendInverseSourceAlpha;
@@ -81,8 +76,7 @@ int BeginQuads()
 
 void EndQuads() { QuadBatchOpen = 0; }
 
-void SetQuadBlend(int source, int destination)
-{
+void SetQuadBlend(int source, int destination) {
     // Factors outside 1..10 leave the blend as it was.
     if (source >= BlendZero && source <= BlendInverseDestinationColour) QuadSourceFactor = source;
     if (destination >= BlendZero && destination <= BlendInverseDestinationColour)
@@ -98,18 +92,17 @@ void UseQuadTier(int tier) { QuadTier = std::clamp(tier, int(PlainTier), int(Cpu
 // ---------------------------------------------------------------------------------------
 
 // How a quad of that size samples its texture.
-static inline SampleMode SampleModeOf(const QuadSlot &q)
-{
-    return q.width == q.texture->width && q.height == q.texture->height ? SampleExact   // both filters copy texels 1:1
-           : QuadFiltering                                              ? SampleBilinear
-                                                                        : SampleNearest;
+static inline SampleMode SampleModeOf(const QuadSlot &q) {
+    return q.width == q.texture->width && q.height == q.texture->height
+               ? SampleExact  // both filters copy texels 1:1
+           : QuadFiltering ? SampleBilinear
+                           : SampleNearest;
 }
 
 // A small quad from a texture that cannot change under it is blended from its kept samples.
 // (A quad drawn into its own texture, or from one that painting is open on, is sampled
 // afresh row by row, each row seeing what the rows before it drew.)
-static inline bool DrawsKept(const QuadSlot &q, const PixelSurface &target)
-{
+static inline bool DrawsKept(const QuadSlot &q, const PixelSurface &target) {
     return int64_t(q.width) * q.height <= CachedQuadPixels && q.texture->pixels != target.pixels &&
            !PaintOpenOnBuffer(*q.texture);
 }
@@ -120,8 +113,8 @@ struct QuadCut {
     int i0, j0, count, rows;
     uint32_t *to;
 };
-static inline bool CutQuad(const QuadSlot &q, const PixelSurface &target, int x, int y, QuadCut *cut)
-{
+static inline bool CutQuad(const QuadSlot &q, const PixelSurface &target, int x, int y,
+                           QuadCut *cut) {
     int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     int64_t right = std::min<int64_t>(int64_t(x) + q.width, target.width);
     int64_t bottom = std::min<int64_t>(int64_t(y) + q.height, target.height);
@@ -134,8 +127,7 @@ static inline bool CutQuad(const QuadSlot &q, const PixelSurface &target, int x,
     return true;
 }
 
-void DrawQuad(int quad, int x, int y, int alpha)
-{
+void DrawQuad(int quad, int x, int y, int alpha) {
     if (!QuadBatchOpen || !SlotInRange(quad)) return;
     const QuadSlot &q = Quads[quad];
     PixelSurface target;
@@ -149,9 +141,10 @@ void DrawQuad(int quad, int x, int y, int alpha)
     if (DrawsKept(q, target)) {
         SampledQuad &entry = SampledEntry(texture, q.width, q.height, mode);
         KeptBlend how = ChooseKeptBlend(entry, alpha, 1);
-        BlendRectProc blend = how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
-        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0, cut.count, cut.rows,
-                  alpha);
+        BlendRectProc blend =
+            how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
+        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0,
+                  cut.count, cut.rows, alpha);
         return;
     }
 
@@ -159,18 +152,18 @@ void DrawQuad(int quad, int x, int y, int alpha)
     static std::vector<uint32_t> sampled;
     sampled.resize(size_t(cut.count));
     if (mode != SampleExact)
-        PrepareTaps(cut.i0, cut.count, q.width, texture.width, cut.j0, cut.rows, q.height, texture.height,
-                    mode == SampleBilinear);
+        PrepareTaps(cut.i0, cut.count, q.width, texture.width, cut.j0, cut.rows, q.height,
+                    texture.height, mode == SampleBilinear);
     uint32_t *to = cut.to;
     for (int r = 0; r < cut.rows; ++r, to += target.pitch) {
         SampleRow(texture, mode, cut.i0, cut.j0, r, cut.count, sampled.data());
         for (size_t k = 0; k < LiveRuns.size(); k += 2)
-            blend(to + LiveRuns[k], 0, sampled.data() + LiveRuns[k], 0, LiveRuns[k + 1] - LiveRuns[k], 1, alpha);
+            blend(to + LiveRuns[k], 0, sampled.data() + LiveRuns[k], 0,
+                  LiveRuns[k + 1] - LiveRuns[k], 1, alpha);
     }
 }
 
-void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha)
-{
+void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha) {
     if (!corners || count <= 0 || !QuadBatchOpen || !SlotInRange(quad)) return;
     const QuadSlot &q = Quads[quad];
     PixelSurface target;
@@ -184,12 +177,12 @@ void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha)
     alpha = std::clamp(alpha, 0, 255);
     SampledQuad &entry = SampledEntry(*q.texture, q.width, q.height, SampleModeOf(q));
     KeptBlend how = ChooseKeptBlend(entry, alpha, count);
-    BlendRectProc blend = how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
+    BlendRectProc blend =
+        how == KeptGeneral ? PickBlendRect(QuadSourceFactor, QuadDestinationFactor) : nullptr;
     QuadCut cut;
     for (int n = 0; n < count; ++n) {
         if (!CutQuad(q, target, corners[2 * n], corners[2 * n + 1], &cut)) continue;
-        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0, cut.count, cut.rows,
-                  alpha);
+        BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0,
+                  cut.count, cut.rows, alpha);
     }
 }
-

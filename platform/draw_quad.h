@@ -20,7 +20,7 @@
 
 #include "platform/cpu_tier.h"
 #if VELK_X86_TIERS
-#include <immintrin.h>   // SSE2 always; the AVX2 steps run only where the CPU has them
+#include <immintrin.h>  // SSE2 always; the AVX2 steps run only where the CPU has them
 #endif
 
 #include "platform/platform_internal.h"
@@ -45,28 +45,27 @@ constexpr bool FactorIsOne(int f) { return f == BlendOne || f == BlendDestinatio
 
 // Rounded x / 255 in each 16-bit lane (exact for lanes up to 255 * 255): with t = x + 128,
 // (t + t / 256) / 256 is the nearest whole number to x / 255.
-inline uint32_t Div255Lanes(uint32_t x)
-{
+inline uint32_t Div255Lanes(uint32_t x) {
     uint32_t t = x + 0x00800080u;
     return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
 // Lanes of up to 9 bits cut to 255.
-inline uint32_t SaturateLanes(uint32_t x)
-{
+inline uint32_t SaturateLanes(uint32_t x) {
     uint32_t over = (x >> 8) & 0x00010001u;
     return (x | (over * 0xFFu)) & 0x00FF00FFu;
 }
 
-inline uint32_t AddSaturated(uint32_t s, uint32_t d)
-{
+inline uint32_t AddSaturated(uint32_t s, uint32_t d) {
     uint32_t rb = SaturateLanes((s & 0x00FF00FFu) + (d & 0x00FF00FFu));
     uint32_t g = SaturateLanes(((s >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu));
     return rb | (g & 0xFFu) << 8;
 }
 
 #if VELK_X86_TIERS
-inline __m128i Load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline __m128i Load4(const uint32_t *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
 inline void Store4(uint32_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 
 // Rounded x / 255 in each 16-bit lane, as Div255Lanes: with t = x + 128 (below 65536 for
@@ -78,8 +77,8 @@ inline __m128i Div255Rounded(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi
 // A blend over a rectangle: `rows` rows of `count` pixels, each row of the buffer `toPitch`
 // pixels after the one before and each row of samples `fromPitch` after its predecessor.
 // Samples marked SkipMark leave their pixel as it is. One call per quad.
-using BlendRectProc = void (*)(uint32_t *to, int64_t toPitch, const uint32_t *from, int64_t fromPitch,
-                               int count, int rows, int alpha);
+using BlendRectProc = void (*)(uint32_t *to, int64_t toPitch, const uint32_t *from,
+                               int64_t fromPitch, int count, int rows, int alpha);
 // The blend for those factors (1..10), in the fastest form the CPU allows.
 BlendRectProc PickBlendRect(int source, int destination);
 
@@ -89,10 +88,12 @@ enum SampleMode { SampleNearest = 0, SampleBilinear = 1, SampleExact = 2 };
 
 // Makes the tap tables for quad columns i0 .. i0 + count - 1 and rows j0 .. j0 + rows - 1
 // of a width x height quad over a tw x th texture; kept while the same cut is sampled again.
-void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, int height, int th, bool bilinear);
+void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, int height, int th,
+                 bool bilinear);
 // Quad row j0 + r, columns i0 .. i0 + count - 1, into out (after PrepareTaps for that cut,
 // unless the mode is SampleExact). LiveRuns then holds the runs of pixels that may draw.
-void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count, uint32_t *out);
+void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count,
+               uint32_t *out);
 // Runs of pixels of the last sampled row that may draw, as [start, end) pairs: the pixels
 // between runs are all skipped, and a blend need not visit them.
 extern std::vector<int> LiveRuns;
@@ -105,7 +106,7 @@ inline constexpr int64_t CachedQuadPixels = 64 * 64;
 // texture as it was at `version`.
 struct SampledQuad {
     const PixelBuffer *texture = nullptr;
-    uint64_t version = 0;   // 0: empty
+    uint64_t version = 0;  // 0: empty
     int width = 0, height = 0;
     SampleMode mode = SampleNearest;
     uint64_t lastUse = 0;
@@ -130,5 +131,5 @@ enum KeptBlend { KeptGeneral, KeptPreparedAlpha, KeptPreparedAdd };
 KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws);
 // Quad pixels from `first` on (rows of `count` from the quad's row `first` is in) onto the
 // buffer at `to`; blend is the general blend, used for KeptGeneral.
-void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to, int64_t toPitch,
-               int64_t first, int count, int rows, int alpha);
+void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to,
+               int64_t toPitch, int64_t first, int count, int rows, int alpha);

@@ -22,12 +22,12 @@ struct Tap {
 // (i + 0.5) maps to texel coordinate u = (i + 0.5) * t / n - 0.5, so texel centres line up
 // with pixel centres and a quad at the texture's own size samples each texel exactly.
 // u is kept with 8 fraction bits; taps beyond the texture's edges are clamped to it.
-static Tap BilinearTap(int i, int n, int t)
-{
+static Tap BilinearTap(int i, int n, int t) {
     int64_t numerator = (int64_t(2 * int64_t(i) + 1) * t - n) * 256;
     int64_t denominator = 2 * int64_t(n);
-    int64_t u = numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
-    int64_t whole = u >> 8;   // floor, also for negative u
+    int64_t u =
+        numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
+    int64_t whole = u >> 8;  // floor, also for negative u
     Tap tap;
     tap.weight = int(u & 255);
     tap.first = int(std::clamp<int64_t>(whole, 0, t - 1));
@@ -36,8 +36,7 @@ static Tap BilinearTap(int i, int n, int t)
 }
 
 // Nearest texel: the one whose span holds the pixel centre, floor((i + 0.5) * t / n).
-static int NearestTexel(int i, int n, int t)
-{
+static int NearestTexel(int i, int n, int t) {
     int64_t texel = (2 * int64_t(i) + 1) * t / (2 * int64_t(n));
     return int(std::min<int64_t>(texel, t - 1));
 }
@@ -61,9 +60,9 @@ static int64_t TapKey[7] = {-1, -1, -1, -1, -1, -1, -1};
 
 // Taps for quad columns i0 .. i0 + count - 1 and rows j0 .. j0 + rows - 1.
 void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, int height, int th,
-                        bool bilinear)
-{
-    int64_t key[7] = {i0, count, width, tw, j0, rows, int64_t(height) << 32 | int64_t(th) << 1 | bilinear};
+                 bool bilinear) {
+    int64_t key[7] = {
+        i0, count, width, tw, j0, rows, int64_t(height) << 32 | int64_t(th) << 1 | bilinear};
     if (std::equal(key, key + 7, TapKey)) return;
     std::copy(key, key + 7, TapKey);
     TapFirst.resize(size_t(count));
@@ -112,10 +111,10 @@ void PrepareTaps(int i0, int count, int width, int tw, int j0, int rows, int hei
 
 std::vector<int> LiveRuns;
 
-static inline void AddLiveRun(int from, int to)
-{
+static inline void AddLiveRun(int from, int to) {
     if (from >= to) return;
-    if (!LiveRuns.empty() && LiveRuns.back() == from) LiveRuns.back() = to;
+    if (!LiveRuns.empty() && LiveRuns.back() == from)
+        LiveRuns.back() = to;
     else {
         LiveRuns.push_back(from);
         LiveRuns.push_back(to);
@@ -123,8 +122,7 @@ static inline void AddLiveRun(int from, int to)
 }
 
 // The first column at or after c whose bit in LiveColumns is `set`.
-static inline int NextColumn(int c, bool set)
-{
+static inline int NextColumn(int c, bool set) {
     const uint64_t *bits = LiveColumns.data();
     size_t w = size_t(c >> 6);
     uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t(0) << (c & 63));
@@ -139,8 +137,7 @@ static inline int NextColumn(int c, bool set)
 // The plain tier mixes every pixel. The wide tiers work through the runs of columns that
 // have a say (LiveColumns): the pixels whose taps touch a run are mixed, eight or four at
 // a time, the pixels between runs are skipped outright.
-static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *out)
-{
+static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *out) {
     const int32_t *first = TapFirst.data(), *weight = TapWeight.data();
     if (QuadTier == PlainTier || from >= to) {
         AddLiveRun(from, to);
@@ -150,14 +147,14 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
     int i = from;
     int columns = int(TapFirstPixel.size());
     for (int c = NextColumn(0, true); c < columns && i < to; c = NextColumn(c, true)) {
-        int end = std::min(NextColumn(c, false), columns);   // columns c .. end - 1 have a say
+        int end = std::min(NextColumn(c, false), columns);  // columns c .. end - 1 have a say
         // The pixels that read them: taps from column c - 1 to column end - 1.
         int start = std::max(i, TapFirstPixel[size_t(c)]), stop = TapEndPixel[size_t(end - 1)];
         c = end;
         if (stop <= start) continue;
         std::fill(out + i, out + start, SkipMark);
         i = start;
-        stop = std::min(to, start + (stop - start + 3) / 4 * 4);   // whole fours where they fit
+        stop = std::min(to, start + (stop - start + 3) / 4 * 4);  // whole fours where they fit
         i = MixAcrossInTier(QuadTier, mixed, first, weight, i, stop, out);
         AddLiveRun(start, stop);
     }
@@ -166,8 +163,8 @@ static void MixAcrossPaired(const uint32_t *mixed, int from, int to, uint32_t *o
 
 // Quad row j0 + r, columns i0 .. i0 + count - 1, into out (after PrepareTaps for that cut).
 // LiveRuns then holds the runs of pixels that may draw.
-void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count, uint32_t *out)
-{
+void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int r, int count,
+               uint32_t *out) {
     int tw = texture.width;
     LiveRuns.clear();
     if (mode != SampleBilinear) AddLiveRun(0, count);
@@ -187,7 +184,8 @@ void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int 
         uint32_t *mixed = MixedTexels.data();
         MixColumnsInTier(QuadTier, row0, row1, v.weight, lo, hi, mixed);
         // Pixels at the texture's edges, whose taps are clamped, one by one; the rest in runs.
-        for (int i = 0; i < TapsPairedFrom; ++i) out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
+        for (int i = 0; i < TapsPairedFrom; ++i)
+            out[i] = MixAcross(mixed, TapFirst[i], TapSecond[i], uint32_t(TapWeight[i]));
         AddLiveRun(0, TapsPairedFrom);
         MixAcrossPaired(mixed, TapsPairedFrom, TapsPairedTo, out);
         for (int i = TapsPairedTo; i < count; ++i)

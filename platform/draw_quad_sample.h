@@ -20,12 +20,14 @@
 // The wide steps: each goes from a start on as far as its whole steps reach and gives
 // where it stopped (see the plain loops for what each pass does).
 int CopyKeyedSse2(uint32_t *out, const uint32_t *from, int i, int count);
-int MixColumnsSse2(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed);
-int MixAcrossSse2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
-                  uint32_t *out);
-int MixColumnsAvx2(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi, uint32_t *mixed);
-int MixAcrossAvx2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i, int stop,
-                  uint32_t *out);
+int MixColumnsSse2(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi,
+                   uint32_t *mixed);
+int MixAcrossSse2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i,
+                  int stop, uint32_t *out);
+int MixColumnsAvx2(const uint32_t *row0, const uint32_t *row1, int fy, int t, int hi,
+                   uint32_t *mixed);
+int MixAcrossAvx2(const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i,
+                  int stop, uint32_t *out);
 #endif
 
 // --- the passes in a tier -------------------------------------------------------------------
@@ -33,8 +35,7 @@ int MixAcrossAvx2(const uint32_t *mixed, const int32_t *first, const int32_t *we
 // for what is left over; gives the end of its range.
 
 // Texels copied one for one, pixels 0 .. count - 1.
-inline int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count)
-{
+inline int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count) {
     int i = 0;
 #if VELK_X86_TIERS
     if (tier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
@@ -44,9 +45,8 @@ inline int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int co
 
 // The vertical pass over texel columns lo..hi; the wide tiers also mark the columns that
 // have a say in LiveColumns.
-inline int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo, int hi,
-                            uint32_t *mixed)
-{
+inline int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1, int fy, int lo,
+                            int hi, uint32_t *mixed) {
     int t = lo;
     bool wide = tier >= Sse2Tier;
     if (wide) {
@@ -61,9 +61,8 @@ inline int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1
 }
 
 // The horizontal pass over pixels i .. stop - 1 of paired taps.
-inline int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first, const int32_t *weight, int i,
-                           int stop, uint32_t *out)
-{
+inline int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first,
+                           const int32_t *weight, int i, int stop, uint32_t *out) {
 #if VELK_X86_TIERS
     if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);
     if (tier >= Sse2Tier && i + 4 <= stop) i = MixAcrossSse2(mixed, first, weight, i, stop, out);

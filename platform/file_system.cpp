@@ -20,19 +20,22 @@
 
 std::string WindowsErrorText(unsigned long code) {
     wchar_t *text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::string message;
     if (length > 0 && text != nullptr) {
-        int count = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+        int count =
+            WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
         message.resize(size_t(count > 0 ? count : 0));
-        if (count > 0) WideCharToMultiByte(CP_UTF8, 0, text, int(length), message.data(), count, nullptr, nullptr);
+        if (count > 0)
+            WideCharToMultiByte(CP_UTF8, 0, text, int(length), message.data(), count, nullptr,
+                                nullptr);
     }
     if (text != nullptr) LocalFree(text);
     // One line: the system's texts end in a full stop and a line end.
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message.empty() ? "Windows error " + std::to_string(code) : message;
 }
@@ -42,7 +45,7 @@ int ProcessNumber() { return int(GetCurrentProcessId()); }
 size_t FileNameStart(const std::string &path) {
     size_t cut = path.find_last_of("/\\");
     size_t start = cut == std::string::npos ? 0 : cut + 1;
-    if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;   // "C:name"
+    if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;  // "C:name"
     return start;
 }
 
@@ -65,7 +68,9 @@ bool MakeNewFile(const std::string &path, std::string *reason) {
 bool RemoveFile(const std::string &path) { return DeleteFileW(WideFromUtf8(path).c_str()) != 0; }
 
 bool RenameFile(const std::string &from, const std::string &to, std::string *reason) {
-    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING) != 0)
+        return true;
     *reason = WindowsErrorText(GetLastError());
     return false;
 }

@@ -17,19 +17,35 @@ namespace {
 
 // One table per pair of quadrants: the cosine coefficients change sign for n & 2.
 struct TrigTable {
-    double sign[4];            // the sine's sign in quadrants 0..3
-    double hpiInverse;         // 2 / pi * 2^24
-    double hpi;                // pi / 2
+    double sign[4];     // the sine's sign in quadrants 0..3
+    double hpiInverse;  // 2 / pi * 2^24
+    double hpi;         // pi / 2
     double c0, c1, s1, c2, s2, c3, s3, c4;
 };
 
 const TrigTable Tables[2] = {
-    {{1.0, -1.0, -1.0, 1.0}, 0x1.45f306dc9c883p+23, 0x1.921fb54442d18p+0,
-     0x1p+0, -0x1.ffffffd0c621cp-2, -0x1.555545995a603p-3, 0x1.55553e1068f19p-5,
-     0x1.1107605230bc4p-7, -0x1.6c087e89a359dp-10, -0x1.994eb3774cf24p-13, 0x1.99343027bf8c3p-16},
-    {{1.0, -1.0, -1.0, 1.0}, 0x1.45f306dc9c883p+23, 0x1.921fb54442d18p+0,
-     -0x1p+0, 0x1.ffffffd0c621cp-2, -0x1.555545995a603p-3, -0x1.55553e1068f19p-5,
-     0x1.1107605230bc4p-7, 0x1.6c087e89a359dp-10, -0x1.994eb3774cf24p-13, -0x1.99343027bf8c3p-16},
+    {{1.0, -1.0, -1.0, 1.0},
+     0x1.45f306dc9c883p+23,
+     0x1.921fb54442d18p+0,
+     0x1p+0,
+     -0x1.ffffffd0c621cp-2,
+     -0x1.555545995a603p-3,
+     0x1.55553e1068f19p-5,
+     0x1.1107605230bc4p-7,
+     -0x1.6c087e89a359dp-10,
+     -0x1.994eb3774cf24p-13,
+     0x1.99343027bf8c3p-16},
+    {{1.0, -1.0, -1.0, 1.0},
+     0x1.45f306dc9c883p+23,
+     0x1.921fb54442d18p+0,
+     -0x1p+0,
+     0x1.ffffffd0c621cp-2,
+     -0x1.555545995a603p-3,
+     -0x1.55553e1068f19p-5,
+     0x1.1107605230bc4p-7,
+     0x1.6c087e89a359dp-10,
+     -0x1.994eb3774cf24p-13,
+     -0x1.99343027bf8c3p-16},
 };
 
 // The bits of 2/pi, overlapping by a byte, for arguments of 120 and above.
@@ -38,7 +54,7 @@ const uint32_t InversePio4[24] = {
     0x441529fc, 0x1529fc27, 0x29fc2757, 0xfc2757d1, 0x2757d1f5, 0x57d1f534, 0xd1f534dd, 0xf534ddc0,
     0x34ddc0db, 0xddc0db62, 0xc0db6295, 0xdb629599, 0x6295993c, 0x95993c43, 0x993c4390, 0x3c439041,
 };
-constexpr double Pi63 = 0x1.921fb54442d18p-62;   // pi / 2^62
+constexpr double Pi63 = 0x1.921fb54442d18p-62;  // pi / 2^62
 
 uint32_t BitsOf(float x) {
     uint32_t bits;
@@ -109,7 +125,7 @@ template <bool Fused>
 TRIG_STEP float SineOrCosine(float y, bool cosine) {
     double x = y;
     uint32_t top = AbsTop12(y);
-    if (top < AbsTop12(0x1.921fb6p-1f)) {          // |y| < pi/4: no reduction
+    if (top < AbsTop12(0x1.921fb6p-1f)) {  // |y| < pi/4: no reduction
         if (top < AbsTop12(0x1p-12f)) return cosine ? 1.0f : y;
         return Polynomial<Fused>(x, x * x, Tables[0], cosine ? 1 : 0);
     }
@@ -123,7 +139,7 @@ TRIG_STEP float SineOrCosine(float y, bool cosine) {
         x = ReduceLarge(xi, &n);
         quadrant = n + static_cast<int>(xi >> 31);  // the large reduction works on |y|
     } else {
-        return y - y;                               // infinity or NaN
+        return y - y;  // infinity or NaN
     }
     const TrigTable &t = Tables[(quadrant & 2) != 0 ? 1 : 0];
     if (cosine) return Polynomial<Fused>(x * t.sign[quadrant & 3], x * x, t, n ^ 1);

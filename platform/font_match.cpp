@@ -3,11 +3,10 @@
 
 #include <fontconfig/fontconfig.h>
 
-static bool FontconfigStarted = false;   // FcInit was called; EndFontMatching ends it
+static bool FontconfigStarted = false;  // FcInit was called; EndFontMatching ends it
 
 // The file, face index within it and family that fontconfig picks for a name; false if none.
-static bool MatchFontFile(const char *name, std::string *file, int *index, std::string *family)
-{
+static bool MatchFontFile(const char *name, std::string *file, int *index, std::string *family) {
     if (!FcInit()) return false;
     FontconfigStarted = true;
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name));
@@ -25,15 +24,15 @@ static bool MatchFontFile(const char *name, std::string *file, int *index, std::
         *file = reinterpret_cast<const char *>(path);
         if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
         family->clear();
-        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily)
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
+            matchedFamily)
             *family = reinterpret_cast<const char *>(matchedFamily);
     }
     FcPatternDestroy(match);
     return found;
 }
 
-bool OpenMatchedFace(FT_Library library, const char *name, FT_Face *face, std::string *family)
-{
+bool OpenMatchedFace(FT_Library library, const char *name, FT_Face *face, std::string *family) {
     std::string file, matchedFamily;
     int index = 0;
     if (!library || !name || !MatchFontFile(name, &file, &index, &matchedFamily)) return false;
@@ -41,8 +40,7 @@ bool OpenMatchedFace(FT_Library library, const char *name, FT_Face *face, std::s
     return FT_New_Face(library, file.c_str(), index, face) == 0;
 }
 
-void EndFontMatching()
-{
+void EndFontMatching() {
     if (!FontconfigStarted) return;
     FcFini();
     FontconfigStarted = false;

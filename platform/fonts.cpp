@@ -25,7 +25,7 @@ struct CachedGlyph {
 
 struct FontSlot {
     FT_Face face = nullptr;
-    std::vector<unsigned char> file;   // the font file's bytes when the face reads from memory
+    std::vector<unsigned char> file;  // the font file's bytes when the face reads from memory
     int ascender = 0;
     int descender = 0;
     CachedGlyph glyphs[256];
@@ -36,8 +36,7 @@ static FontSlot *Fonts[SlotCount];
 
 #if defined(_WIN32)
 
-static bool FileExists(const std::wstring &path)
-{
+static bool FileExists(const std::wstring &path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -46,11 +45,11 @@ static bool FileExists(const std::wstring &path)
 // "verdana.ttf", a bare name lying in the fonts folder); else "<face>.ttf" in that folder.
 // Where Windows lacks the face (as under Wine), the DejaVu Sans file beside the executable:
 // the face fontconfig picks for it on Linux, so both builds draw the same glyphs.
-static bool FindFontFile(const char *face, std::wstring *file)
-{
+static bool FindFontFile(const char *face, std::wstring *file) {
     wchar_t windows[MAX_PATH];
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-    std::wstring fonts = length > 0 && length < MAX_PATH ? std::wstring(windows, length) + L"\\Fonts\\" : L"";
+    std::wstring fonts =
+        length > 0 && length < MAX_PATH ? std::wstring(windows, length) + L"\\Fonts\\" : L"";
     std::wstring name = WideFromUtf8(face);
     wchar_t listed[MAX_PATH];
     DWORD size = sizeof listed;
@@ -77,43 +76,42 @@ static bool FindFontFile(const char *face, std::wstring *file)
 
 // The whole file, read through its wide name (FreeType's own file access takes only the
 // narrow code page).
-static bool ReadFontFile(const std::wstring &path, std::vector<unsigned char> *bytes)
-{
+static bool ReadFontFile(const std::wstring &path, std::vector<unsigned char> *bytes) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart < (int64_t(1) << 28);
+    bool ok =
+        GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart < (int64_t(1) << 28);
     if (ok) {
         bytes->resize(size_t(size.QuadPart));
         DWORD read = 0;
-        ok = ReadFile(handle, bytes->data(), DWORD(bytes->size()), &read, nullptr) && read == bytes->size();
+        ok = ReadFile(handle, bytes->data(), DWORD(bytes->size()), &read, nullptr) &&
+             read == bytes->size();
     }
     CloseHandle(handle);
     return ok;
 }
 
 // The face for a face name, with the file's bytes it reads from; false if none.
-static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *bytes)
-{
+static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *bytes) {
     std::wstring file;
     if (!FindFontFile(face, &file) || !ReadFontFile(file, bytes)) return false;
-    return FT_New_Memory_Face(FreeTypeLibrary, bytes->data(), FT_Long(bytes->size()), 0, ftFace) == 0;
+    return FT_New_Memory_Face(FreeTypeLibrary, bytes->data(), FT_Long(bytes->size()), 0, ftFace) ==
+           0;
 }
 
 #else
 
 // The face fontconfig picks for a face name (a stand-in when the family is missing); false
 // if none.
-static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *)
-{
+static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned char> *) {
     return OpenMatchedFace(FreeTypeLibrary, face, ftFace, nullptr);
 }
 
 #endif
 
-int LoadSystemFont(int slot, const char *face, int points)
-{
+int LoadSystemFont(int slot, const char *face, int points) {
     if (!SlotInRange(slot)) return 0;
     ReleaseFont(slot);
     if (!face || !*face || points <= 0 || points > 1000) return 0;
@@ -133,7 +131,7 @@ int LoadSystemFont(int slot, const char *face, int points)
     }
     FontSlot *font = new FontSlot;
     font->face = ftFace;
-    font->file = std::move(bytes);   // the same bytes, moved: the face keeps reading them
+    font->file = std::move(bytes);  // the same bytes, moved: the face keeps reading them
     // Size metrics are 26.6 fixed point; the cell top lies one ascender above the baseline.
     font->ascender = int((ftFace->size->metrics.ascender + 32) >> 6);
     font->descender = int((-ftFace->size->metrics.descender + 32) >> 6);
@@ -141,40 +139,35 @@ int LoadSystemFont(int slot, const char *face, int points)
     return 1;
 }
 
-void ReleaseFont(int slot)
-{
+void ReleaseFont(int slot) {
     if (!SlotInRange(slot) || !Fonts[slot]) return;
     FT_Done_Face(Fonts[slot]->face);
     delete Fonts[slot];
     Fonts[slot] = nullptr;
 }
 
-void ReleaseAllFonts()
-{
+void ReleaseAllFonts() {
     for (int slot = 0; slot < SlotCount; ++slot) ReleaseFont(slot);
     if (FreeTypeLibrary) {
         FT_Done_FreeType(FreeTypeLibrary);
         FreeTypeLibrary = nullptr;
     }
 #if !defined(_WIN32)
-    EndFontMatching();   // fontconfig's configuration and caches, kept since the first lookup
+    EndFontMatching();  // fontconfig's configuration and caches, kept since the first lookup
 #endif
 }
 
-int FontAscender(int font)
-{
+int FontAscender(int font) {
     if (!SlotInRange(font) || !Fonts[font]) return -1;
     return Fonts[font]->ascender;
 }
 
-int FontCellHeight(int font)
-{
+int FontCellHeight(int font) {
     if (!SlotInRange(font) || !Fonts[font]) return 0;
     return Fonts[font]->ascender + Fonts[font]->descender;
 }
 
-const GlyphImage *FontGlyph(int font, unsigned char code)
-{
+const GlyphImage *FontGlyph(int font, unsigned char code) {
     if (!SlotInRange(font) || !Fonts[font]) return nullptr;
     FontSlot &slot = *Fonts[font];
     CachedGlyph &glyph = slot.glyphs[code];

@@ -12,12 +12,11 @@
 
 namespace {
 
-std::string ChosenFolder;   // "": the executable's folder
+std::string ChosenFolder;  // "": the executable's folder
 
 }  // namespace
 
-std::string AsFolder(const std::string &folder)
-{
+std::string AsFolder(const std::string &folder) {
     if (folder.empty() || folder.back() == '/') return folder;
 #if defined(_WIN32)
     if (folder.back() == '\\') return folder;
@@ -25,18 +24,18 @@ std::string AsFolder(const std::string &folder)
     return folder + '/';
 }
 
-std::string LibraryFolder()
-{
+std::string LibraryFolder() {
     if (!ChosenFolder.empty()) return ChosenFolder;
     return ProgramFolder();
 }
 
-void SetLibraryFolder(const char *folder) { ChosenFolder = AsFolder(folder != nullptr ? folder : ""); }
+void SetLibraryFolder(const char *folder) {
+    ChosenFolder = AsFolder(folder != nullptr ? folder : "");
+}
 
 #if defined(_WIN32)
 
-std::wstring WideFromUtf8(const std::string &text)
-{
+std::wstring WideFromUtf8(const std::string &text) {
     int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     if (count <= 0) return std::wstring();
     std::wstring wide(size_t(count), L'\0');
@@ -47,8 +46,7 @@ std::wstring WideFromUtf8(const std::string &text)
 
 namespace {
 
-std::string Narrow(const std::wstring &wide)
-{
+std::string Narrow(const std::wstring &wide) {
     int count = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (count <= 0) return std::string();
     std::string text(size_t(count), '\0');
@@ -61,8 +59,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
@@ -79,22 +76,22 @@ std::string ProgramFolder()
     return Narrow(path.substr(0, cut + 1));
 }
 
-bool IsAbsolutePath(const std::string &path)
-{
-    bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+bool IsAbsolutePath(const std::string &path) {
+    bool drive = path.size() >= 3 &&
+                 ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
                  path[1] == ':' && IsSeparator(path[2]);
-    bool share = path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
+    bool share =
+        path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
     return drive || share;
 }
 
 std::string LibraryFileName(const char *name) { return std::string(name) + ".dll"; }
 
-void *OpenLibrary(const std::string &path)
-{
+void *OpenLibrary(const std::string &path) {
     if (!IsAbsolutePath(path)) return nullptr;
     std::wstring wide = WideFromUtf8(path);
     for (wchar_t &c : wide) {
-        if (c == L'/') c = L'\\';   // the altered search path wants backslashes
+        if (c == L'/') c = L'\\';  // the altered search path wants backslashes
     }
     // With an absolute path and LOAD_WITH_ALTERED_SEARCH_PATH, the library itself is that
     // file, and the DLLs it imports are looked for in its own folder first. No dialog box
@@ -105,23 +102,20 @@ void *OpenLibrary(const std::string &path)
     return reinterpret_cast<void *>(library);
 }
 
-void *LibraryExport(void *library, const char *name)
-{
+void *LibraryExport(void *library, const char *name) {
     if (library == nullptr) return nullptr;
     return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void CloseLibrary(void *library)
-{
+void CloseLibrary(void *library) {
     if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
 }
 
 #else
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     std::string folder;
-    char *base = SDL_GetBasePath();   // ends in '/'
+    char *base = SDL_GetBasePath();  // ends in '/'
     if (base != nullptr) {
         folder = base;
         SDL_free(base);
@@ -133,20 +127,17 @@ bool IsAbsolutePath(const std::string &path) { return !path.empty() && path[0] =
 
 std::string LibraryFileName(const char *name) { return "lib" + std::string(name) + ".so"; }
 
-void *OpenLibrary(const std::string &path)
-{
+void *OpenLibrary(const std::string &path) {
     if (!IsAbsolutePath(path)) return nullptr;
     return SDL_LoadObject(path.c_str());
 }
 
-void *LibraryExport(void *library, const char *name)
-{
+void *LibraryExport(void *library, const char *name) {
     if (library == nullptr) return nullptr;
     return SDL_LoadFunction(library, name);
 }
 
-void CloseLibrary(void *library)
-{
+void CloseLibrary(void *library) {
     if (library != nullptr) SDL_UnloadObject(library);
 }
 

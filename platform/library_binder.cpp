@@ -3,8 +3,7 @@
 
 #include "platform/libraries.h"
 
-bool BindExports(void *library, std::span<const LibraryImport> imports, const char **missing)
-{
+bool BindExports(void *library, std::span<const LibraryImport> imports, const char **missing) {
     bool found = true;
     if (missing != nullptr) *missing = nullptr;
     for (const LibraryImport &import : imports) {
@@ -16,8 +15,8 @@ bool BindExports(void *library, std::span<const LibraryImport> imports, const ch
     return found;
 }
 
-void *BindLibrary(const std::string &path, std::span<const LibraryImport> imports, const char **missing)
-{
+void *BindLibrary(const std::string &path, std::span<const LibraryImport> imports,
+                  const char **missing) {
     // Only ever an absolute path: OpenLibrary refuses anything else.
     void *library = OpenLibrary(path);
     if (missing != nullptr) *missing = nullptr;
@@ -28,8 +27,7 @@ void *BindLibrary(const std::string &path, std::span<const LibraryImport> import
     return library;
 }
 
-void UnbindLibrary(void *library, std::span<const LibraryImport> imports)
-{
+void UnbindLibrary(void *library, std::span<const LibraryImport> imports) {
     CloseLibrary(library);
     for (const LibraryImport &import : imports) import.store(import.pointer, nullptr);
 }

@@ -20,30 +20,32 @@
 // One export a binding calls: its name, and the function pointer that receives its address.
 struct LibraryImport {
     const char *name;
-    void *pointer;                                  // the function pointer variable
-    void (*store)(void *pointer, void *address);    // writes an address into it, in its own type
+    void *pointer;                                // the function pointer variable
+    void (*store)(void *pointer, void *address);  // writes an address into it, in its own type
 };
 
 // Writes an export's address (or null) into a function pointer of type Function.
 template <typename Function>
-void StoreLibraryAddress(void *pointer, void *address)
-{
+void StoreLibraryAddress(void *pointer, void *address) {
     *static_cast<Function *>(pointer) = reinterpret_cast<Function>(address);
 }
 
 // The import of the function pointer space::name, which receives the export called name.
-#define LIBRARY_IMPORT(space, name) LibraryImport{#name, &space::name, StoreLibraryAddress<decltype(space::name)>}
+#define LIBRARY_IMPORT(space, name)                                                                \
+    LibraryImport { #name, &space::name, StoreLibraryAddress < decltype(space::name)> }
 
 // Looks each import up in an opened library and stores what it finds there (null for an
 // export that is missing); true when every one was found. *missing, when given, names the
 // first that was not.
-bool BindExports(void *library, std::span<const LibraryImport> imports, const char **missing = nullptr);
+bool BindExports(void *library, std::span<const LibraryImport> imports,
+                 const char **missing = nullptr);
 
 // Opens the library at an absolute path and binds every import. The library; or nullptr,
 // with nothing left open and every pointer null, when the file cannot be opened as a library
 // or lacks one of the exports (*missing, when given, names it; nullptr when the file itself
 // failed).
-void *BindLibrary(const std::string &path, std::span<const LibraryImport> imports, const char **missing = nullptr);
+void *BindLibrary(const std::string &path, std::span<const LibraryImport> imports,
+                  const char **missing = nullptr);
 
 // Closes a library (nullptr: nothing to close) and sets every pointer of imports to null.
 void UnbindLibrary(void *library, std::span<const LibraryImport> imports);

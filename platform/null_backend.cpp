@@ -13,14 +13,13 @@ static int NullScreenOpen = 0;
 static std::vector<uint32_t> NullPresentedPixels;
 static int NullPresentedWidth = 0, NullPresentedHeight = 0;
 static int NullFrames = 0;
-static int64_t NullClock = 0;          // microseconds
-static int64_t NullPresentCost = 0;    // microseconds each Flip takes
+static int64_t NullClock = 0;        // microseconds
+static int64_t NullPresentCost = 0;  // microseconds each Flip takes
 static KeptKeys NullKeys;
 static int NullMessages = 0;
 static std::string NullMessageText;
 
-static int NullOpenScreen(int width, int height, int, const char *)
-{
+static int NullOpenScreen(int width, int height, int, const char *) {
     if (width <= 0 || height <= 0 || width > MaxSurfaceSide || height > MaxSurfaceSide) return 0;
     NullPixels.assign(size_t(width) * height, 0);
     NullSurface = PixelSurface{NullPixels.data(), width, height, width};
@@ -32,8 +31,7 @@ static PixelSurface *NullBackBuffer() { return NullScreenOpen ? &NullSurface : n
 
 static void NullFlip() { NullClock += NullPresentCost; }
 
-static void NullCloseScreen()
-{
+static void NullCloseScreen() {
     NullScreenOpen = 0;
     NullSurface = PixelSurface{nullptr, 0, 0, 0};
     std::vector<uint32_t>().swap(NullPixels);
@@ -41,27 +39,23 @@ static void NullCloseScreen()
 
 static int NullPumpMessages() { return 0; }
 
-static int NullReadKeys(uint8_t keys[256])
-{
+static int NullReadKeys(uint8_t keys[256]) {
     TakeKeptKeys(&NullKeys, keys);
     return 1;
 }
 
-static void NullSleep(int ms)
-{
+static void NullSleep(int ms) {
     if (ms > 0) NullClock += int64_t(ms) * 1000;
 }
 
-static void NullShowMessage(const char *text, int)
-{
+static void NullShowMessage(const char *text, int) {
     ++NullMessages;
     NullMessageText = text ? text : "";
 }
 
 static uint32_t NullTicks() { return uint32_t(NullClock / 1000); }
 
-static void NullPresented(const PixelSurface *frame)
-{
+static void NullPresented(const PixelSurface *frame) {
     ++NullFrames;
     if (!frame || !frame->pixels || frame->width <= 0 || frame->height <= 0) return;
     NullPresentedWidth = frame->width;
@@ -73,15 +67,14 @@ static void NullPresented(const PixelSurface *frame)
 }
 
 static const PlatformBackend NullTable = {
-    NullOpenScreen, NullBackBuffer, NullFlip,  NullCloseScreen, NullPumpMessages,
-    NullReadKeys,   NullSleep,      NullShowMessage, NullTicks,  NullPresented,
-    nullptr,        nullptr,   // not paced: see NullBackendClockMicros
+    NullOpenScreen,   NullBackBuffer, NullFlip,  NullCloseScreen,
+    NullPumpMessages, NullReadKeys,   NullSleep, NullShowMessage,
+    NullTicks,        NullPresented,  nullptr,   nullptr,  // not paced: see NullBackendClockMicros
 };
 
 const PlatformBackend *NullBackend() { return &NullTable; }
 
-void NullBackendReset()
-{
+void NullBackendReset() {
     NullFrames = 0;
     NullClock = 0;
     NullPresentCost = 0;
@@ -100,15 +93,13 @@ void NullBackendSetKey(int key, int down) { KeepKeyEvent(&NullKeys, key, down); 
 
 int64_t NullBackendClockMicros() { return NullClock; }
 
-void NullBackendWaitUntil(int64_t micros)
-{
+void NullBackendWaitUntil(int64_t micros) {
     if (micros > NullClock) NullClock = micros;
 }
 
 void NullBackendSetPresentCost(int64_t micros) { NullPresentCost = micros > 0 ? micros : 0; }
 
-void NullBackendAdvanceClock(int64_t micros)
-{
+void NullBackendAdvanceClock(int64_t micros) {
     if (micros > 0) NullClock += micros;
 }
 
@@ -116,8 +107,7 @@ int NullBackendMessageCount() { return NullMessages; }
 
 const char *NullBackendLastMessage() { return NullMessageText.c_str(); }
 
-uint32_t NullBackendPresentedPixel(int x, int y)
-{
+uint32_t NullBackendPresentedPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= NullPresentedWidth || y >= NullPresentedHeight) return 0;
     return PixelToColour(NullPresentedPixels[size_t(y) * NullPresentedWidth + x]);
 }

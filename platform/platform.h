@@ -20,9 +20,9 @@
 // Values
 // ---------------------------------------------------------------------------------------
 
-inline constexpr int SlotCount = 256;        // slots 0..255 of every kind
-inline constexpr int KeyEscape = 1;          // key codes are keyboard scan codes
-inline constexpr int TextureMode = 4;        // sprite mode: a quad can be made from it
+inline constexpr int SlotCount = 256;  // slots 0..255 of every kind
+inline constexpr int KeyEscape = 1;    // key codes are keyboard scan codes
+inline constexpr int TextureMode = 4;  // sprite mode: a quad can be made from it
 inline constexpr int ScreenWidth = 640;
 inline constexpr int ScreenHeight = 480;
 
@@ -119,18 +119,24 @@ void EndQuads();
 void SetQuadBlend(int source, int destination);
 // Top-left corner at (x, y); alpha 0..255 is the source alpha; black texels are not drawn.
 void DrawQuad(int quad, int x, int y, int alpha = 255);
-void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha = 255);   // count (x, y) pairs: as that many DrawQuad calls
+void DrawQuadsAt(int quad, const int32_t *corners, int count,
+                 int alpha = 255);  // count (x, y) pairs: as that many DrawQuad calls
 
 // ---------------------------------------------------------------------------------------
 // Painting: one target at a time
 // ---------------------------------------------------------------------------------------
 
-enum PaintTargetKind { PaintTargetBackBuffer, PaintTargetSprite, PaintTargetImage, PaintTargetSurface };
+enum PaintTargetKind {
+    PaintTargetBackBuffer,
+    PaintTargetSprite,
+    PaintTargetImage,
+    PaintTargetSurface
+};
 
 struct PaintTarget {
     int kind;
-    int slot;                 // sprite or image slot
-    PixelSurface *surface;    // an engine texture
+    int slot;               // sprite or image slot
+    PixelSurface *surface;  // an engine texture
 };
 
 PaintTarget BackBufferTarget();
@@ -138,7 +144,7 @@ PaintTarget SpriteTarget(int slot);
 PaintTarget ImageTarget(int slot);
 PaintTarget SurfaceTarget(PixelSurface *surface);
 
-int StartPaint(PaintTarget target);   // 0 on failure
+int StartPaint(PaintTarget target);  // 0 on failure
 void StopPaint();
 // Sets one pixel. Callers keep (x, y) inside the target; outside, nothing is written.
 void PutPixel(int x, int y, uint32_t colour);
@@ -154,7 +160,7 @@ void PaintPicture(int image, int x, int y);
 int LoadSystemFont(int slot, const char *face, int points);
 void ReleaseFont(int slot);
 void SetPaintFont(int font);
-void SetPaintMode(int mode);          // 1: text on a transparent background
+void SetPaintMode(int mode);  // 1: text on a transparent background
 void SetPaintColour(uint32_t colour);
 // Text with the top-left corner of its first character cell at (x, y).
 void PaintText(int x, int y, const std::string &text);
@@ -225,7 +231,7 @@ void SetEndProgramHandler(void (*handler)());
 
 // Shutdown steps, in the order the runner calls them.
 void ReleaseAllQuads();
-void ReleaseAllSprites();   // and closes the display
+void ReleaseAllSprites();  // and closes the display
 void ReleaseKeyboard();
 void ReleaseAllImages();
 void ReleaseAllFonts();

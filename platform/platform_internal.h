@@ -26,7 +26,7 @@ struct PixelBuffer {
     // to it, so no two buffers and no two states of one buffer share a version: what a
     // quad sampled from version v is good while the buffer still has version v.
     uint64_t version = 0;
-    ~PixelBuffer() { std::free(pixels); }   // pixels come from calloc
+    ~PixelBuffer() { std::free(pixels); }  // pixels come from calloc
 };
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
 
@@ -42,7 +42,7 @@ PixelBufferRef NewPixelBuffer(int width, int height);
 PixelSurface SurfaceOf(const PixelBuffer &buffer);
 
 struct SpriteSlot {
-    PixelBufferRef buffer;   // null: empty slot
+    PixelBufferRef buffer;  // null: empty slot
     int mode = 0;
     int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
 };
@@ -64,12 +64,10 @@ PixelSurface *OpenBackBuffer();
 bool DrawingBuffer(PixelSurface *out);
 
 // Colour form (red low) <-> pixel form (blue low); the fourth byte becomes 0.
-inline uint32_t ColourToPixel(uint32_t colour)
-{
+inline uint32_t ColourToPixel(uint32_t colour) {
     return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
-inline uint32_t PixelToColour(uint32_t pixel)
-{
+inline uint32_t PixelToColour(uint32_t pixel) {
     return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
 }
 
@@ -96,10 +94,10 @@ void UseQuadTier(int tier);
 
 // --- fonts (fonts.cpp) ---------------------------------------------------------------------
 struct GlyphImage {
-    const uint8_t *coverage;   // width x height, 0..255, rows top to bottom
+    const uint8_t *coverage;  // width x height, 0..255, rows top to bottom
     int width, height;
-    int left, top;             // from the pen position on the baseline to the top-left
-    int advance;               // pen step in pixels
+    int left, top;  // from the pen position on the baseline to the top-left
+    int advance;    // pen step in pixels
 };
 // The rendered glyph of one character (0..255, Latin-1) in that font, cached; nullptr
 // when the font slot is empty.
@@ -115,8 +113,8 @@ int FontCellHeight(int font);
 // one read and up in the next. Repeats of the state a key already has are ignored.
 inline constexpr int KeptEventsPerKey = 8;
 struct KeptKeys {
-    uint8_t shown[256];                       // the state the last read handed out
-    uint8_t pending[256][KeptEventsPerKey];   // states not yet handed out, oldest first
+    uint8_t shown[256];                      // the state the last read handed out
+    uint8_t pending[256][KeptEventsPerKey];  // states not yet handed out, oldest first
     uint8_t pendingCount[256];
 };
 void ForgetKeptKeys(KeptKeys *keys);

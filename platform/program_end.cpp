@@ -3,8 +3,7 @@
 
 #include "platform/platform_internal.h"
 
-void ShowMessageBox(const char *text, int flags)
-{
+void ShowMessageBox(const char *text, int flags) {
     const PlatformBackend *backend = Backend();
     if (backend->ShowMessage) backend->ShowMessage(text ? text : "", flags);
 }
@@ -13,8 +12,7 @@ static void (*EndProgramHandler)() = nullptr;
 
 void SetEndProgramHandler(void (*handler)()) { EndProgramHandler = handler; }
 
-[[noreturn]] void EndProgram()
-{
+[[noreturn]] void EndProgram() {
     // A second call from inside the shutdown (a present that sees the close request
     // again) exits at once.
     static int ending = 0;

@@ -21,8 +21,7 @@ static RecordList *RecordLists[SlotCount];
 
 static RecordList *ListAt(int list) { return SlotInRange(list) ? RecordLists[list] : nullptr; }
 
-int MakeRecordList(int list, int recordSize, int stringFields)
-{
+int MakeRecordList(int list, int recordSize, int stringFields) {
     if (!SlotInRange(list)) return 0;
     ReleaseRecordList(list);
     if (recordSize <= 0 || recordSize > MaxRecordSize || stringFields < 0) return 0;
@@ -35,14 +34,12 @@ int MakeRecordList(int list, int recordSize, int stringFields)
     return 1;
 }
 
-int RecordCount(int list)
-{
+int RecordCount(int list) {
     RecordList *l = ListAt(list);
     return l ? int(l->records.size()) : 0;
 }
 
-void *InsertRecordAfterCurrent(int list)
-{
+void *InsertRecordAfterCurrent(int list) {
     RecordList *l = ListAt(list);
     if (!l) return nullptr;
     std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[size_t(l->recordSize)]());
@@ -52,24 +49,21 @@ void *InsertRecordAfterCurrent(int list)
     return l->current->get();
 }
 
-void RewindRecordList(int list)
-{
+void RewindRecordList(int list) {
     RecordList *l = ListAt(list);
     if (l) l->current = l->records.end();
 }
 
-void *AdvanceRecord(int list)
-{
+void *AdvanceRecord(int list) {
     RecordList *l = ListAt(list);
     if (!l) return nullptr;
     auto next = l->current == l->records.end() ? l->records.begin() : std::next(l->current);
-    if (next == l->records.end()) return nullptr;   // at the end the position stays
+    if (next == l->records.end()) return nullptr;  // at the end the position stays
     l->current = next;
     return l->current->get();
 }
 
-void RemoveCurrentRecord(int list)
-{
+void RemoveCurrentRecord(int list) {
     RecordList *l = ListAt(list);
     if (!l || l->current == l->records.end()) return;
     // The record before becomes current (none when it was the first), so the next
@@ -79,14 +73,12 @@ void RemoveCurrentRecord(int list)
     l->current = before;
 }
 
-void ReleaseRecordList(int list)
-{
+void ReleaseRecordList(int list) {
     if (!SlotInRange(list)) return;
     delete RecordLists[list];
     RecordLists[list] = nullptr;
 }
 
-void ReleaseAllRecordLists()
-{
+void ReleaseAllRecordLists() {
     for (int list = 0; list < SlotCount; ++list) ReleaseRecordList(list);
 }

@@ -15,8 +15,7 @@
 #include "platform/platform_internal.h"
 
 // SDL's event subsystem must be up before events or key states are read.
-static void SdlHostStart()
-{
+static void SdlHostStart() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
 
@@ -27,6 +26,7 @@ struct ScanCodePair {
     uint8_t code;
 };
 
+// clang-format off
 static const ScanCodePair ScanCodes[] = {
     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
     {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06},
@@ -64,24 +64,24 @@ static const ScanCodePair ScanCodes[] = {
     {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
     {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC}, {SDL_SCANCODE_APPLICATION, 0xDD},
 };
+// clang-format on
 
 // The set-1 code of an SDL scancode; -1 for keys the demo has no code for.
-static int ScanCodeOf(SDL_Scancode sdl)
-{
+static int ScanCodeOf(SDL_Scancode sdl) {
     for (const ScanCodePair &pair : ScanCodes)
         if (pair.sdl == sdl) return pair.code;
     return -1;
 }
 
-static KeptKeys SdlKeys;          // key events not yet handed to a read
-static int CloseAsked = 0;        // the window system asked to close, not yet reported
+static KeptKeys SdlKeys;    // key events not yet handed to a read
+static int CloseAsked = 0;  // the window system asked to close, not yet reported
 
 // Alt+Enter: a full-screen window becomes a resizable 1280 x 960 one with the cursor
 // shown, and back. The engine's present follows the window's size every frame.
-static void ToggleFullscreen(SDL_Window *window)
-{
+static void ToggleFullscreen(SDL_Window *window) {
     if (!window) return;
-    const int display = SDL_GetWindowDisplayIndex(window) >= 0 ? SDL_GetWindowDisplayIndex(window) : 0;
+    const int display =
+        SDL_GetWindowDisplayIndex(window) >= 0 ? SDL_GetWindowDisplayIndex(window) : 0;
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowBordered(window, SDL_TRUE);
@@ -106,13 +106,13 @@ static void ToggleFullscreen(SDL_Window *window)
 
 // Takes every waiting event: key changes are kept for the reads, a close request is kept
 // for PumpMessages, Alt+Enter switches full screen.
-static void SdlTakeEvents()
-{
+static void SdlTakeEvents() {
     SdlHostStart();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) CloseAsked = 1;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) CloseAsked = 1;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            CloseAsked = 1;
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             const int down = event.type == SDL_KEYDOWN;
             if (down && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
@@ -123,16 +123,14 @@ static void SdlTakeEvents()
     }
 }
 
-static int SdlPumpMessages()
-{
+static int SdlPumpMessages() {
     SdlTakeEvents();
     const int close = CloseAsked;
     CloseAsked = 0;
     return close;
 }
 
-static int SdlReadKeys(uint8_t keys[256])
-{
+static int SdlReadKeys(uint8_t keys[256]) {
     SdlTakeEvents();
     TakeKeptKeys(&SdlKeys, keys);
     return 1;
@@ -142,13 +140,12 @@ static void SdlSleep(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
 // The system's tick count: milliseconds since the machine started (SDL's own ticks count
 // from SDL's start, which would give the random numbers' seed a window of a few seconds).
-static uint32_t SdlTicks()
-{
+static uint32_t SdlTicks() {
 #if defined(_WIN32)
     return uint32_t(GetTickCount64());
 #else
 #if defined(CLOCK_BOOTTIME)
-    const clockid_t sinceStart = CLOCK_BOOTTIME;   // suspended time counts too
+    const clockid_t sinceStart = CLOCK_BOOTTIME;  // suspended time counts too
 #else
     const clockid_t sinceStart = CLOCK_MONOTONIC;
 #endif
@@ -158,20 +155,18 @@ static uint32_t SdlTicks()
 #endif
 }
 
-uint32_t SdlMessageBoxIcon(int flags)
-{
+uint32_t SdlMessageBoxIcon(int flags) {
     // The icon part of the flags: 16 the stop sign, 48 the exclamation mark, 64 the
     // information sign; anything else (0 among them) shows no icon.
     switch (flags & 0xF0) {
-    case 16: return SDL_MESSAGEBOX_ERROR;
-    case 48: return SDL_MESSAGEBOX_WARNING;
-    case 64: return SDL_MESSAGEBOX_INFORMATION;
-    default: return 0;
+        case 16: return SDL_MESSAGEBOX_ERROR;
+        case 48: return SDL_MESSAGEBOX_WARNING;
+        case 64: return SDL_MESSAGEBOX_INFORMATION;
+        default: return 0;
     }
 }
 
-static int64_t SdlClockMicros()
-{
+static int64_t SdlClockMicros() {
     static const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t counter = SDL_GetPerformanceCounter();
     return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
@@ -179,16 +174,13 @@ static int64_t SdlClockMicros()
 
 // Sleeps whole milliseconds but the last two, then waits out the rest closely: the system's
 // sleep may overshoot by a millisecond or more.
-static void SdlWaitUntil(int64_t micros)
-{
+static void SdlWaitUntil(int64_t micros) {
     int64_t left = micros - SdlClockMicros();
     if (left > 2000) SDL_Delay(Uint32((left - 2000) / 1000));
-    while (SdlClockMicros() < micros) {
-    }
+    while (SdlClockMicros() < micros) {}
 }
 
-static void SdlShowMessage(const char *text, int flags)
-{
+static void SdlShowMessage(const char *text, int flags) {
     // The text goes to stderr first, so a run without a display still tells.
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
@@ -206,8 +198,7 @@ static void SdlShowMessage(const char *text, int flags)
     SDL_ShowSimpleMessageBox(SdlMessageBoxIcon(flags), "", text, parent);
 }
 
-void FillSdlHost(PlatformBackend *backend)
-{
+void FillSdlHost(PlatformBackend *backend) {
     if (!backend) return;
     SdlHostStart();
     backend->PumpMessages = SdlPumpMessages;
@@ -221,13 +212,11 @@ void FillSdlHost(PlatformBackend *backend)
     CloseAsked = 0;
 }
 
-void SdlHostShowCursor()
-{
+void SdlHostShowCursor() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
 }
 
-void ChooseHeadlessDrivers()
-{
+void ChooseHeadlessDrivers() {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
 }

@@ -10,8 +10,7 @@ static uint64_t LastPixelVersion = 0;
 
 void MarkPixelsChanged(PixelBuffer &buffer) { buffer.version = ++LastPixelVersion; }
 
-PixelBufferRef NewPixelBuffer(int width, int height)
-{
+PixelBufferRef NewPixelBuffer(int width, int height) {
     if (width <= 0 || height <= 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
         return nullptr;
     int64_t count = int64_t(width) * height;
@@ -33,19 +32,16 @@ PixelBufferRef NewPixelBuffer(int width, int height)
     return buffer;
 }
 
-PixelSurface SurfaceOf(const PixelBuffer &buffer)
-{
+PixelSurface SurfaceOf(const PixelBuffer &buffer) {
     return PixelSurface{buffer.pixels, buffer.width, buffer.height, buffer.width};
 }
 
-SpriteSlot *SpriteAt(int slot)
-{
+SpriteSlot *SpriteAt(int slot) {
     if (!SlotInRange(slot) || !Sprites[slot].buffer) return nullptr;
     return &Sprites[slot];
 }
 
-void PlaceSprite(int slot, PixelBufferRef buffer, int mode)
-{
+void PlaceSprite(int slot, PixelBufferRef buffer, int mode) {
     SpriteSlot &sprite = Sprites[slot];
     sprite.buffer = std::move(buffer);
     sprite.mode = mode;
@@ -55,8 +51,7 @@ void PlaceSprite(int slot, PixelBufferRef buffer, int mode)
     sprite.clipHeight = sprite.buffer ? sprite.buffer->height : 0;
 }
 
-int MakeSprite(int slot, int width, int height, int mode)
-{
+int MakeSprite(int slot, int width, int height, int mode) {
     if (!SlotInRange(slot)) return 0;
     ReleaseSprite(slot);
     PixelBufferRef buffer = NewPixelBuffer(width, height);
@@ -65,8 +60,7 @@ int MakeSprite(int slot, int width, int height, int mode)
     return 1;
 }
 
-int LoadSpriteBmp(int slot, const uint8_t *bytes, size_t size, int mode)
-{
+int LoadSpriteBmp(int slot, const uint8_t *bytes, size_t size, int mode) {
     if (!SlotInRange(slot)) return 0;
     ReleaseSprite(slot);
     PixelBufferRef buffer = DecodeBmp(bytes, size);
@@ -75,16 +69,14 @@ int LoadSpriteBmp(int slot, const uint8_t *bytes, size_t size, int mode)
     return 1;
 }
 
-int LoadImageBmp(int slot, const uint8_t *bytes, size_t size)
-{
+int LoadImageBmp(int slot, const uint8_t *bytes, size_t size) {
     if (!SlotInRange(slot)) return 0;
     ReleaseImage(slot);
     Images[slot] = DecodeBmp(bytes, size);
     return Images[slot] ? 1 : 0;
 }
 
-int DuplicateSprite(int source, int target)
-{
+int DuplicateSprite(int source, int target) {
     if (!SlotInRange(target)) return 0;
     SpriteSlot *from = SpriteAt(source);
     if (!from) {
@@ -97,15 +89,14 @@ int DuplicateSprite(int source, int target)
         ReleaseSprite(target);
         return 0;
     }
-    CopyPixels(SurfaceOf(*copy), 0, 0, SurfaceOf(*from->buffer), 0, 0, copy->width,
-               copy->height, false);
+    CopyPixels(SurfaceOf(*copy), 0, 0, SurfaceOf(*from->buffer), 0, 0, copy->width, copy->height,
+               false);
     int mode = from->mode;
     PlaceSprite(target, std::move(copy), mode);
     return 1;
 }
 
-void SetSpriteClip(int slot, int x, int y, int width, int height)
-{
+void SetSpriteClip(int slot, int x, int y, int width, int height) {
     SpriteSlot *sprite = SpriteAt(slot);
     if (!sprite) return;
     int spriteWidth = sprite->buffer->width, spriteHeight = sprite->buffer->height;
@@ -132,35 +123,29 @@ void SetSpriteClip(int slot, int x, int y, int width, int height)
     sprite->clipHeight = int(bottom - top);
 }
 
-int SpriteWidthOf(int slot)
-{
+int SpriteWidthOf(int slot) {
     SpriteSlot *sprite = SpriteAt(slot);
     return sprite ? sprite->clipWidth : 0;
 }
 
-int SpriteHeightOf(int slot)
-{
+int SpriteHeightOf(int slot) {
     SpriteSlot *sprite = SpriteAt(slot);
     return sprite ? sprite->clipHeight : 0;
 }
 
-void ReleaseSprite(int slot)
-{
+void ReleaseSprite(int slot) {
     if (SlotInRange(slot)) PlaceSprite(slot, nullptr, 0);
 }
 
-void ReleaseImage(int slot)
-{
+void ReleaseImage(int slot) {
     if (SlotInRange(slot)) Images[slot].reset();
 }
 
-void ReleaseAllSprites()
-{
+void ReleaseAllSprites() {
     for (int slot = 0; slot < SlotCount; ++slot) ReleaseSprite(slot);
     CloseDisplay();
 }
 
-void ReleaseAllImages()
-{
+void ReleaseAllImages() {
     for (int slot = 0; slot < SlotCount; ++slot) ReleaseImage(slot);
 }

@@ -13,12 +13,12 @@
 
 #include <cstdint>
 
-inline constexpr int TimelineRate = 60;   // slots a second
+inline constexpr int TimelineRate = 60;  // slots a second
 
 struct Timeline {
-    int64_t frames = 0;    // frames counted (each reached its present)
-    int64_t slot = -1;     // the slot of the last frame counted; -1 before the first
-    int64_t sleptMs = 0;   // slept since the last frame
+    int64_t frames = 0;   // frames counted (each reached its present)
+    int64_t slot = -1;    // the slot of the last frame counted; -1 before the first
+    int64_t sleptMs = 0;  // slept since the last frame
 };
 
 // Slots a frame takes that slept sleptMs before its present: ceil(ms * 60 / 1000), at least one.

@@ -8,14 +8,14 @@
 namespace {
 
 constexpr int MaxDisplay = 63;
-constexpr size_t UsageWidth = 79;   // the widest usage line: it fits an 80-column terminal
+constexpr size_t UsageWidth = 79;  // the widest usage line: it fits an 80-column terminal
 
 // Appends text to out, its words wrapped at UsageWidth; the first line goes on from where
 // out's last line ends, the others start at the column.
 void AppendWrapped(std::string *out, std::string_view text, size_t column) {
     size_t lineStart = out->rfind('\n');
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    bool lineEmpty = true;   // no word on this line yet
+    bool lineEmpty = true;  // no word on this line yet
     while (!text.empty()) {
         const size_t space = text.find(' ');
         const std::string_view word = text.substr(0, space);
@@ -44,8 +44,8 @@ bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_
     return inlineValue;
 }
 
-const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv,
-                             int *i, std::string_view *value, std::string *error) {
+const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv, int *i,
+                             std::string_view *value, std::string *error) {
     std::string_view name;
     const bool inlineValue = SplitOptionWord(argv[*i], &name, value);
     const OptionInfo *option = nullptr;
@@ -97,8 +97,8 @@ std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColu
     return lines;
 }
 
-std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
-                        int helpColumn, const char *tail) {
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count, int helpColumn,
+                        const char *tail) {
     return std::string(head) + "\n" + OptionUsageLines(table, count, helpColumn) + "\n" + tail;
 }
 
@@ -109,21 +109,22 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
             ReadOption(DemoOptionTable, std::size(DemoOptionTable), argc, argv, &i, &value, error);
         if (option == nullptr) return false;
         switch (option->id) {
-        case DemoWindow: options->window = true; break;
-        case DemoStats: options->stats = true; break;
-        case DemoHelp: options->help = true; break;
-        case DemoVersion: options->version = true; break;
-        case DemoDisplay: {
-            int number = -1;
-            auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
-            if (value.empty() || status != std::errc() || end != value.data() + value.size() ||
-                number < 0 || number > MaxDisplay) {
-                *error = BadOptionValue(*option, value);
-                return false;
+            case DemoWindow: options->window = true; break;
+            case DemoStats: options->stats = true; break;
+            case DemoHelp: options->help = true; break;
+            case DemoVersion: options->version = true; break;
+            case DemoDisplay: {
+                int number = -1;
+                auto [end, status] =
+                    std::from_chars(value.data(), value.data() + value.size(), number);
+                if (value.empty() || status != std::errc() || end != value.data() + value.size() ||
+                    number < 0 || number > MaxDisplay) {
+                    *error = BadOptionValue(*option, value);
+                    return false;
+                }
+                options->display = number;
+                break;
             }
-            options->display = number;
-            break;
-        }
         }
     }
     return true;

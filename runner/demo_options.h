@@ -17,10 +17,10 @@
 // from the table, the usage text is made from it, and a test holds the manual pages and
 // the README to it.
 struct OptionInfo {
-    int id;              // what the program's parser acts on
-    const char *name;    // "--display"
-    const char *value;   // the value's name in the usage ("N"); nullptr: the option takes none
-    const char *help;    // what the usage says of it, one paragraph
+    int id;             // what the program's parser acts on
+    const char *name;   // "--display"
+    const char *value;  // the value's name in the usage ("N"); nullptr: the option takes none
+    const char *help;   // what the usage says of it, one paragraph
 };
 
 // One word of a command line, "--name value" or "--name=value": the name, and the value
@@ -31,8 +31,8 @@ bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_
 // taken after '=' or from the next word (then *i moves on to it). nullptr, with a one-line
 // reason in *error, for a name the table lacks, a value after '=' for an option that
 // takes none, or a missing value.
-const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv,
-                             int *i, std::string_view *value, std::string *error);
+const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv, int *i,
+                             std::string_view *value, std::string *error);
 
 // The one-line reason for a value the option cannot take.
 std::string BadOptionValue(const OptionInfo &option, std::string_view value);
@@ -42,8 +42,8 @@ std::string BadOptionValue(const OptionInfo &option, std::string_view value);
 std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColumn);
 // A whole usage text: the head, a blank line, the table's usage lines, a blank line, the
 // tail. Both texts end in a newline.
-std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
-                        int helpColumn, const char *tail);
+std::string OptionUsage(const char *head, const OptionInfo *table, size_t count, int helpColumn,
+                        const char *tail);
 
 // ---------------------------------------------------------------------------------------
 // The demo's options
@@ -61,11 +61,11 @@ inline constexpr OptionInfo DemoOptionTable[] = {
 };
 
 struct DemoOptions {
-    bool window = false;    // --window: a resizable 1280 x 960 window, cursor shown
-    int display = 0;        // --display N: the monitor to open on (0 = the first)
-    bool stats = false;     // --stats: one line of frame and present figures on stderr at exit
-    bool help = false;      // --help: print the usage and exit
-    bool version = false;   // --version: print the name and version and exit
+    bool window = false;   // --window: a resizable 1280 x 960 window, cursor shown
+    int display = 0;       // --display N: the monitor to open on (0 = the first)
+    bool stats = false;    // --stats: one line of frame and present figures on stderr at exit
+    bool help = false;     // --help: print the usage and exit
+    bool version = false;  // --version: print the name and version and exit
 };
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.

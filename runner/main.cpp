@@ -18,14 +18,15 @@ void PrintStats() {
                  "velkaroshin: frames run %lld, presented %lld, dropped %lld, end drift %.1f ms, "
                  "present median %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
                  static_cast<long long>(stats.framesRun), static_cast<long long>(stats.presented),
-                 static_cast<long long>(stats.dropped), stats.endDrift / 1000.0, stats.presentMedian / 1000.0,
-                 stats.presentP95 / 1000.0, stats.presentP99 / 1000.0);
+                 static_cast<long long>(stats.dropped), stats.endDrift / 1000.0,
+                 stats.presentMedian / 1000.0, stats.presentP95 / 1000.0,
+                 stats.presentP99 / 1000.0);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    UseCallerConsole();   // Windows: the demo is a GUI program
+    UseCallerConsole();  // Windows: the demo is a GUI program
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, &options, &error)) {
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
     if (options.stats) SetShutdownObserver(PrintStats);
     PrepareProgram();
     // Where the screen opens; the default is the whole first display.
-    if (qelto::PlaceScreen3D != nullptr) qelto::PlaceScreen3D(options.display, options.window ? 1 : 0);
+    if (qelto::PlaceScreen3D != nullptr)
+        qelto::PlaceScreen3D(options.display, options.window ? 1 : 0);
     RunSequence();
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-int32_t MusicVolume = 0;          // 0..256, master volume of the playing module
-int32_t SongHandle = 0;           // the module the sound library plays, 0 = none
-bool SoundOutputOpen = false;     // FSOUND_Init succeeded and FSOUND_Close was not called
+int32_t MusicVolume = 0;       // 0..256, master volume of the playing module
+int32_t SongHandle = 0;        // the module the sound library plays, 0 = none
+bool SoundOutputOpen = false;  // FSOUND_Init succeeded and FSOUND_Close was not called
 void (*CallObserver)(const SoundCall &) = nullptr;
 
 constexpr int MessageStopIcon = 16;
@@ -25,22 +25,26 @@ constexpr int MessageStopIcon = 16;
 SoundArgument Told(int number) { return SoundArgument{number, nullptr}; }
 SoundArgument Told(const char *text) {
     const std::string folder = LibraryFolder();
-    if (!folder.empty() && std::strncmp(text, folder.c_str(), folder.size()) == 0) text += folder.size();
+    if (!folder.empty() && std::strncmp(text, folder.c_str(), folder.size()) == 0)
+        text += folder.size();
     return SoundArgument{0, text};
 }
 
 // Calls an export of the sound library, then tells the observer the call: its name, its
 // arguments and its result (none for an export that returns nothing).
 template <typename Result, typename... Parameters>
-Result CallAndTell(const char *name, Result (*function)(Parameters...), std::type_identity_t<Parameters>... arguments) {
+Result CallAndTell(const char *name, Result (*function)(Parameters...),
+                   std::type_identity_t<Parameters>... arguments) {
     static_assert(sizeof...(Parameters) <= 3, "a SoundCall holds three arguments");
     constexpr int count = static_cast<int>(sizeof...(Parameters));
     if constexpr (std::is_void_v<Result>) {
         function(arguments...);
-        if (CallObserver != nullptr) CallObserver(SoundCall{name, count, {Told(arguments)...}, 0, 0});
+        if (CallObserver != nullptr)
+            CallObserver(SoundCall{name, count, {Told(arguments)...}, 0, 0});
     } else {
         Result result = function(arguments...);
-        if (CallObserver != nullptr) CallObserver(SoundCall{name, count, {Told(arguments)...}, 1, result});
+        if (CallObserver != nullptr)
+            CallObserver(SoundCall{name, count, {Told(arguments)...}, 1, result});
         return result;
     }
 }
@@ -48,10 +52,10 @@ Result CallAndTell(const char *name, Result (*function)(Parameters...), std::typ
 // Every export of MODPLAY_EXPORTS as this layer calls it: observed::FSOUND_Init(...) calls
 // modplay::FSOUND_Init and tells the observer.
 namespace observed {
-#define MODPLAY_OBSERVED(ret, name, params)                                                \
-    template <typename... Arguments>                                                       \
-    ret name(Arguments... arguments) {                                                     \
-        return CallAndTell(#name, modplay::name, arguments...);                            \
+#define MODPLAY_OBSERVED(ret, name, params)                                                        \
+    template <typename... Arguments>                                                               \
+    ret name(Arguments... arguments) {                                                             \
+        return CallAndTell(#name, modplay::name, arguments...);                                    \
     }
 MODPLAY_EXPORTS(MODPLAY_OBSERVED)
 #undef MODPLAY_OBSERVED
@@ -96,7 +100,8 @@ int CurrentMusicVolume() { return MusicVolume; }
 void SetMusicVolume(int volume) { MusicVolume = volume; }
 
 void ApplyMusicVolume() {
-    if (SongHandle != 0 && SoundLibraryOpen()) observed::FMUSIC_SetMasterVolume(SongHandle, MusicVolume);
+    if (SongHandle != 0 && SoundLibraryOpen())
+        observed::FMUSIC_SetMasterVolume(SongHandle, MusicVolume);
 }
 
 void FreeSong() {
@@ -118,7 +123,7 @@ void CloseSound() {
 
 void CloseLibrariesOpenedByName() {
     if (!SoundLibraryOpen()) return;
-    if (SoundOutputOpen) observed::FSOUND_Close();   // this also frees the module still loaded
+    if (SoundOutputOpen) observed::FSOUND_Close();  // this also frees the module still loaded
     SongHandle = 0;
     CloseSoundLibrary();
     SoundOutputOpen = false;

@@ -139,13 +139,13 @@ void ShutDownProgram() {
     if (!ShuttingDown) {
         ShuttingDown = true;
         ReleaseAllQuads();
-        ReleaseAllSprites();            // also closes the display
-        CloseLibrariesOpenedByName();   // the sound library
+        ReleaseAllSprites();           // also closes the display
+        CloseLibrariesOpenedByName();  // the sound library
         ReleaseKeyboard();
         ReleaseAllImages();
         ReleaseAllFonts();
         UnloadEngineLibrary();
-        ReleaseAllRecordLists();        // the runtime's memory
+        ReleaseAllRecordLists();  // the runtime's memory
         if (ShutdownObserver != nullptr) ShutdownObserver();
     }
     std::exit(0);

@@ -25,22 +25,22 @@ void MusicFade();
 // The steps of the sequence, numbered in the order RunSequence calls them.
 enum SequenceStepId {
     StepStartServices = 1,
-    StepStartFirstModule,      // 2
-    StepLogoScene,             // 3
-    StepParticleScene,         // 4
-    StepCurtainScene,          // 5
-    StepTileScrollerScene,     // 6
-    StepSetUpSpinningObject,   // 7
-    StepRunSpinningObject0,    // 8 to 12: RunSpinningObject(0) to RunSpinningObject(4)
-    StepFreeSpinningObject = StepRunSpinningObject0 + 5,   // 13
-    StepRunWaveSurface,        // 14
-    StepRingScene,             // 15
-    StepSineBarScene,          // 16
-    StepDotMorphScene,         // 17
-    StepRasteriseGlyphs,       // 18
-    StepBuildScrollPath1,      // 19: BuildScrollPath(1)
-    StepGreetingsScene,        // 20
-    StepMusicFade,             // 21
+    StepStartFirstModule,     // 2
+    StepLogoScene,            // 3
+    StepParticleScene,        // 4
+    StepCurtainScene,         // 5
+    StepTileScrollerScene,    // 6
+    StepSetUpSpinningObject,  // 7
+    StepRunSpinningObject0,   // 8 to 12: RunSpinningObject(0) to RunSpinningObject(4)
+    StepFreeSpinningObject = StepRunSpinningObject0 + 5,  // 13
+    StepRunWaveSurface,                                   // 14
+    StepRingScene,                                        // 15
+    StepSineBarScene,                                     // 16
+    StepDotMorphScene,                                    // 17
+    StepRasteriseGlyphs,                                  // 18
+    StepBuildScrollPath1,                                 // 19: BuildScrollPath(1)
+    StepGreetingsScene,                                   // 20
+    StepMusicFade,                                        // 21
     StepSecondModule,          // 22: master volume 256, PlayModule("kolmarine8.xm")
     StepRasteriseGlyphsAgain,  // 23
     StepBuildScrollPath0,      // 24: BuildScrollPath(0)

@@ -46,8 +46,7 @@ void AddFaceNormal(const GridVertex *vertices, NormalSum *sums, int vertexCount,
     int i0 = static_cast<int16_t>(triangle.index[0]);
     int i1 = static_cast<int16_t>(triangle.index[1]);
     int i2 = static_cast<int16_t>(triangle.index[2]);
-    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= vertexCount || i1 >= vertexCount ||
-        i2 >= vertexCount)
+    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
         return;
     const GridVertex &p0 = vertices[i0];
     const GridVertex &p1 = vertices[i1];
@@ -106,8 +105,7 @@ int BuildGridMesh(GridVertex *vertices, MeshTriangle *triangles, int columns, in
     return 0;
 }
 
-int ComputeGridNormals(GridVertex *vertices, const MeshTriangle *triangles, int columns,
-                       int rows) {
+int ComputeGridNormals(GridVertex *vertices, const MeshTriangle *triangles, int columns, int rows) {
     if (vertices == nullptr || triangles == nullptr || !GridSizeFits(columns, rows)) return -1;
     int vertexCount = (columns + 1) * (rows + 1);
 

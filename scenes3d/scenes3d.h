@@ -34,8 +34,7 @@ extern float WaveRowFactor;
 extern float WaveAmplitude;
 
 int BuildGridMesh(GridVertex *vertices, MeshTriangle *triangles, int columns, int rows);
-int ComputeGridNormals(GridVertex *vertices, const MeshTriangle *triangles, int columns,
-                       int rows);
+int ComputeGridNormals(GridVertex *vertices, const MeshTriangle *triangles, int columns, int rows);
 // Raises the 31 x 31 wave grid by the wave parameters, recomputes its normals and hands
 // the vertices to the wave surface's mesh (SurfaceMesh).
 int AnimateWave(GridVertex *vertices, MeshTriangle *triangles);

@@ -71,8 +71,7 @@ int SetUpSpinningObject() {
     // The cube: 24 vertices of 36 bytes followed by 12 triangles.
     CreateMesh(CubeMesh, 100.0f);
     SetMeshData(CubeMesh, QeltoCubeVertices, CubeMeshBlock, CubeVertexCount);
-    SetMeshData(CubeMesh, QeltoTriangles, CubeMeshBlock + CubeTrianglesOffset,
-                CubeTriangleCount);
+    SetMeshData(CubeMesh, QeltoTriangles, CubeMeshBlock + CubeTrianglesOffset, CubeTriangleCount);
 
     LoadSpritePicture(SpinOverlaySprite, PictureSpinOverlay);
     LoadImagePicture(CubeFaceImage, PictureCubeFace);

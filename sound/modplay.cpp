@@ -46,20 +46,20 @@ constexpr float LimiterReleaseMs = 150.0f;
 constexpr float LimiterSnap = 0.0001f;
 
 struct Song {
-    openmpt_module *module;      // null: the slot is free
-    bool playing;                // rendered by the mixer
-    float gain;                  // current gain 0..1; touched by the mixer only
-    std::atomic<int> volume;     // target master volume 0..256
+    openmpt_module *module;   // null: the slot is free
+    bool playing;             // rendered by the mixer
+    float gain;               // current gain 0..1; touched by the mixer only
+    std::atomic<int> volume;  // target master volume 0..256
 };
 
-SDL_AudioDeviceID Device = 0;       // the live output's device; 0 when offline or closed
-bool OutputOpen = false;            // FSOUND_Init succeeded and FSOUND_Close was not called
-bool OfflineChosen = false;         // FSOUND_SetOffline(1): the next FSOUND_Init opens no device
-bool Offline = false;               // the open output is offline
+SDL_AudioDeviceID Device = 0;  // the live output's device; 0 when offline or closed
+bool OutputOpen = false;       // FSOUND_Init succeeded and FSOUND_Close was not called
+bool OfflineChosen = false;    // FSOUND_SetOffline(1): the next FSOUND_Init opens no device
+bool Offline = false;          // the open output is offline
 int MixRate = 0;
 float GainStep = 0.0f;
-float LimiterGain = 1.0f;       // the limiter's gain now; 1 while the mix stays in full scale
-float LimiterRecovery = 0.0f;   // share of the gap to 1 the gain recovers each sample frame
+float LimiterGain = 1.0f;      // the limiter's gain now; 1 while the mix stays in full scale
+float LimiterRecovery = 0.0f;  // share of the gap to 1 the gain recovers each sample frame
 Song Songs[SongSlotCount];
 std::atomic<long> ClippedSamples{0};
 
@@ -81,18 +81,23 @@ void UnlockMixer() {
 // Adds one module's next frames into the mix, ramping its gain toward its volume.
 void MixSong(Song *song, float *mix, int frames) {
     float chunk[ChunkFrames * 2];
-    const float target = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    const float target =
+        static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     int done = 0;
     while (done < frames) {
         int want = frames - done < ChunkFrames ? frames - done : ChunkFrames;
-        size_t got = openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
+        size_t got =
+            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
         // At the end of a module that does not repeat, the rest stays silent.
-        for (size_t i = static_cast<size_t>(got) * 2; i < static_cast<size_t>(want) * 2; ++i) chunk[i] = 0.0f;
+        for (size_t i = static_cast<size_t>(got) * 2; i < static_cast<size_t>(want) * 2; ++i)
+            chunk[i] = 0.0f;
         float *out = mix + done * 2;
         for (int f = 0; f < want; ++f) {
             float gain = song->gain;
-            if (gain < target) gain = gain + GainStep < target ? gain + GainStep : target;
-            else if (gain > target) gain = gain - GainStep > target ? gain - GainStep : target;
+            if (gain < target)
+                gain = gain + GainStep < target ? gain + GainStep : target;
+            else if (gain > target)
+                gain = gain - GainStep > target ? gain - GainStep : target;
             song->gain = gain;
             out[f * 2] += chunk[f * 2] * gain;
             out[f * 2 + 1] += chunk[f * 2 + 1] * gain;
@@ -131,8 +136,13 @@ void MixFrames(float *mix, int frames) {
     LimitFrames(mix, frames);
     long clipped = 0;
     for (int i = 0; i < frames * 2; ++i) {
-        if (mix[i] > 1.0f) { mix[i] = 1.0f; ++clipped; }
-        else if (mix[i] < -1.0f) { mix[i] = -1.0f; ++clipped; }
+        if (mix[i] > 1.0f) {
+            mix[i] = 1.0f;
+            ++clipped;
+        } else if (mix[i] < -1.0f) {
+            mix[i] = -1.0f;
+            ++clipped;
+        }
     }
     if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
 }
@@ -231,7 +241,7 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     Song *song = &Songs[free];
     song->playing = false;
     song->gain = 1.0f;
-    song->volume.store(256);   // full volume until told otherwise
+    song->volume.store(256);  // full volume until told otherwise
     LockMixer();
     song->module = module;
     UnlockMixer();

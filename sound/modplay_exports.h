@@ -19,15 +19,15 @@
 #pragma once
 
 // X(return type, name, parameter list)
-#define MODPLAY_EXPORTS(X)                                                                 \
-    X(int, FSOUND_Init, (int mixrate, int channels, int flags))                            \
-    X(int, FMUSIC_LoadSong, (const char *name))                                            \
-    X(int, FMUSIC_PlaySong, (int song))                                                    \
-    X(int, FMUSIC_SetMasterVolume, (int song, int volume))                                 \
-    X(int, FMUSIC_FreeSong, (int song))                                                    \
+#define MODPLAY_EXPORTS(X)                                                                         \
+    X(int, FSOUND_Init, (int mixrate, int channels, int flags))                                    \
+    X(int, FMUSIC_LoadSong, (const char *name))                                                    \
+    X(int, FMUSIC_PlaySong, (int song))                                                            \
+    X(int, FMUSIC_SetMasterVolume, (int song, int volume))                                         \
+    X(int, FMUSIC_FreeSong, (int song))                                                            \
     X(void, FSOUND_Close, (void))
 
 // X(return type, name, parameter list)
-#define MODPLAY_OFFLINE_EXPORTS(X)                                                         \
-    X(int, FSOUND_SetOffline, (int offline))                                               \
+#define MODPLAY_OFFLINE_EXPORTS(X)                                                                 \
+    X(int, FSOUND_SetOffline, (int offline))                                                       \
     X(int, FSOUND_RenderMix, (float *stereo, int frames))

@@ -17,11 +17,11 @@
 
 #include <cstdint>
 
-inline constexpr int DotCount = 3535;          // DotTarget / DotCurrent rows 0..3534
-inline constexpr int PathPointCapacity = 11601; // PathPoints 0..11600
-inline constexpr int GlyphRowCount = 61;       // GlyphCells rows 0..60
-inline constexpr int GlyphRowCells = 1029;     // GlyphCells cells 0..1028
-inline constexpr int ParticleListSlot = 1;     // record list slot of ParticleList
+inline constexpr int DotCount = 3535;            // DotTarget / DotCurrent rows 0..3534
+inline constexpr int PathPointCapacity = 11601;  // PathPoints 0..11600
+inline constexpr int GlyphRowCount = 61;         // GlyphCells rows 0..60
+inline constexpr int GlyphRowCells = 1029;       // GlyphCells cells 0..1028
+inline constexpr int ParticleListSlot = 1;       // record list slot of ParticleList
 inline constexpr int ParticleRecordSize = 24;
 
 struct PathPoint {
@@ -30,14 +30,14 @@ struct PathPoint {
     float z;  // dot value: 0.0 no dot
 };
 
-extern int32_t ShapeNumber;     // target shape of the dot morph
+extern int32_t ShapeNumber;  // target shape of the dot morph
 extern int32_t DotTarget[DotCount][4];
 extern int32_t DotCurrent[DotCount][5];
 extern PathPoint PathPoints[PathPointCapacity];
 extern int32_t PathPointCount;
 extern int32_t GlyphCells[GlyphRowCount][GlyphRowCells];
-extern int ParticleList;        // record list of 24-byte particle records
-extern float SpinAngle;         // degrees; spinning object, then the sine bars' phase
+extern int ParticleList;  // record list of 24-byte particle records
+extern float SpinAngle;   // degrees; spinning object, then the sine bars' phase
 extern float SpinStep;
 
 // Entry step 1: every value above back to zero.

@@ -96,7 +96,10 @@ void BM_GreetingsFrameFullRing(benchmark::State &state) {
     ReleaseQuad(GreetDotQuad);
     ReleaseSprite(GreetPictureSprite);
 }
-BENCHMARK(BM_GreetingsFrameFullRing)->Args({0, 0})->Args({-300, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GreetingsFrameFullRing)
+    ->Args({0, 0})
+    ->Args({-300, 200})
+    ->Unit(benchmark::kMicrosecond);
 
 // A credits frame with the whole band full (5776 dots), the name buffer rebuilt, and the
 // name quad at breath h (16: 688 x 16, 200: 1240 x 200 of which 640 columns show).

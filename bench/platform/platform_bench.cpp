@@ -15,18 +15,16 @@ namespace {
 constexpr int W = ScreenWidth, H = ScreenHeight;
 
 // Sprite slots used here.
-constexpr int FullPicture = 1, KeyedPicture = 2, TileStrip = 3, DotTexture = 4,
-              TitleTexture = 5, WideTexture = 6;
+constexpr int FullPicture = 1, KeyedPicture = 2, TileStrip = 3, DotTexture = 4, TitleTexture = 5,
+              WideTexture = 6;
 
 // A pixel pattern with about half its pixels black (for the keyed cases).
-uint32_t Pattern(int x, int y, bool holes)
-{
+uint32_t Pattern(int x, int y, bool holes) {
     if (holes && ((x / 7 + y / 5) & 1)) return 0;
     return uint32_t((x * 3 + y * 5) & 255) | uint32_t((x ^ y) & 255) << 8 | 0x400000u;
 }
 
-void Paint(int slot, int width, int height, bool holes, int mode)
-{
+void Paint(int slot, int width, int height, bool holes, int mode) {
     MakeSprite(slot, width, height, mode);
     StartPaint(SpriteTarget(slot));
     for (int y = 0; y < height; ++y)
@@ -34,8 +32,7 @@ void Paint(int slot, int width, int height, bool holes, int mode)
     StopPaint();
 }
 
-SDL_Surface *SdlSurface(int width, int height, bool holes)
-{
+SDL_Surface *SdlSurface(int width, int height, bool holes) {
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
@@ -47,8 +44,7 @@ SDL_Surface *SdlSurface(int width, int height, bool holes)
 struct Setup {
     SDL_Surface *screen, *full, *keyed, *tiles, *dot, *title, *wide;
     std::vector<uint32_t> floorFrom, floorTo;
-    Setup()
-    {
+    Setup() {
         SetPlatformBackend(NullBackend());
         OpenDisplay(W, H, 32, "bench");
         SetQuadFiltering(1);
@@ -82,8 +78,7 @@ struct Setup {
     }
 };
 
-Setup &Ready()
-{
+Setup &Ready() {
     static Setup setup;
     return setup;
 }
@@ -92,8 +87,7 @@ constexpr int64_t ScreenBytes = int64_t(W) * H * 4;
 
 // --- full-screen clear ------------------------------------------------------------------
 
-void ClearService(benchmark::State &state)
-{
+void ClearService(benchmark::State &state) {
     Ready();
     uint32_t colour = 0;
     for (auto _ : state) ClearBackBuffer(colour++ & 0xFF);
@@ -101,8 +95,7 @@ void ClearService(benchmark::State &state)
 }
 BENCHMARK(ClearService);
 
-void ClearSdlFillRect(benchmark::State &state)
-{
+void ClearSdlFillRect(benchmark::State &state) {
     Setup &s = Ready();
     uint32_t colour = 0;
     for (auto _ : state) SDL_FillRect(s.screen, nullptr, colour++ & 0xFF);
@@ -110,8 +103,7 @@ void ClearSdlFillRect(benchmark::State &state)
 }
 BENCHMARK(ClearSdlFillRect);
 
-void ClearMemset(benchmark::State &state)
-{
+void ClearMemset(benchmark::State &state) {
     Setup &s = Ready();
     int value = 0;
     for (auto _ : state) {
@@ -124,24 +116,21 @@ BENCHMARK(ClearMemset);
 
 // --- full-screen blits ------------------------------------------------------------------
 
-void OpaqueBlitService(benchmark::State &state)
-{
+void OpaqueBlitService(benchmark::State &state) {
     Ready();
     for (auto _ : state) BlitOpaque(FullPicture, 0, 0);
     state.SetBytesProcessed(state.iterations() * ScreenBytes);
 }
 BENCHMARK(OpaqueBlitService);
 
-void OpaqueBlitSdl(benchmark::State &state)
-{
+void OpaqueBlitSdl(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state) SDL_BlitSurface(s.full, nullptr, s.screen, nullptr);
     state.SetBytesProcessed(state.iterations() * ScreenBytes);
 }
 BENCHMARK(OpaqueBlitSdl);
 
-void CopyMemcpy(benchmark::State &state)
-{
+void CopyMemcpy(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state) {
         std::memcpy(s.floorTo.data(), s.floorFrom.data(), size_t(ScreenBytes));
@@ -151,16 +140,14 @@ void CopyMemcpy(benchmark::State &state)
 }
 BENCHMARK(CopyMemcpy);
 
-void KeyedBlitService(benchmark::State &state)
-{
+void KeyedBlitService(benchmark::State &state) {
     Ready();
     for (auto _ : state) BlitKeyed(KeyedPicture, 0, 0);
     state.SetBytesProcessed(state.iterations() * ScreenBytes);
 }
 BENCHMARK(KeyedBlitService);
 
-void KeyedBlitSdl(benchmark::State &state)
-{
+void KeyedBlitSdl(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state) SDL_BlitSurface(s.keyed, nullptr, s.screen, nullptr);
     state.SetBytesProcessed(state.iterations() * ScreenBytes);
@@ -169,8 +156,7 @@ BENCHMARK(KeyedBlitSdl);
 
 // --- 330 clipped 32 x 32 tiles: a 22 x 15 grid shifted so the outer tiles are cut ------
 
-void TilesService(benchmark::State &state)
-{
+void TilesService(benchmark::State &state) {
     Ready();
     for (auto _ : state)
         for (int ty = 0; ty < 15; ++ty)
@@ -182,8 +168,7 @@ void TilesService(benchmark::State &state)
 }
 BENCHMARK(TilesService);
 
-void TilesSdl(benchmark::State &state)
-{
+void TilesSdl(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state)
         for (int ty = 0; ty < 15; ++ty)
@@ -199,8 +184,7 @@ BENCHMARK(TilesSdl);
 // --- quad batches ----------------------------------------------------------------------
 
 // 5,000 8 x 8 keyed dots added with (one, destination alpha), as the greetings draw them.
-void DotQuadsService(benchmark::State &state)
-{
+void DotQuadsService(benchmark::State &state) {
     Ready();
     for (auto _ : state) {
         BeginQuads();
@@ -211,8 +195,7 @@ void DotQuadsService(benchmark::State &state)
 }
 BENCHMARK(DotQuadsService);
 
-void DotQuadsSdlAdd(benchmark::State &state)
-{
+void DotQuadsSdlAdd(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state)
         for (int i = 0; i < 5000; ++i) {
@@ -223,8 +206,7 @@ void DotQuadsSdlAdd(benchmark::State &state)
 BENCHMARK(DotQuadsSdlAdd);
 
 // 1,000 16 x 16 textures stretched to 16 x 20, (source alpha, one).
-void TitleQuadsService(benchmark::State &state)
-{
+void TitleQuadsService(benchmark::State &state) {
     Ready();
     for (auto _ : state) {
         BeginQuads();
@@ -235,8 +217,7 @@ void TitleQuadsService(benchmark::State &state)
 }
 BENCHMARK(TitleQuadsService);
 
-void TitleQuadsSdlScaledAdd(benchmark::State &state)
-{
+void TitleQuadsSdlScaledAdd(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i) {
@@ -247,8 +228,7 @@ void TitleQuadsSdlScaledAdd(benchmark::State &state)
 BENCHMARK(TitleQuadsSdlScaledAdd);
 
 // One 688 x 48 texture stretched bilinearly to 1240 x 200 (cut at the screen).
-void WideQuadService(benchmark::State &state)
-{
+void WideQuadService(benchmark::State &state) {
     Ready();
     for (auto _ : state) {
         BeginQuads();
@@ -259,8 +239,7 @@ void WideQuadService(benchmark::State &state)
 BENCHMARK(WideQuadService);
 
 // SDL's software stretch samples the nearest texel only: a floor, not an equal.
-void WideQuadSdlScaledNearest(benchmark::State &state)
-{
+void WideQuadSdlScaledNearest(benchmark::State &state) {
     Setup &s = Ready();
     for (auto _ : state) {
         SDL_Rect to = {-300, 140, 1240, 200};

@@ -50,7 +50,8 @@ BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
 // Every tile-scroller frame costs the same: 330 clipped opaque tile blits.
 void BM_TileFrame(benchmark::State &state) {
     OpenNullDisplay();
-    const int pictures[TileStripCount] = {PictureTilesA, PictureTilesB, PictureTilesC, PictureTilesD};
+    const int pictures[TileStripCount] = {PictureTilesA, PictureTilesB, PictureTilesC,
+                                          PictureTilesD};
     for (int strip = 0; strip < TileStripCount; strip++) {
         LoadSpritePicture(FirstTileStripSprite + strip, pictures[strip], 0);
     }

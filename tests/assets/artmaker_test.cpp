@@ -17,7 +17,8 @@ namespace {
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 std::string Quoted(const std::string &s) { return "'" + s + "'"; }
@@ -25,17 +26,18 @@ std::string Quoted(const std::string &s) { return "'" + s + "'"; }
 // In a cross build the art maker is a program of the building machine (it runs during the
 // build): the native build's tests run it.
 #if defined(VELK_ARTMAKER_FOR_BUILD_MACHINE)
-#define SKIP_IN_CROSS_BUILD() GTEST_SKIP() << "the art maker is built for the building machine, not for this one"
+#define SKIP_IN_CROSS_BUILD()                                                                      \
+    GTEST_SKIP() << "the art maker is built for the building machine, not for this one"
 #else
 #define SKIP_IN_CROSS_BUILD() (void)0
 #endif
 
-} // namespace
+}  // namespace
 
 TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
     SKIP_IN_CROSS_BUILD();
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                 ("velk-artmaker-test-" + std::to_string(std::random_device{}()));
+                                ("velk-artmaker-test-" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ASSERT_EQ(std::system((Quoted(VELK_ARTMAKER) + " " + Quoted(dir.string())).c_str()), 0);
@@ -76,7 +78,7 @@ TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
 TEST(ArtMaker, PaintsTheIconAtEveryInstalledSize) {
     SKIP_IN_CROSS_BUILD();
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                 ("velk-icons-test-" + std::to_string(std::random_device{}()));
+                                ("velk-icons-test-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     ASSERT_EQ(std::system((Quoted(VELK_ARTMAKER) + " --icons " + Quoted(dir.string())).c_str()), 0);
     for (int size : {48, 64, 128, 256}) {

@@ -8,7 +8,9 @@
 
 namespace {
 
-uint32_t Read32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t Read32(const uint8_t *p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 uint16_t Read16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct CatalogueEntry {
@@ -49,7 +51,8 @@ Decoded Decode(int picture) {
     for (int y = 0; y < d.height; y++) {
         const uint8_t *row = b + offset + stride * static_cast<size_t>(d.height - 1 - y);
         for (int x = 0; x < d.width; x++) {
-            const uint8_t *p = bits == 8 ? b + 54 + 4 * row[x] : row + static_cast<size_t>(x) * (bits / 8);
+            const uint8_t *p =
+                bits == 8 ? b + 54 + 4 * row[x] : row + static_cast<size_t>(x) * (bits / 8);
             d.colours[static_cast<size_t>(y) * d.width + x] = p[2] | (p[1] << 8) | (p[0] << 16);
         }
     }
@@ -66,7 +69,7 @@ double BlackShare(const Decoded &d, int x0, int y0, int x1, int y1) {
     return all ? static_cast<double>(black) / all : 0.0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CarriedPictures, StorageOrderMatchesCatalogue) {
     for (int i = 0; i < CarriedPictureCount; i++) EXPECT_EQ(CarriedPictures[i], Catalogue[i].slot);
@@ -86,11 +89,11 @@ TEST(CarriedPictures, HeadersGiveSizeDepthAndOffset) {
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
         EXPECT_EQ(Read32(b + 2), block.size);
-        EXPECT_EQ(Read32(b + 6), 0u); // two reserved zeros
+        EXPECT_EQ(Read32(b + 6), 0u);  // two reserved zeros
         EXPECT_EQ(Read32(b + 10), offset);
         EXPECT_EQ(Read32(b + 14), 40u);
         EXPECT_EQ(static_cast<int>(Read32(b + 18)), e.width);
-        EXPECT_EQ(static_cast<int>(Read32(b + 22)), e.height); // positive: bottom row first
+        EXPECT_EQ(static_cast<int>(Read32(b + 22)), e.height);  // positive: bottom row first
         EXPECT_EQ(Read16(b + 26), 1);
         EXPECT_EQ(Read16(b + 28), e.bits);
         EXPECT_EQ(Read32(b + 30), 0u);
@@ -109,7 +112,8 @@ TEST(CarriedPictures, EightBitRowsArePaddedToFourBytes) {
         int height = static_cast<int>(Read32(block.bytes + 22));
         EXPECT_EQ(block.size, 1078u + static_cast<size_t>(c.stride) * height);
         for (int row = 0; row < height; row++)
-            for (int x = c.width; x < c.stride; x++) EXPECT_EQ(block.bytes[1078 + row * c.stride + x], 0);
+            for (int x = c.width; x < c.stride; x++)
+                EXPECT_EQ(block.bytes[1078 + row * c.stride + x], 0);
     }
 }
 
@@ -129,7 +133,10 @@ TEST(CarriedPictures, TileStripsLieOnTheirBackgrounds) {
     const struct {
         int slot;
         uint32_t background;
-    } cases[] = {{PictureTilesA, 0}, {PictureTilesB, violet}, {PictureTilesC, violet}, {PictureTilesD, violet}};
+    } cases[] = {{PictureTilesA, 0},
+                 {PictureTilesB, violet},
+                 {PictureTilesC, violet},
+                 {PictureTilesD, violet}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.slot);
         Decoded strip = Decode(c.slot);
@@ -142,7 +149,7 @@ TEST(CarriedPictures, TileStripsLieOnTheirBackgrounds) {
         EXPECT_GT(background, static_cast<long>(strip.colours.size()) / 5);
         for (int t = 0; t < 33; t++) EXPECT_EQ(strip.At(32 * t, 0), c.background) << "tile " << t;
         if (c.background != 0) {
-            EXPECT_EQ(black, 0); // near-black, never black
+            EXPECT_EQ(black, 0);  // near-black, never black
         }
         // Each of the 32 shown tiles has something on it.
         for (int t = 0; t < 32; t++) {

@@ -37,9 +37,10 @@ constexpr int EngineExportCount = 0 QELTO_EXPORTS(QELTO_ONE);
 #undef QELTO_ONE
 
 class Bindings : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        Work = std::filesystem::temp_directory_path() / ("velk-bindings-" + std::to_string(Counter++));
+        Work =
+            std::filesystem::temp_directory_path() / ("velk-bindings-" + std::to_string(Counter++));
         std::filesystem::remove_all(Work);
         std::filesystem::create_directories(Work);
     }
@@ -52,7 +53,8 @@ protected:
     }
     // A folder whose file of the library `as` is a copy of the library `real`.
     std::string FolderWith(const char *real, const char *as) {
-        std::filesystem::copy_file(ProgramFolder() + LibraryFileName(real), Work / LibraryFileName(as));
+        std::filesystem::copy_file(ProgramFolder() + LibraryFileName(real),
+                                   Work / LibraryFileName(as));
         return AsFolder(Work.string());
     }
 
@@ -64,7 +66,7 @@ TEST_F(Bindings, EngineBindsWholeFromTheLibraryFolderAndClearsOnUnload) {
     LoadEngineLibrary(nullptr);
     EXPECT_TRUE(EngineLoaded());
     EXPECT_EQ(EngineBound(), EngineExportCount);
-    EXPECT_EQ(qelto::InitEngine3D(), 1);   // InitEngine3DFirst was called while binding
+    EXPECT_EQ(qelto::InitEngine3D(), 1);  // InitEngine3DFirst was called while binding
     UnloadEngineLibrary();
     EXPECT_FALSE(EngineLoaded());
     EXPECT_EQ(EngineBound(), 0);
@@ -91,7 +93,7 @@ TEST_F(Bindings, SoundHoldsBindTheirOwnExports) {
     ASSERT_TRUE(OpenSoundLibrary());
     EXPECT_TRUE(SoundLibraryOpen());
     EXPECT_EQ(PlayingBound(), 6);
-    EXPECT_EQ(OfflineBound(), 0);   // the offline exports are the headless runner's hold
+    EXPECT_EQ(OfflineBound(), 0);  // the offline exports are the headless runner's hold
     CloseSoundLibrary();
     EXPECT_FALSE(SoundLibraryOpen());
     EXPECT_EQ(PlayingBound(), 0);
@@ -104,12 +106,13 @@ TEST_F(Bindings, SoundHoldsBindTheirOwnExports) {
 TEST_F(Bindings, SoundIsRefusedWhenTheFileIsMissingOrNotTheSoundLibrary) {
     struct Case {
         std::string folder;
-        std::string reason;   // of the offline hold
+        std::string reason;  // of the offline hold
     };
     const std::string wrong = FolderWith("qelto", "modplay");
     const std::string empty = AsFolder(Work.string()) + "empty/";
     const Case cases[] = {
-        {wrong, "the sound library " + wrong + LibraryFileName("modplay") + " cannot render offline"},
+        {wrong,
+         "the sound library " + wrong + LibraryFileName("modplay") + " cannot render offline"},
         {empty, "cannot open the sound library " + empty + LibraryFileName("modplay")},
     };
     for (const Case &c : cases) {

@@ -24,11 +24,11 @@ Result Nothing() {
 
 }  // namespace
 
-#define QELTO_STAND_IN(group, ret, name, params) \
+#define QELTO_STAND_IN(group, ret, name, params)                                                   \
     extern "C" ret name params { return Nothing<ret>(); }
 QELTO_EXPORTS(QELTO_STAND_IN)
 #undef QELTO_STAND_IN
-#define MODPLAY_STAND_IN(ret, name, params) \
+#define MODPLAY_STAND_IN(ret, name, params)                                                        \
     extern "C" ret name params { return Nothing<ret>(); }
 MODPLAY_EXPORTS(MODPLAY_STAND_IN)
 MODPLAY_OFFLINE_EXPORTS(MODPLAY_STAND_IN)
@@ -40,11 +40,11 @@ namespace {
 struct LinkedExport {
     const char *name;
     void *function;
-    const void *pointer;   // the binding's pointer of that name
+    const void *pointer;  // the binding's pointer of that name
 };
-#define QELTO_LINKED(group, ret, name, params) \
+#define QELTO_LINKED(group, ret, name, params)                                                     \
     LinkedExport{#name, reinterpret_cast<void *>(&::name), &qelto::name},
-#define MODPLAY_LINKED(ret, name, params) \
+#define MODPLAY_LINKED(ret, name, params)                                                          \
     LinkedExport{#name, reinterpret_cast<void *>(&::name), &modplay::name},
 const LinkedExport Linked[] = {QELTO_EXPORTS(QELTO_LINKED) MODPLAY_EXPORTS(MODPLAY_LINKED)
                                    MODPLAY_OFFLINE_EXPORTS(MODPLAY_LINKED)};
@@ -59,7 +59,7 @@ TEST(LinkedExports, EveryExportHasItsFunctionAndABindingPointerApart) {
     // The pointers are not the functions: nothing is bound until a library is.
     EXPECT_EQ(qelto::CreateMesh, nullptr);
     EXPECT_EQ(modplay::FSOUND_Init, nullptr);
-    EXPECT_EQ(CreateMesh(1, 2.0f), 0);   // the stand-in of the linked library
+    EXPECT_EQ(CreateMesh(1, 2.0f), 0);  // the stand-in of the linked library
     EXPECT_EQ(std::strcmp(Linked[0].name, "InitEngine3DFirst"), 0);
 }
 

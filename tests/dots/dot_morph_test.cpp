@@ -27,7 +27,7 @@ TEST(DotMorph, ProjectsPointsOntoTheScreen) {
         {0.37f, 1.2f, 2.5f, 0, 0, 0, 320, 240},
         {0.0f, 0.0f, 0.0f, 100, 0, 0, 416, 240},
         {0.0f, 0.0f, 0.0f, 0, 100, 100, 320, 120},
-        {0.0f, 0.0f, 0.0f, -100, 116, 100, 200, 101},   // the picture's corner dot
+        {0.0f, 0.0f, 0.0f, -100, 116, 100, 200, 101},  // the picture's corner dot
     };
     for (const ProjectionCase &c : cases) {
         int sx = -1, sy = -1;
@@ -38,14 +38,16 @@ TEST(DotMorph, ProjectsPointsOntoTheScreen) {
 }
 
 TEST(DotMorph, MorphStepMovesEachCoordinateOneUnit) {
-    struct { int current, target, next; } cases[] = {
+    struct {
+        int current, target, next;
+    } cases[] = {
         {5, 5, 5}, {4, 5, 5}, {6, 5, 5}, {-3, 10, -2}, {10, -3, 9}, {-100, -100, -100},
     };
     for (const auto &c : cases) {
         std::memset(DotTarget, 0, sizeof DotTarget);
         std::memset(DotCurrent, 0, sizeof DotCurrent);
         for (int col = 1; col <= 3; col++) {
-            DotCurrent[0][col] = c.current;   // dot 0 is never moved
+            DotCurrent[0][col] = c.current;  // dot 0 is never moved
             DotTarget[0][col] = c.target;
             DotCurrent[1][col] = c.current;
             DotTarget[1][col] = c.target;
@@ -67,9 +69,9 @@ TEST(DotMorph, PlotDotsAdvancesTheAnglesAndNeverDrawsDotZero) {
     OpenTestDisplay();
     std::memset(DotCurrent, 0, sizeof DotCurrent);
     const uint32_t red = 0x0000FF, green = 0x00FF00;
-    DotCurrent[0][1] = 100;   // would land near (416, 240)
+    DotCurrent[0][1] = 100;  // would land near (416, 240)
     DotCurrent[0][4] = (int32_t)red;
-    for (int i = 1; i < DotCount; i++) DotCurrent[i][4] = (int32_t)green;   // all at the origin
+    for (int i = 1; i < DotCount; i++) DotCurrent[i][4] = (int32_t)green;  // all at the origin
     DotAngleX = DotAngleY = DotAngleZ = 0.0f;
 
     ClearBackBuffer(0);
@@ -86,7 +88,7 @@ TEST(DotMorph, PlotDotsAdvancesTheAnglesAndNeverDrawsDotZero) {
     StopPaint();
     EXPECT_EQ(redPixels, 0);
     EXPECT_EQ(greenPixels, 1);
-    EXPECT_EQ(DotAngleX, 0.01f);   // the first pass already turns by 0.01
+    EXPECT_EQ(DotAngleX, 0.01f);  // the first pass already turns by 0.01
     EXPECT_EQ(DotAngleY, 0.01f);
     EXPECT_EQ(DotAngleZ, 0.01f);
 }
@@ -120,7 +122,7 @@ TEST(DotMorph, TargetsFollowOneRandomDrawPerDot) {
             }
         }
         EXPECT_EQ(RandomUpTo(limit), after) << "one draw per dot, shape " << shape;
-        EXPECT_EQ(DotTarget[0][1], 77);   // dot 0 is not touched
+        EXPECT_EQ(DotTarget[0][1], 77);  // dot 0 is not touched
     }
 }
 
@@ -132,7 +134,8 @@ TEST(DotMorph, LastDotSitsAtLongitude360) {
     SeedRandom(99);
     int a = 0;
     for (int i = 1; i < DotCount; i++) a = RandomUpTo(1800);
-    EXPECT_EQ(DotTarget[3534][1], (int)std::nearbyint(std::cos((double)a) * std::cos(360.0) * 100.0));
+    EXPECT_EQ(DotTarget[3534][1],
+              (int)std::nearbyint(std::cos((double)a) * std::cos(360.0) * 100.0));
 }
 
 // What the scene left after its passes, seen at the flips.
@@ -175,7 +178,8 @@ TEST(DotMorph, SceneRuns702FramesAndTurnsIntoTheSphereOnce) {
     EXPECT_EQ(Watch.shapeAtPass301, 2);
     // After pass 301 dot 1 heads for a point of the sphere.
     double r2 = 0;
-    for (int c = 0; c < 3; c++) r2 += (double)Watch.targetOfDot1AtPass301[c] * Watch.targetOfDot1AtPass301[c];
+    for (int c = 0; c < 3; c++)
+        r2 += (double)Watch.targetOfDot1AtPass301[c] * Watch.targetOfDot1AtPass301[c];
     EXPECT_NEAR(std::sqrt(r2), 100.0, 1.5);
     // By the end every dot has arrived.
     for (int i = 1; i < DotCount; i++) {
@@ -191,7 +195,7 @@ TEST(DotMorph, SceneRuns702FramesAndTurnsIntoTheSphereOnce) {
     }
     StopPaint();
     ReleaseImage(DotSourceImage);
-    EXPECT_EQ(DotCurrent[3009][4], 0);   // the black dots
+    EXPECT_EQ(DotCurrent[3009][4], 0);  // the black dots
 }
 
 }  // namespace

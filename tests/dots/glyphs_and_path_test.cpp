@@ -28,8 +28,9 @@ TEST(ScrollPath, RingOfFormOne) {
     EXPECT_EQ(PathPointCount, 10880);
     // Column c holds angle 260 - c: angle 0 is column 260, 90 is 170, 180 is 80.
     const PointCase cases[] = {
-        {0, 315, 264},         {31, 299, 356},         {260 * 32, 345, 240},
-        {260 * 32 + 31, 438, 240}, {170 * 32, 320, 215}, {170 * 32 + 31, 320, 122},
+        {0, 315, 264},        {31, 299, 356},
+        {260 * 32, 345, 240}, {260 * 32 + 31, 438, 240},
+        {170 * 32, 320, 215}, {170 * 32 + 31, 320, 122},
         {10879, 342, 355},
     };
     ExpectPoints(cases, sizeof cases / sizeof cases[0]);
@@ -38,23 +39,28 @@ TEST(ScrollPath, RingOfFormOne) {
 }
 
 TEST(ScrollPath, BandOfFormZero) {
-    for (int i = 0; i < PathPointCapacity; i++) PathPoints[i].z = 255.0f;   // as a scroller leaves it
+    for (int i = 0; i < PathPointCapacity; i++)
+        PathPoints[i].z = 255.0f;  // as a scroller leaves it
     BuildScrollPath(0);
     EXPECT_EQ(PathPointCount, 11552);
     const PointCase cases[] = {
-        {0, 345, 240},          {31, 438, 179},          {90 * 32, 320, 240},
-        {90 * 32 + 31, 320, 179}, {180 * 32, 295, 240},  {180 * 32 + 31, 202, 179},
-        {360 * 32, 344, 240},   {360 * 32 + 31, 437, 179},
+        {0, 345, 240},        {31, 438, 179},
+        {90 * 32, 320, 240},  {90 * 32 + 31, 320, 179},
+        {180 * 32, 295, 240}, {180 * 32 + 31, 202, 179},
+        {360 * 32, 344, 240}, {360 * 32 + 31, 437, 179},
     };
     ExpectPoints(cases, sizeof cases / sizeof cases[0]);
     for (int i = 0; i < 11552; i++) ASSERT_EQ(PathPoints[i].z, 0.0f) << i;
-    EXPECT_EQ(PathPoints[11552].z, 255.0f);   // past the path: not written
+    EXPECT_EQ(PathPoints[11552].z, 255.0f);  // past the path: not written
     for (int i = 0; i < PathPointCapacity; i++) PathPoints[i].z = 0.0f;
 }
 
 TEST(ScrollPath, RowsOfFormZeroAreHorizontalLines) {
     BuildScrollPath(0);
-    const struct { int k; float y; } rows[] = {
+    const struct {
+        int k;
+        float y;
+    } rows[] = {
         {0, 240}, {1, 239}, {2, 238}, {15, 221}, {30, 182}, {31, 179},
     };
     for (const auto &r : rows) {
@@ -111,14 +117,15 @@ TEST(GlyphCells, HoldTheRenderedCharactersColumnByColumn) {
         for (int x = 0; x < 32; x++) {
             for (int y = 1; y <= 32; y++) {
                 int expected = ReadPixel(x, y) != 0 ? 255 : 0;
-                ASSERT_EQ(GlyphCells[row][32 * x + 32 - y], expected) << code << " at " << x << "," << y;
+                ASSERT_EQ(GlyphCells[row][32 * x + 32 - y], expected)
+                    << code << " at " << x << "," << y;
                 lit += expected != 0;
             }
         }
         StopPaint();
         EXPECT_GT(lit, 10) << code;
     }
-    ReleaseAllFonts();   // as the shutdown does: font 46 and fontconfig with it
+    ReleaseAllFonts();  // as the shutdown does: font 46 and fontconfig with it
 }
 
 }  // namespace

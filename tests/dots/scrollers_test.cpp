@@ -75,11 +75,11 @@ void WatchCredits(int frames) {
 }
 
 class Scrollers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Seen.clear();
         FillNamedGlyphCells();
-        std::memset(PathPoints, 0, sizeof PathPoints);   // as the program starts
+        std::memset(PathPoints, 0, sizeof PathPoints);  // as the program starts
     }
 };
 
@@ -99,7 +99,7 @@ TEST(ScrollerTexts, AreAsWritten) {
 }
 
 TEST_F(Scrollers, GreetingsFeedsShiftsAndBounces) {
-    const int g = 'G' - 32;   // "G" is fed once, as position 2: its column 0 in pass 52
+    const int g = 'G' - 32;  // "G" is fed once, as position 2: its column 0 in pass 52
     Watched = {1, 26, 52, 152, 390, 391};
     BuildScrollPath(1);
     const int n = PathPointCount;
@@ -129,10 +129,12 @@ TEST_F(Scrollers, GreetingsFeedsShiftsAndBounces) {
 
     // The ring and the picture bounce; the picture is uncovered a row every 20 passes.
     // State after pass p, the value the next pass uses:
-    const struct { int pass, ringX, ringY, pictureX, pictureY, reveal; } cases[] = {
-        {1, -2, 2, 478, 2, 0},      {19, -38, 38, 442, 38, 0},  {20, -40, 40, 440, 40, 1},
-        {100, -200, 200, 280, 200, 5}, {150, -300, 100, 180, 300, 7},
-        {240, -120, -80, 0, 240, 12}, {2400, 0, 0, 480, 240, 120}, {2900, 200, 200, 440, 40, 120},
+    const struct {
+        int pass, ringX, ringY, pictureX, pictureY, reveal;
+    } cases[] = {
+        {1, -2, 2, 478, 2, 0},         {19, -38, 38, 442, 38, 0},      {20, -40, 40, 440, 40, 1},
+        {100, -200, 200, 280, 200, 5}, {150, -300, 100, 180, 300, 7},  {240, -120, -80, 0, 240, 12},
+        {2400, 0, 0, 480, 240, 120},   {2900, 200, 200, 440, 40, 120},
     };
     for (const auto &c : cases) {
         const GreetingsState &s = GreetingsSeen[c.pass];
@@ -145,7 +147,7 @@ TEST_F(Scrollers, GreetingsFeedsShiftsAndBounces) {
 }
 
 TEST_F(Scrollers, CreditsBreatheScrollAndSwitch) {
-    const int c = 'C' - 32;   // "CODING" begins at position 2 of title 0: column 0 in pass 52
+    const int c = 'C' - 32;  // "CODING" begins at position 2 of title 0: column 0 in pass 52
     Watched = {52, 231, 352, 599, 600, 601};
     BuildScrollPath(0);
     const int n = PathPointCount;
@@ -162,7 +164,7 @@ TEST_F(Scrollers, CreditsBreatheScrollAndSwitch) {
     EXPECT_EQ(CreditsSeen[1].breath, 18);
     EXPECT_EQ(CreditsSeen[92].breath, 200);
     EXPECT_EQ(CreditsSeen[184].breath, 16);
-    EXPECT_EQ(CreditsSeen[601].breath, 114);   // it goes on unbroken
+    EXPECT_EQ(CreditsSeen[601].breath, 114);  // it goes on unbroken
 
     // A title column fed in pass p lies in column 359 - i in pass p + i.
     for (int i : {0, 179, 300}) {
@@ -208,7 +210,7 @@ TEST_F(Scrollers, FeedOnAnUnusablePathDoesNothing) {
     ShiftPathDots();
     EXPECT_EQ(offset, 32);
     EXPECT_EQ(PathPoints[0].z, 5.0f);
-    PathPointCount = PathPointCapacity;   // the shift would read past the array
+    PathPointCount = PathPointCapacity;  // the shift would read past the array
     EXPECT_EQ(PathIsUsable(), 0);
     PathPointCount = 10880;
     EXPECT_EQ(PathIsUsable(), 1);
@@ -221,19 +223,25 @@ TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
     ASSERT_NE(MakeQuad(GreetDotQuad, GreetDotSprite), 0);
     ResizeQuad(GreetDotQuad, 8, 8);
     PathPointCount = 64;
-    const struct { int index; float x, y; int addX, addY; int atX, atY; } cases[] = {
-        {0, -50, 100, 0, 0, 0, 100},      // left of the screen: x = 0
-        {2, 700, 500, 0, 0, 620, 440},    // beyond 620 and 440
-        {4, 300, 30, 10, -60, 310, 0},    // the offset takes it above the top
+    const struct {
+        int index;
+        float x, y;
+        int addX, addY;
+        int atX, atY;
+    } cases[] = {
+        {0, -50, 100, 0, 0, 0, 100},    // left of the screen: x = 0
+        {2, 700, 500, 0, 0, 620, 440},  // beyond 620 and 440
+        {4, 300, 30, 10, -60, 310, 0},  // the offset takes it above the top
         {6, 200, 200, -2, 2, 198, 202},
     };
     for (const auto &c : cases) PathPoints[c.index] = {c.x, c.y, 255.0f};
-    PathPoints[9] = {100, 300, 255.0f};   // odd: never drawn
+    PathPoints[9] = {100, 300, 255.0f};  // odd: never drawn
     for (const auto &c : cases) {
         ClearBackBuffer(0);
         BeginQuads();
         SetQuadBlend(BlendOne, BlendDestinationAlpha);
-        for (const auto &other : cases) PathPoints[other.index].z = other.index == c.index ? 255.0f : 0.0f;
+        for (const auto &other : cases)
+            PathPoints[other.index].z = other.index == c.index ? 255.0f : 0.0f;
         DrawPathDots(GreetDotQuad, c.addX, c.addY, 620, 440, 0, 0, 200);
         EndQuads();
         ASSERT_NE(StartPaint(BackBufferTarget()), 0);
@@ -247,7 +255,7 @@ TEST_F(Scrollers, DrawPathDotsClampsAndSkipsOddPoints) {
         }
         StopPaint();
         EXPECT_GT(lit, 10) << c.index;
-        EXPECT_EQ(litInside, lit) << c.index;   // all of it in the 8 x 8 square at (atX, atY)
+        EXPECT_EQ(litInside, lit) << c.index;  // all of it in the 8 x 8 square at (atX, atY)
     }
     ReleaseQuad(GreetDotQuad);
 }

@@ -55,8 +55,8 @@ TestVertex ScreenPoint(float sx, float sy, float u, float v) {
     return {sx - 320.0f, 240.0f - sy, PixelDepth, 0.0f, 0.0f, -1.0f, u, v};
 }
 
-int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount,
-                   const uint16_t *indices, int triangleCount, int texture) {
+int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount, const uint16_t *indices,
+                   int triangleCount, int texture) {
     CreateMesh(number, static_cast<float>(vertexCount));
     SetMeshData(number, QeltoGridVertices, vertices, vertexCount);
     SetMeshData(number, QeltoTriangles, indices, triangleCount);
@@ -87,18 +87,18 @@ struct CubeRecord {
 };
 constexpr float T1 = 1.0f / 3.0f, T2 = 2.0f / 3.0f;
 const CubeRecord CubeRecords[24] = {
-    {-0.5f, 0.5f, -0.5f, 0, 1, 0, 0, 0, 0},     {0.5f, 0.5f, -0.5f, 0, 1, 0, 0, T1, 0},
-    {0.5f, 0.5f, 0.5f, 0, 1, 0, 0, T1, T1},     {-0.5f, 0.5f, 0.5f, 0, 1, 0, 0, 0, T1},
-    {-0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T1, T1},  {0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T2, T1},
-    {0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T2, T2},  {-0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T1, T2},
-    {-0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T1, 0},     {0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T2, 0},
-    {0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T2, T1},    {-0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T1, T1},
-    {0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T1, T2},   {-0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T2, T2},
-    {-0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T2, 1},  {0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T1, 1},
-    {-0.5f, 0.5f, -0.5f, -1, 0, 0, 0, 0, T1},   {-0.5f, 0.5f, 0.5f, -1, 0, 0, 0, T1, T1},
-    {-0.5f, -0.5f, 0.5f, -1, 0, 0, 0, T1, T2},  {-0.5f, -0.5f, -0.5f, -1, 0, 0, 0, 0, T2},
-    {0.5f, 0.5f, 0.5f, 1, 0, 0, 0, T2, T1},     {0.5f, 0.5f, -0.5f, 1, 0, 0, 0, 1, T1},
-    {0.5f, -0.5f, -0.5f, 1, 0, 0, 0, 1, T2},    {0.5f, -0.5f, 0.5f, 1, 0, 0, 0, T2, T2},
+    {-0.5f, 0.5f, -0.5f, 0, 1, 0, 0, 0, 0},    {0.5f, 0.5f, -0.5f, 0, 1, 0, 0, T1, 0},
+    {0.5f, 0.5f, 0.5f, 0, 1, 0, 0, T1, T1},    {-0.5f, 0.5f, 0.5f, 0, 1, 0, 0, 0, T1},
+    {-0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T1, T1}, {0.5f, -0.5f, 0.5f, 0, -1, 0, 0, T2, T1},
+    {0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T2, T2}, {-0.5f, -0.5f, -0.5f, 0, -1, 0, 0, T1, T2},
+    {-0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T1, 0},    {0.5f, 0.5f, 0.5f, 0, 0, 1, 0, T2, 0},
+    {0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T2, T1},   {-0.5f, -0.5f, 0.5f, 0, 0, 1, 0, T1, T1},
+    {0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T1, T2},  {-0.5f, 0.5f, -0.5f, 0, 0, -1, 0, T2, T2},
+    {-0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T2, 1}, {0.5f, -0.5f, -0.5f, 0, 0, -1, 0, T1, 1},
+    {-0.5f, 0.5f, -0.5f, -1, 0, 0, 0, 0, T1},  {-0.5f, 0.5f, 0.5f, -1, 0, 0, 0, T1, T1},
+    {-0.5f, -0.5f, 0.5f, -1, 0, 0, 0, T1, T2}, {-0.5f, -0.5f, -0.5f, -1, 0, 0, 0, 0, T2},
+    {0.5f, 0.5f, 0.5f, 1, 0, 0, 0, T2, T1},    {0.5f, 0.5f, -0.5f, 1, 0, 0, 0, 1, T1},
+    {0.5f, -0.5f, -0.5f, 1, 0, 0, 0, 1, T2},   {0.5f, -0.5f, 0.5f, 1, 0, 0, 0, T2, T2},
 };
 static_assert(sizeof(CubeRecord) == 36);
 
@@ -112,8 +112,14 @@ const uint16_t CubeTriangles[36] = {2,  1,  0,  0,  3,  2,  6,  5,  4,  4,  7,  
 void BuildWaveGrid(TestVertex *vertices, uint16_t *indices) {
     for (int j = 0; j <= 30; ++j)
         for (int i = 0; i <= 30; ++i)
-            vertices[j * 31 + i] = {static_cast<float>(i - 15), 0.0f, static_cast<float>(j - 15),
-                                    0.0f, 1.0f, 0.0f, i / 30.0f, j / 30.0f};
+            vertices[j * 31 + i] = {static_cast<float>(i - 15),
+                                    0.0f,
+                                    static_cast<float>(j - 15),
+                                    0.0f,
+                                    1.0f,
+                                    0.0f,
+                                    i / 30.0f,
+                                    j / 30.0f};
     uint16_t *t = indices;
     for (int j = 0; j < 30; ++j)
         for (int i = 0; i < 30; ++i) {
@@ -127,7 +133,8 @@ void BuildWaveGrid(TestVertex *vertices, uint16_t *indices) {
 void AnimateWaveGrid(TestVertex *vertices, const uint16_t *indices, float phase) {
     for (int j = 0; j <= 30; ++j)
         for (int i = 0; i <= 30; ++i)
-            vertices[j * 31 + i].y = 2.0f * FloatSine((phase + i * 5.0f + j * 9.0f) * 0.0174532924f);
+            vertices[j * 31 + i].y =
+                2.0f * FloatSine((phase + i * 5.0f + j * 9.0f) * 0.0174532924f);
     std::vector<float> sums(WaveVertexCount * 3, 0.0f);
     for (int cell = 0; cell < 900; ++cell)
         for (int k = 0; k < 2; ++k) {
@@ -189,9 +196,11 @@ void SetUpCubeScene() {
 
 void SetTestEnvironment(const char *name, const char *value) {
 #if defined(_WIN32)
-    _putenv_s(name, value != nullptr ? value : "");   // an empty value removes it
+    _putenv_s(name, value != nullptr ? value : "");  // an empty value removes it
 #else
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 #endif
 }

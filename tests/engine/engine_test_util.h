@@ -39,8 +39,8 @@ inline constexpr float PixelDepth = 480.0f;
 TestVertex ScreenPoint(float sx, float sy, float u = 0.0f, float v = 0.0f);
 // Makes mesh, material (with texture, or -1 for none) and entity with that number from
 // vertices and triangle indices. Returns the entity number.
-int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount,
-                   const uint16_t *indices, int triangleCount, int texture);
+int MakeTestEntity(int number, const TestVertex *vertices, int vertexCount, const uint16_t *indices,
+                   int triangleCount, int texture);
 // Fills a texture with one memory-form pixel value.
 void FillTexture(int texture, uint32_t pixel);
 // Two full white lights at the camera: faces towards it get the full texel colour.

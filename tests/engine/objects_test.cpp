@@ -8,7 +8,7 @@
 namespace {
 
 class EngineObjects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         OpenTestScreen();
         CreateCamera(0, 0, 0, 100, 100);
@@ -44,7 +44,7 @@ TEST_F(EngineObjects, HandlesNameLiveObjectsOnly) {
     EXPECT_EQ(TextureWidth(3), 8);
     EXPECT_EQ(TextureHeight(3), 4);
     ASSERT_NE(TextureOutput(3), nullptr);
-    EXPECT_EQ(TextureOutput(3)->pixels[31], 0x00FFFFFFu);   // new textures are white
+    EXPECT_EQ(TextureOutput(3)->pixels[31], 0x00FFFFFFu);  // new textures are white
     CreateMaterial(3, TextureID(3));
     EXPECT_NE(MaterialID(3), 0);
     EXPECT_NE(FreeMesh(3), 0);
@@ -65,7 +65,7 @@ TEST_F(EngineObjects, SetMeshDataKeepsToItsBounds) {
                              ScreenPoint(200, 200)};
     const uint16_t t[6] = {0, 1, 2, 1, 3, 2};
     MakeTestEntity(1, v, 4, t, 2, -1);
-    CreateMesh(1, 3.0f);   // remade: room for three vertices only
+    CreateMesh(1, 3.0f);  // remade: room for three vertices only
     EXPECT_NE(SetMeshData(1, QeltoGridVertices, v, 4), 0);
     EXPECT_NE(SetMeshData(1, QeltoTriangles, t, 2), 0);
     FillBackBuffer(0);
@@ -107,7 +107,7 @@ TEST_F(EngineObjects, FreedPartsDrawNothingOrWhite) {
     FillBackBuffer(0);
     RenderWorld();
     EXPECT_EQ(BackPixel(120, 120), 0x00FF0000u);
-    FreeMaterial(1);   // no material: plain white
+    FreeMaterial(1);  // no material: plain white
     FillBackBuffer(0);
     RenderWorld();
     EXPECT_EQ(BackPixel(120, 120), 0x00FFFFFFu);

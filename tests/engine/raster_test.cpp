@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t White = 0x00FFFFFFu;
 
 class EngineRender : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         OpenTestScreen();
         CreateCamera(0, 0, 0, 100, 100);
@@ -27,10 +27,11 @@ void DrawScreenTriangle(int number, float x0, float y0, float x1, float y1, floa
 
 // Draws a screen rectangle at depth PixelDepth, alone on a black screen, with the texture
 // running from (0, 0) at its top-left corner to (u, v) at its bottom-right.
-void DrawTexturedRectangle(int number, int texture, float left, float top, float right, float bottom, float u,
-                           float v) {
+void DrawTexturedRectangle(int number, int texture, float left, float top, float right,
+                           float bottom, float u, float v) {
     const TestVertex corners[4] = {ScreenPoint(left, top, 0, 0), ScreenPoint(right, top, u, 0),
-                                   ScreenPoint(right, bottom, u, v), ScreenPoint(left, bottom, 0, v)};
+                                   ScreenPoint(right, bottom, u, v),
+                                   ScreenPoint(left, bottom, 0, v)};
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     MakeTestEntity(number, corners, 4, triangles, 2, texture);
     FillBackBuffer(0);
@@ -71,9 +72,9 @@ TEST_F(EngineRender, TrianglesFollowTheTopLeftRule) {
 TEST_F(EngineRender, NearerSurfaceWinsInEitherOrder) {
     LightFromCamera();
     CreateTexture(1, 1, 1);
-    FillTexture(1, 0x00FF0000u);   // red
+    FillTexture(1, 0x00FF0000u);  // red
     CreateTexture(2, 1, 1);
-    FillTexture(2, 0x0000FF00u);   // green
+    FillTexture(2, 0x0000FF00u);  // green
     for (int nearFirst = 0; nearFirst < 2; ++nearFirst) {
         FillBackBuffer(0);
         for (int k = 0; k < 2; ++k) {
@@ -98,18 +99,18 @@ TEST_F(EngineRender, TextureShowsTheRightWayUp) {
     LightFromCamera();
     CreateTexture(3, 2, 2);
     QeltoSurface *t = TextureOutput(3);
-    t->pixels[0] = 0x00FF0000u;              // (0, 0) red
-    t->pixels[1] = 0x0000FF00u;              // (1, 0) green
-    t->pixels[t->pitch] = 0x000000FFu;       // (0, 1) blue
-    t->pixels[t->pitch + 1] = 0x00FFFF00u;   // (1, 1) yellow
+    t->pixels[0] = 0x00FF0000u;             // (0, 0) red
+    t->pixels[1] = 0x0000FF00u;             // (1, 0) green
+    t->pixels[t->pitch] = 0x000000FFu;      // (0, 1) blue
+    t->pixels[t->pitch + 1] = 0x00FFFF00u;  // (1, 1) yellow
     DrawTexturedRectangle(4, 3, 100, 100, 300, 300, 1, 1);
     DumpBackBuffer("texture-orientation");
     EXPECT_EQ(BackPixel(150, 150), 0x00FF0000u);
     EXPECT_EQ(BackPixel(250, 150), 0x0000FF00u);
     EXPECT_EQ(BackPixel(150, 250), 0x000000FFu);
     EXPECT_EQ(BackPixel(250, 250), 0x00FFFF00u);
-    EXPECT_EQ(BackPixel(100, 100), 0x00FF0000u);   // first pixel: the top-left texel
-    EXPECT_EQ(BackPixel(299, 299), 0x00FFFF00u);   // last pixel: the bottom-right texel
+    EXPECT_EQ(BackPixel(100, 100), 0x00FF0000u);  // first pixel: the top-left texel
+    EXPECT_EQ(BackPixel(299, 299), 0x00FFFF00u);  // last pixel: the bottom-right texel
     EXPECT_EQ(BackPixel(300, 150), 0u);
     EXPECT_EQ(BackPixel(150, 300), 0u);
 }
@@ -123,8 +124,8 @@ TEST_F(EngineRender, WideTexturesClampToTheirLastTexel) {
     CreateTexture(7, 300, 2);
     QeltoSurface *t = TextureOutput(7);
     for (int x = 0; x < 300; ++x) {
-        t->pixels[x] = x == 299 ? 0x0000FF00u : 0x00FF0000u;   // red, the last texel green
-        t->pixels[t->pitch + x] = 0x000000FFu;                 // blue
+        t->pixels[x] = x == 299 ? 0x0000FF00u : 0x00FF0000u;  // red, the last texel green
+        t->pixels[t->pitch + x] = 0x000000FFu;                // blue
     }
     DrawTexturedRectangle(8, 7, 100, 100, 400, 140, 1.5f, 0.4f);
     int wrong = 0;
@@ -143,8 +144,10 @@ TEST_F(EngineRender, TexturingIsPerspectiveCorrect) {
     t->pixels[0] = 0x00FF0000u;
     t->pixels[1] = 0x0000FF00u;
     // A floor-like quad from depth 100 (left) to depth 300 (right) at y = 0 +- 20.
-    const TestVertex v[4] = {{-50, 20, 100, 0, 0, -1, 0, 0}, {50, 20, 300, 0, 0, -1, 1, 0},
-                             {50, -20, 300, 0, 0, -1, 1, 1}, {-50, -20, 100, 0, 0, -1, 0, 1}};
+    const TestVertex v[4] = {{-50, 20, 100, 0, 0, -1, 0, 0},
+                             {50, 20, 300, 0, 0, -1, 1, 0},
+                             {50, -20, 300, 0, 0, -1, 1, 1},
+                             {-50, -20, 100, 0, 0, -1, 0, 1}};
     const uint16_t tri[6] = {0, 1, 2, 0, 2, 3};
     MakeTestEntity(6, v, 4, tri, 2, 5);
     FillBackBuffer(0);
@@ -203,7 +206,7 @@ TEST_F(EngineRender, PointLightsLightTheFacesTurnedToThem) {
     SetMeshData(15, QeltoTriangles, CubeTriangles, 12);
     CreateEntity(21, MeshID(15), 0);
     ScaleEntity(21, 90, 90, 90);
-    CreateLight2(26, 0x0000FF, 500, 0, 0);   // red
+    CreateLight2(26, 0x0000FF, 500, 0, 0);  // red
     uint32_t seen[2];
     for (int side = 0; side < 2; ++side) {
         CameraLocate(0, side == 0 ? 450.0f : -450.0f, 0, 0);
@@ -214,9 +217,9 @@ TEST_F(EngineRender, PointLightsLightTheFacesTurnedToThem) {
     }
     const auto red = [](uint32_t p) { return static_cast<int>((p >> 16) & 255); };
     const auto green = [](uint32_t p) { return static_cast<int>((p >> 8) & 255); };
-    EXPECT_GT(red(seen[0]), 240);                 // facing the light squarely: full red
-    EXPECT_NEAR(green(seen[0]), 51, 2);           // green only the ambient 0.2
-    EXPECT_NEAR(red(seen[1]), 51, 2);             // the far side: ambient only
+    EXPECT_GT(red(seen[0]), 240);        // facing the light squarely: full red
+    EXPECT_NEAR(green(seen[0]), 51, 2);  // green only the ambient 0.2
+    EXPECT_NEAR(red(seen[1]), 51, 2);    // the far side: ambient only
     EXPECT_NEAR(green(seen[1]), 51, 2);
 }
 
@@ -225,12 +228,15 @@ TEST_F(EngineRender, PointLightsLightTheFacesTurnedToThem) {
 // triangle wholly behind draws nothing.
 TEST_F(EngineRender, NearPlaneClipsWhatLiesBehind) {
     LightFromCamera();
-    const TestVertex floor[4] = {{-1000, -10, -500, 0, 1, 0, 0, 0}, {1000, -10, -500, 0, 1, 0, 1, 0},
-                                 {1000, -10, 5000, 0, 1, 0, 1, 1}, {-1000, -10, 5000, 0, 1, 0, 0, 1}};
+    const TestVertex floor[4] = {{-1000, -10, -500, 0, 1, 0, 0, 0},
+                                 {1000, -10, -500, 0, 1, 0, 1, 0},
+                                 {1000, -10, 5000, 0, 1, 0, 1, 1},
+                                 {-1000, -10, 5000, 0, 1, 0, 0, 1}};
     // Clockwise seen from above (the camera looks down on it).
     const uint16_t floorTriangles[6] = {0, 3, 2, 0, 2, 1};
     MakeTestEntity(7, floor, 4, floorTriangles, 2, -1);
-    const TestVertex behind[3] = {{-100, 100, -50, 0, 0, -1, 0, 0}, {100, 100, -50, 0, 0, -1, 0, 0},
+    const TestVertex behind[3] = {{-100, 100, -50, 0, 0, -1, 0, 0},
+                                  {100, 100, -50, 0, 0, -1, 0, 0},
                                   {0, -100, -60, 0, 0, -1, 0, 0}};
     const uint16_t behindTriangle[6] = {0, 1, 2, 2, 1, 0};
     MakeTestEntity(8, behind, 3, behindTriangle, 2, -1);
@@ -253,8 +259,9 @@ TEST_F(EngineRender, NearPlaneClipsWhatLiesBehind) {
 TEST_F(EngineRender, ViewportKeepsDrawingInside) {
     LightFromCamera();
     FreeCamera(0);
-    CreateCamera(1, 25, 25, 50, 50);   // pixels 160..479 x 120..359
-    const TestVertex big[3] = {{-5000, 5000, 10, 0, 0, -1, 0, 0}, {5000, 5000, 10, 0, 0, -1, 0, 0},
+    CreateCamera(1, 25, 25, 50, 50);  // pixels 160..479 x 120..359
+    const TestVertex big[3] = {{-5000, 5000, 10, 0, 0, -1, 0, 0},
+                               {5000, 5000, 10, 0, 0, -1, 0, 0},
                                {0, -9000, 10, 0, 0, -1, 0, 0}};
     const uint16_t t[3] = {0, 1, 2};
     MakeTestEntity(9, big, 3, t, 1, -1);

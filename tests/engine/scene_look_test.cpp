@@ -10,7 +10,7 @@
 namespace {
 
 class EngineScenes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { OpenTestScreen(); }
     void TearDown() override { CloseTestScreen(); }
 };
@@ -69,7 +69,7 @@ TEST_F(EngineScenes, WireframeDrawsWhiteEdges) {
     const int edges = CountNot(0);
     EXPECT_GT(edges, 300);
     EXPECT_LT(edges, solid / 4);
-    EXPECT_EQ(640 * 480 - CountNot(0x00FFFFFFu), edges);   // every drawn pixel is white
+    EXPECT_EQ(640 * 480 - CountNot(0x00FFFFFFu), edges);  // every drawn pixel is white
 }
 
 // Edges behind a surface are hidden; the surface's own border still shows.
@@ -86,18 +86,20 @@ TEST_F(EngineScenes, WireframeHidesEdgesBehindSurfaces) {
     };
     FillBackBuffer(0);
     RenderWorld();
-    EXPECT_GT(whiteInside(), 200);   // the cube's edges
+    EXPECT_GT(whiteInside(), 200);  // the cube's edges
     // A square at depth 150 in front of the camera covering 200..439 x 120..359.
     const float d = 150.0f, h = 120.0f * d / 480.0f, z = -450.0f + d;
-    const TestVertex v[4] = {{-h, h, z, 0, 0, -1, 0, 0}, {h, h, z, 0, 0, -1, 0, 0},
-                             {h, -h, z, 0, 0, -1, 0, 0}, {-h, -h, z, 0, 0, -1, 0, 0}};
+    const TestVertex v[4] = {{-h, h, z, 0, 0, -1, 0, 0},
+                             {h, h, z, 0, 0, -1, 0, 0},
+                             {h, -h, z, 0, 0, -1, 0, 0},
+                             {-h, -h, z, 0, 0, -1, 0, 0}};
     const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
     MakeTestEntity(40, v, 4, t, 2, -1);
     FillBackBuffer(0);
     RenderWorld();
     DumpBackBuffer("wireframe-hidden");
     EXPECT_EQ(whiteInside(), 0);
-    EXPECT_EQ(BackPixel(320, 120), 0x00FFFFFFu);   // the square's top edge
+    EXPECT_EQ(BackPixel(320, 120), 0x00FFFFFFu);  // the square's top edge
 }
 
 // The frames of the wave (far, close, and in a viewport whose tiles end at odd columns)
@@ -164,8 +166,9 @@ TEST_F(EngineScenes, SpanTiersDrawTheSamePixels) {
 TEST_F(EngineScenes, PicturesOfTheViews) {
     SetUpCubeScene();
     QeltoSurface *t = TextureOutput(28);
-    for (int y = 0; y < 85; ++y)   // the +y face's cell carries a picture from pass 3 on
-        for (int x = 0; x < 85; ++x) t->pixels[y * t->pitch + x] = ((x / 10 + y / 10) & 1) ? 0xFF4000u : 0x2040FFu;
+    for (int y = 0; y < 85; ++y)  // the +y face's cell carries a picture from pass 3 on
+        for (int x = 0; x < 85; ++x)
+            t->pixels[y * t->pitch + x] = ((x / 10 + y / 10) & 1) ? 0xFF4000u : 0x2040FFu;
     const float angles[] = {40.0f, 123.0f, 300.0f};
     for (int pass = 0; pass < 3; ++pass) {
         CameraRenderMode(22, pass == 0 ? 1 : 0);
@@ -183,7 +186,8 @@ TEST_F(EngineScenes, PicturesOfTheViews) {
             FillBackBuffer(0);
             RenderWorld();
             EXPECT_GT(CountNot(0), 500);
-            DumpBackBuffer("cube-pass" + std::to_string(pass) + "-" + std::to_string(static_cast<int>(a)));
+            DumpBackBuffer("cube-pass" + std::to_string(pass) + "-" +
+                           std::to_string(static_cast<int>(a)));
         }
     }
     FreeCamera(22);

@@ -10,7 +10,7 @@ namespace {
 TEST(EngineScreen, StartUpCallsAnswerReady) {
     EndEngine3D();
     EXPECT_EQ(GetDirectDraw7(), nullptr);
-    EXPECT_EQ(OpenScreen3D(640, 480, 32, "x", 1, nullptr, 0), 0);   // not started
+    EXPECT_EQ(OpenScreen3D(640, 480, 32, "x", 1, nullptr, 0), 0);  // not started
     EXPECT_NE(InitEngine3DFirst(), 0);
     EXPECT_NE(InitCamera(), 0);
     EXPECT_NE(InitTexture(), 0);
@@ -30,13 +30,13 @@ TEST(EngineScreen, OffscreenOpenFlipClose) {
     EXPECT_EQ(FlipBuffers2(), 0);
     EXPECT_NE(UseOffscreen3D(1), 0);
     ASSERT_NE(OpenScreen3D(640, 480, 32, "test", 1, nullptr, 0), 0);
-    EXPECT_EQ(UseOffscreen3D(0), 0);   // not while the screen is open
+    EXPECT_EQ(UseOffscreen3D(0), 0);  // not while the screen is open
     QeltoSurface *s = GetBackBuffer2();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->width, 640);
     EXPECT_EQ(s->height, 480);
     EXPECT_GE(s->pitch, 640);
-    EXPECT_EQ(s->pixels[0], 0u);   // a new back buffer is black
+    EXPECT_EQ(s->pixels[0], 0u);  // a new back buffer is black
     s->pixels[479 * s->pitch + 639] = 0x00123456u;
     for (int i = 0; i < 3; ++i) EXPECT_NE(FlipBuffers2(), 0);
     // The flip neither clears nor moves the back buffer.
@@ -53,8 +53,8 @@ TEST(EngineScreen, BadScreenRequestsFail) {
     EndEngine3D();
     InitEngine3DFirst();
     UseOffscreen3D(1);
-    const int cases[][3] = {{0, 480, 32}, {640, 0, 32}, {-640, 480, 32}, {640, 480, 16},
-                            {100000, 480, 32}};
+    const int cases[][3] = {
+        {0, 480, 32}, {640, 0, 32}, {-640, 480, 32}, {640, 480, 16}, {100000, 480, 32}};
     for (const auto &c : cases) {
         EXPECT_EQ(OpenScreen3D(c[0], c[1], c[2], "bad", 1, nullptr, 0), 0) << c[0] << " " << c[1];
         EXPECT_EQ(GetBackBuffer2(), nullptr);

@@ -16,10 +16,13 @@ namespace {
 
 std::vector<uint8_t> ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
-uint32_t Get16(const std::vector<uint8_t> &bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }
+uint32_t Get16(const std::vector<uint8_t> &bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8;
+}
 uint32_t Get32(const std::vector<uint8_t> &bytes, size_t at) {
     return Get16(bytes, at) | Get16(bytes, at + 2) << 16;
 }
@@ -36,21 +39,24 @@ std::vector<uint8_t> PngPixels(const void *bytes, size_t size) {
 }
 
 class IconFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        Folder = (std::filesystem::temp_directory_path() / ("velk-icons-" + std::to_string(std::random_device{}())))
+        Folder = (std::filesystem::temp_directory_path() /
+                  ("velk-icons-" + std::to_string(std::random_device{}())))
                      .string();
         std::filesystem::create_directories(Folder);
         const std::string maker = std::string("'") + VELK_ARTMAKER + "'";
         ASSERT_EQ(std::system((maker + " --icons '" + Folder + "'").c_str()), 0);
         ASSERT_EQ(std::system((maker + " --ico '" + Folder + "/velkaroshin.ico'").c_str()), 0);
-        ASSERT_EQ(std::system((maker + " --window-icon '" + Folder + "/window-icon.bgra'").c_str()), 0);
+        ASSERT_EQ(std::system((maker + " --window-icon '" + Folder + "/window-icon.bgra'").c_str()),
+                  0);
     }
     void TearDown() override { std::filesystem::remove_all(Folder); }
 
     // The menu entry's icon of that size, as red, green, blue, alpha.
     std::vector<uint8_t> MenuIcon(int size) {
-        std::vector<uint8_t> png = ReadFile(Folder + "/velkaroshin-" + std::to_string(size) + ".png");
+        std::vector<uint8_t> png =
+            ReadFile(Folder + "/velkaroshin-" + std::to_string(size) + ".png");
         return PngPixels(png.data(), png.size());
     }
 
@@ -63,7 +69,7 @@ TEST_F(IconFiles, WindowsIconHoldsFourSizes) {
     const std::vector<uint8_t> ico = ReadFile(Folder + "/velkaroshin.ico");
     ASSERT_GE(ico.size(), 6u + 4 * 16);
     EXPECT_EQ(Get16(ico, 0), 0u);
-    EXPECT_EQ(Get16(ico, 2), 1u);   // an icon
+    EXPECT_EQ(Get16(ico, 2), 1u);  // an icon
     ASSERT_EQ(Get16(ico, 4), 4u);
     const int sides[] = {16, 32, 48, 256};
     for (int i = 0; i < 4; ++i) {
@@ -90,11 +96,12 @@ TEST_F(IconFiles, WindowsIconHoldsFourSizes) {
         bool maskRight = true;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const uint8_t *p = &ico[at + 40 + (static_cast<size_t>(side - 1 - y) * side + x) * 4];
+                const uint8_t *p =
+                    &ico[at + 40 + (static_cast<size_t>(side - 1 - y) * side + x) * 4];
                 uint8_t *out = &rgba[(static_cast<size_t>(y) * side + x) * 4];
                 out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = p[3];
-                const uint8_t maskByte =
-                    ico[at + 40 + static_cast<size_t>(side) * side * 4 + (side - 1 - y) * maskStride + x / 8];
+                const uint8_t maskByte = ico[at + 40 + static_cast<size_t>(side) * side * 4 +
+                                             (side - 1 - y) * maskStride + x / 8];
                 maskRight = maskRight && ((maskByte >> (7 - x % 8)) & 1) == (p[3] == 0 ? 1 : 0);
             }
         EXPECT_TRUE(maskRight);

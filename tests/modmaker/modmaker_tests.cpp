@@ -41,7 +41,8 @@ order one two
 
 std::vector<uint8_t> ReadBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 TEST(ModmakerScore, ReadsNotesGroupsAliasesAndPatternOptions) {
@@ -58,8 +59,8 @@ TEST(ModmakerScore, ReadsNotesGroupsAliasesAndPatternOptions) {
     EXPECT_EQ(song.Tracks[1].Rows[10].Note, NoteKeyOff);
     const auto &one = song.Patterns[0].Channels;
     EXPECT_EQ(one[0][4].Volume, -1);
-    EXPECT_EQ(one[0][5].Volume, 20);       // ".v20": a volume without a note
-    EXPECT_EQ(one[0][8].Note, 61);         // the 8-row beat repeats
+    EXPECT_EQ(one[0][5].Volume, 20);                 // ".v20": a volume without a note
+    EXPECT_EQ(one[0][8].Note, 61);                   // the 8-row beat repeats
     EXPECT_EQ(one[1][1].Note, ParseNoteName("B2"));  // +2, one row later
     EXPECT_EQ(one[1][1].Volume, 20);                 // off the beat: half of vol=40
     EXPECT_EQ(one[2][2].Note, ParseNoteName("A2"));  // echo two rows later
@@ -85,13 +86,17 @@ TEST(ModmakerScore, BadInputGivesLineAndReason) {
         {"format mod\ninstrument a kick\ntrack t a\n C4 X9\nend\n", "line 4: cannot read \"X9\""},
         {"format mod\ninstrument a kick\ntrack t a\n C4v99\nend\n", "line 4: volume"},
         {"format mod\ninstrument a kick\ntrack t a\n [C4\nend\n", "'[' without ']'"},
-        {"format mod\ninstrument a kick\ntrack t a\n C4 . .\nend\npattern p\n 1 t\nend\n", "line 7: track \"t\" has 3 rows"},
-        {"format mod\ninstrument a kick\ntrack t a\n C4\nend\npattern p\n 5 t\nend\n", "line 7: channel must be 1..4"},
+        {"format mod\ninstrument a kick\ntrack t a\n C4 . .\nend\npattern p\n 1 t\nend\n",
+         "line 7: track \"t\" has 3 rows"},
+        {"format mod\ninstrument a kick\ntrack t a\n C4\nend\npattern p\n 5 t\nend\n",
+         "line 7: channel must be 1..4"},
         {"format mod\ninstrument a kick\norder nowhere\n", "line 3: unknown pattern"},
-        {"format mod\ninstrument a kick\ntrack t\n C4\nend\n", "line 4: note \"C4\" has no instrument"},
+        {"format mod\ninstrument a kick\ntrack t\n C4\nend\n",
+         "line 4: note \"C4\" has no instrument"},
         {"format xm\ninstrument a kick\ntrack t a\n C4\n", "missing \"end\""},
         {"instrument a kick\n", "line 1: instrument NAME"},
-        {"format mod\ninstrument a kick\ntrack t a\n [[[[C4]x64]x64]x64]x64\nend\n", "line 4: a repeated group"},
+        {"format mod\ninstrument a kick\ntrack t a\n [[[[C4]x64]x64]x64]x64\nend\n",
+         "line 4: a repeated group"},
     };
     for (const Case &c : cases) {
         ModSong song;
@@ -113,7 +118,8 @@ TEST(ModmakerScore, BadInstrumentSettingsAreRefused) {
     for (const Case &c : cases) {
         ModSong song;
         std::string err;
-        std::string text = std::string("format mod\n") + c.Line + "\ntrack t a\n C5\nend\npattern p\n 1 t\nend\norder p\n";
+        std::string text = std::string("format mod\n") + c.Line +
+                           "\ntrack t a\n C5\nend\npattern p\n 1 t\nend\norder p\n";
         ASSERT_TRUE(ReadScoreText(text, song, err)) << err;
         EXPECT_FALSE(SynthesiseInstruments(song, err)) << c.Line;
         EXPECT_NE(err.find(c.Expect), std::string::npos) << "got: " << err;
@@ -142,7 +148,8 @@ TEST(ModmakerWriters, ModLayoutAndOutOfRangeNote) {
     }
     EXPECT_TRUE(speed && tempo);
     bool jump = false;
-    for (int ch = 0; ch < 4; ch++) jump |= (p1[63 * 16 + ch * 4 + 2] & 15) == 0xB && p1[63 * 16 + ch * 4 + 3] == 1;
+    for (int ch = 0; ch < 4; ch++)
+        jump |= (p1[63 * 16 + ch * 4 + 2] & 15) == 0xB && p1[63 * 16 + ch * 4 + 3] == 1;
     EXPECT_TRUE(jump);
     // Three octaves is all a MOD sample plays: a note past them is refused, not wrapped.
     song.Patterns[1].Channels[3][0].Note = ParseNoteName("C7");
@@ -164,7 +171,8 @@ TEST(ModmakerWriters, XmHeaderAndLoopedSample) {
     float seam = std::fabs(bass.Sample.back() - bass.Sample[bass.LoopStart]);
     EXPECT_LT(seam, 0.2f);
     // The root note sounds at the sample's own rate (FT2 linear table, C-4 = 8363 Hz).
-    double rate = 8363.0 * std::pow(2.0, (bass.Root - 49 + bass.RelativeNote + bass.FineTune / 128.0) / 12.0);
+    double rate =
+        8363.0 * std::pow(2.0, (bass.Root - 49 + bass.RelativeNote + bass.FineTune / 128.0) / 12.0);
     EXPECT_NEAR(rate, bass.SampleRate, 1e-6);
     std::vector<uint8_t> b;
     ASSERT_TRUE(WriteXmFile(song, b, err)) << err;
@@ -192,8 +200,9 @@ TEST(ModmakerSongs, LoadCleanlyLastLongEnoughLoopAndDoNotClip) {
         std::vector<uint8_t> data = ReadBytes(sc.File);
         ASSERT_FALSE(data.empty());
         LogCount = 0;
-        openmpt_module *mod = openmpt_module_create_from_memory2(data.data(), data.size(), CountLog, nullptr,
-                                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        openmpt_module *mod =
+            openmpt_module_create_from_memory2(data.data(), data.size(), CountLog, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(mod, nullptr);
         EXPECT_EQ(LogCount, 0);
         const char *warnings = openmpt_module_get_metadata(mod, "warnings");
@@ -247,7 +256,8 @@ TEST(ModmakerSongs, SecondPlayerLoadsThem) {
         int minutes = -1, seconds = -1;
         size_t at = report.find("Duration     : ");
         ASSERT_NE(at, std::string::npos) << report;
-        ASSERT_EQ(std::sscanf(report.c_str() + at + 15, "%dmin%ds", &minutes, &seconds), 2) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + at + 15, "%dmin%ds", &minutes, &seconds), 2)
+            << report;
         EXPECT_GE(minutes * 60 + seconds, sc.MinSeconds - 1);
         EXPECT_LE(minutes * 60 + seconds, sc.MaxSeconds);
     }
@@ -272,7 +282,8 @@ double MeasurePitch(const std::vector<float> &x, double rate, double expect) {
         if (lag <= hi && score[lag] > best) best = score[lag], bestLag = lag;
     }
     // Parabolic peak between the neighbouring lags.
-    double a = score[bestLag - 1 >= lo ? bestLag - 1 : bestLag], b = score[bestLag], c = score[bestLag + 1];
+    double a = score[bestLag - 1 >= lo ? bestLag - 1 : bestLag], b = score[bestLag],
+           c = score[bestLag + 1];
     double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
     return rate / (bestLag + shift);
 }
@@ -296,9 +307,12 @@ TEST(ModmakerSongs, PitchedInstrumentsPlayInTune) {
             one.Orders = {0};
             one.Restart = 0;
             std::vector<uint8_t> bytes;
-            ASSERT_TRUE(one.Format == "mod" ? WriteModFile(one, bytes, err) : WriteXmFile(one, bytes, err)) << err;
-            openmpt_module *mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
-                                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_TRUE(one.Format == "mod" ? WriteModFile(one, bytes, err)
+                                            : WriteXmFile(one, bytes, err))
+                << err;
+            openmpt_module *mod =
+                openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
             ASSERT_NE(mod, nullptr);
             std::vector<float> x(44100);
             ASSERT_EQ(openmpt_module_read_float_mono(mod, 44100, x.size(), x.data()), x.size());
@@ -307,7 +321,8 @@ TEST(ModmakerSongs, PitchedInstrumentsPlayInTune) {
             x.erase(x.begin(), x.begin() + (r == "pluck" ? 4410 : 22050));
             if (r == "pluck") x.resize(8820);
             double expect = NoteFrequency(note), got = MeasurePitch(x, 44100, expect);
-            EXPECT_NEAR(1200.0 * std::log2(got / expect), 0.0, 5.0) << sc.File << " " << got << " Hz";
+            EXPECT_NEAR(1200.0 * std::log2(got / expect), 0.0, 5.0)
+                << sc.File << " " << got << " Hz";
         }
     }
 }
@@ -323,7 +338,8 @@ TEST(ModmakerSongs, MakingAgainGivesTheSameBytes) {
 
 TEST(ModmakerSongs, UnwritableTargetFailsCleanly) {
     std::string err;
-    EXPECT_FALSE(MakeModule(std::string(VELK_SCORE_DIR) + "/kolmarine8.txt", "/nonexistent-dir/x.xm", err));
+    EXPECT_FALSE(
+        MakeModule(std::string(VELK_SCORE_DIR) + "/kolmarine8.txt", "/nonexistent-dir/x.xm", err));
     EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
     EXPECT_FALSE(MakeModule("/nonexistent-dir/none.txt", "x.xm", err));
     EXPECT_NE(err.find("cannot open"), std::string::npos) << err;

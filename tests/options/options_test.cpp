@@ -36,7 +36,7 @@ struct Program {
     size_t count;
     Parse parse;
     const char *usage;
-    const char *manualPage;   // below the source folder
+    const char *manualPage;  // below the source folder
 };
 
 const Program Programs[] = {
@@ -113,8 +113,9 @@ TEST(OptionTables, UsageListsEveryOptionWithinEightyColumns) {
 // puts its help on the next line.
 TEST(OptionTables, UsageLinesWrapUnderTheHelpColumn) {
     const OptionInfo table[] = {
-        {0, "--long", "N", "one two three four five six seven eight nine ten eleven twelve "
-                           "thirteen fourteen"},
+        {0, "--long", "N",
+         "one two three four five six seven eight nine ten eleven twelve "
+         "thirteen fourteen"},
         {1, "--a-very-long-name", "VALUE", "short"},
     };
     EXPECT_EQ(OptionUsageLines(table, std::size(table), 20),
@@ -162,7 +163,7 @@ TEST(OptionTables, ReadmeListsEveryOptionAndNoOther) {
             found = true;
             for (const std::string &name : OptionNamesIn(line))
                 EXPECT_EQ(table.count(name), 1u) << heading << ": " << name;
-            if (line.rfind("| `", 0) != 0) continue;   // not a row of options
+            if (line.rfind("| `", 0) != 0) continue;  // not a row of options
             const std::string firstCell = line.substr(1, line.find(" | ") - 1);
             for (const std::string &name : OptionNamesIn(firstCell)) listed.insert(name);
         }

@@ -11,15 +11,20 @@
 inline std::vector<uint8_t> BuildBmp(int width, int height, int bits,
                                      const std::function<uint32_t(int, int)> &pixel,
                                      const std::function<uint32_t(int)> &palette = nullptr,
-                                     uint8_t fourthByte = 0)
-{
+                                     uint8_t fourthByte = 0) {
     const int rowBytes = (width * bits + 31) / 32 * 4;
     const int paletteBytes = bits == 8 ? 1024 : 0;
     const int offset = 54 + paletteBytes;
     const int total = offset + rowBytes * height;
     std::vector<uint8_t> b(size_t(total), 0);
-    auto put16 = [&](int at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
-    auto put32 = [&](int at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+    auto put16 = [&](int at, uint32_t v) {
+        b[at] = uint8_t(v);
+        b[at + 1] = uint8_t(v >> 8);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
     b[0] = 'B';
     b[1] = 'M';
     put32(2, uint32_t(total));
@@ -31,13 +36,13 @@ inline std::vector<uint8_t> BuildBmp(int width, int height, int bits,
     put16(28, uint32_t(bits));
     for (int i = 0; bits == 8 && i < 256; ++i) {
         uint32_t c = palette ? palette(i) : 0;
-        b[54 + i * 4] = uint8_t(c >> 16);      // blue
-        b[54 + i * 4 + 1] = uint8_t(c >> 8);   // green
-        b[54 + i * 4 + 2] = uint8_t(c);        // red
-        b[54 + i * 4 + 3] = 0x7F;              // reserved: ignored by the loader
+        b[54 + i * 4] = uint8_t(c >> 16);     // blue
+        b[54 + i * 4 + 1] = uint8_t(c >> 8);  // green
+        b[54 + i * 4 + 2] = uint8_t(c);       // red
+        b[54 + i * 4 + 3] = 0x7F;             // reserved: ignored by the loader
     }
     for (int stored = 0; stored < height; ++stored) {
-        int y = height - 1 - stored;   // bottom row first
+        int y = height - 1 - stored;  // bottom row first
         uint8_t *row = b.data() + offset + stored * rowBytes;
         for (int x = 0; x < width; ++x) {
             uint32_t c = pixel(x, y);

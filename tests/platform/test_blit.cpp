@@ -6,8 +6,7 @@ namespace {
 constexpr uint32_t Red = 0x0000FF;
 constexpr uint32_t Blue = 0xFF0000;
 
-TEST_F(PlatformTest, ClearFillsTheBackBufferInColourForm)
-{
+TEST_F(PlatformTest, ClearFillsTheBackBufferInColourForm) {
     ClearBackBuffer(0x123456);
     EXPECT_EQ(ScreenPixel(0, 0), 0x123456u);
     EXPECT_EQ(ScreenPixel(639, 479), 0x123456u);
@@ -17,13 +16,12 @@ TEST_F(PlatformTest, ClearFillsTheBackBufferInColourForm)
 // sprite's rectangle cut to the screen.
 struct BlitCase {
     int x, y;
-    int litLeft, litTop, litRight, litBottom;   // exclusive right/bottom; empty when equal
+    int litLeft, litTop, litRight, litBottom;  // exclusive right/bottom; empty when equal
 };
 
 class BlitEdges : public PlatformTest, public ::testing::WithParamInterface<BlitCase> {};
 
-TEST_P(BlitEdges, CutsAtTheBufferEdges)
-{
+TEST_P(BlitEdges, CutsAtTheBufferEdges) {
     const BlitCase &c = GetParam();
     SolidSprite(1, 10, 10, Red);
     BlitOpaque(1, c.x, c.y);
@@ -34,8 +32,10 @@ TEST_P(BlitEdges, CutsAtTheBufferEdges)
             bool inside = x >= c.litLeft && x < c.litRight && y >= c.litTop && y < c.litBottom;
             uint32_t colour = ReadPixel(x, y);
             if (colour == Red) ++lit;
-            if (inside) ASSERT_EQ(colour, Red) << x << "," << y;
-            else ASSERT_EQ(colour, 0u) << x << "," << y;
+            if (inside)
+                ASSERT_EQ(colour, Red) << x << "," << y;
+            else
+                ASSERT_EQ(colour, 0u) << x << "," << y;
         }
     StopPaint();
     EXPECT_EQ(lit, (c.litRight - c.litLeft) * (c.litBottom - c.litTop));
@@ -50,12 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{640, 0, 0, 0, 0, 0}, BlitCase{0, 480, 0, 0, 0, 0},
                       BlitCase{0, -10, 0, 0, 0, 0}, BlitCase{-100000, 2000000000, 0, 0, 0, 0}));
 
-TEST_F(PlatformTest, KeyedBlitSkipsExactlyBlack)
-{
+TEST_F(PlatformTest, KeyedBlitSkipsExactlyBlack) {
     ASSERT_NE(MakeSprite(1, 3, 1), 0);
     StartPaint(SpriteTarget(1));
     PutPixel(0, 0, 0x000000);
-    PutPixel(1, 0, 0x040204);   // red 4, green 2, blue 4: near black is drawn
+    PutPixel(1, 0, 0x040204);  // red 4, green 2, blue 4: near black is drawn
     PutPixel(2, 0, 0x010000);
     StopPaint();
     ClearBackBuffer(Blue);
@@ -67,8 +66,7 @@ TEST_F(PlatformTest, KeyedBlitSkipsExactlyBlack)
     EXPECT_EQ(ScreenPixel(10, 10), 0u);
 }
 
-TEST_F(PlatformTest, KeyedBlitOfWideRowsMatchesPixelByPixel)
-{
+TEST_F(PlatformTest, KeyedBlitOfWideRowsMatchesPixelByPixel) {
     // Long rows take the four-at-a-time path; every fourth pixel is black.
     ASSERT_NE(MakeSprite(1, 37, 2), 0);
     StartPaint(SpriteTarget(1));
@@ -77,7 +75,8 @@ TEST_F(PlatformTest, KeyedBlitOfWideRowsMatchesPixelByPixel)
     StopPaint();
     ClearBackBuffer(Blue);
     BlitKeyed(1, 1, 1);
-    for (int x = 0; x < 37; ++x) EXPECT_EQ(ScreenPixel(1 + x, 2), x % 4 == 0 ? Blue : uint32_t(x + 1));
+    for (int x = 0; x < 37; ++x)
+        EXPECT_EQ(ScreenPixel(1 + x, 2), x % 4 == 0 ? Blue : uint32_t(x + 1));
 }
 
 struct ClipCase {
@@ -87,8 +86,7 @@ struct ClipCase {
 
 class SpriteClips : public PlatformTest, public ::testing::WithParamInterface<ClipCase> {};
 
-TEST_P(SpriteClips, CutToTheSprite)
-{
+TEST_P(SpriteClips, CutToTheSprite) {
     const ClipCase &c = GetParam();
     SolidSprite(2, 20, 10, Red);
     SetSpriteClip(2, c.x, c.y, c.width, c.height);
@@ -104,13 +102,14 @@ TEST_P(SpriteClips, CutToTheSprite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, SpriteClips,
-                         ::testing::Values(ClipCase{2, 3, 5, 4, 5, 4}, ClipCase{15, 5, 10, 10, 5, 5},
-                                           ClipCase{-3, -2, 6, 6, 3, 4}, ClipCase{0, 0, 20, 0, 0, 0},
-                                           ClipCase{25, 0, 5, 5, 0, 0}, ClipCase{0, 0, -5, 5, 0, 0},
+                         ::testing::Values(ClipCase{2, 3, 5, 4, 5, 4},
+                                           ClipCase{15, 5, 10, 10, 5, 5},
+                                           ClipCase{-3, -2, 6, 6, 3, 4},
+                                           ClipCase{0, 0, 20, 0, 0, 0}, ClipCase{25, 0, 5, 5, 0, 0},
+                                           ClipCase{0, 0, -5, 5, 0, 0},
                                            ClipCase{-1, -1, -1, -1, 20, 10}));
 
-TEST_F(PlatformTest, ClipPicksTheSourceRectangle)
-{
+TEST_F(PlatformTest, ClipPicksTheSourceRectangle) {
     ASSERT_NE(MakeSprite(2, 4, 4), 0);
     StartPaint(SpriteTarget(2));
     for (int y = 0; y < 4; ++y)
@@ -118,8 +117,8 @@ TEST_F(PlatformTest, ClipPicksTheSourceRectangle)
     StopPaint();
     SetSpriteClip(2, 1, 2, 2, 2);
     BlitOpaque(2, 50, 60);
-    EXPECT_EQ(ScreenPixel(50, 60), 10u);   // sprite pixel (1, 2)
-    EXPECT_EQ(ScreenPixel(51, 61), 15u);   // sprite pixel (2, 3)
+    EXPECT_EQ(ScreenPixel(50, 60), 10u);  // sprite pixel (1, 2)
+    EXPECT_EQ(ScreenPixel(51, 61), 15u);  // sprite pixel (2, 3)
     EXPECT_EQ(ScreenPixel(52, 60), 0u);
     // A clip starting left of the sprite is cut; the blit starts at the sprite's edge.
     SetSpriteClip(2, -1, 0, 2, 1);
@@ -129,8 +128,7 @@ TEST_F(PlatformTest, ClipPicksTheSourceRectangle)
     EXPECT_EQ(ScreenPixel(1, 0), 0u);
 }
 
-TEST_F(PlatformTest, GrabCopiesTheFrameBeingDrawnAndBlacksOutside)
-{
+TEST_F(PlatformTest, GrabCopiesTheFrameBeingDrawnAndBlacksOutside) {
     ClearBackBuffer(Red);
     StartPaint(BackBufferTarget());
     PutPixel(0, 0, 0x00AA00);
@@ -139,21 +137,20 @@ TEST_F(PlatformTest, GrabCopiesTheFrameBeingDrawnAndBlacksOutside)
     EXPECT_EQ(SpriteWidthOf(3), 4);
     EXPECT_EQ(SpriteHeightOf(3), 3);
     StartPaint(SpriteTarget(3));
-    EXPECT_EQ(ReadPixel(0, 0), 0u);          // outside the screen
-    EXPECT_EQ(ReadPixel(2, 1), 0x00AA00u);   // screen (0, 0)
+    EXPECT_EQ(ReadPixel(0, 0), 0u);         // outside the screen
+    EXPECT_EQ(ReadPixel(2, 1), 0x00AA00u);  // screen (0, 0)
     EXPECT_EQ(ReadPixel(3, 2), Red);
     StopPaint();
     // The shown frame is not what is grabbed: nothing has been presented.
     EXPECT_EQ(NullBackendFramesPresented(), 0);
 }
 
-TEST_F(PlatformTest, RedirectSendsBlitsAndClearsIntoASprite)
-{
+TEST_F(PlatformTest, RedirectSendsBlitsAndClearsIntoASprite) {
     SolidSprite(4, 8, 8, Red);
     SolidSprite(5, 2, 2, Blue);
     RedirectDisplay(4);
     ClearBackBuffer(0x00FF00);
-    BlitOpaque(5, 7, 7);   // cut at the sprite's edge
+    BlitOpaque(5, 7, 7);  // cut at the sprite's edge
     RedirectDisplay(-1);
     StartPaint(SpriteTarget(4));
     EXPECT_EQ(ReadPixel(0, 0), 0x00FF00u);
@@ -167,15 +164,14 @@ TEST_F(PlatformTest, RedirectSendsBlitsAndClearsIntoASprite)
     EXPECT_EQ(ScreenPixel(0, 0), Red);
 }
 
-TEST_F(PlatformTest, BlitOfASpriteOntoItselfMovesItsRows)
-{
+TEST_F(PlatformTest, BlitOfASpriteOntoItselfMovesItsRows) {
     ASSERT_NE(MakeSprite(4, 3, 4), 0);
     StartPaint(SpriteTarget(4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 3; ++x) PutPixel(x, y, uint32_t(1 + x + 3 * y));
     StopPaint();
     RedirectDisplay(4);
-    BlitOpaque(4, 1, 1);   // down and right: every pixel read before it is overwritten
+    BlitOpaque(4, 1, 1);  // down and right: every pixel read before it is overwritten
     RedirectDisplay(-1);
     StartPaint(SpriteTarget(4));
     EXPECT_EQ(ReadPixel(0, 0), 1u);
@@ -196,9 +192,8 @@ struct SelfBlitCase {
 
 class SelfBlits : public PlatformTest, public ::testing::WithParamInterface<SelfBlitCase> {};
 
-TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten)
-{
-    constexpr int Width = 37, Height = 3;   // rows long enough for the four-at-a-time steps
+TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten) {
+    constexpr int Width = 37, Height = 3;  // rows long enough for the four-at-a-time steps
     auto pattern = [](int x, int y) { return (x + y) % 5 == 0 ? 0u : uint32_t(1 + x + 40 * y); };
     ASSERT_NE(MakeSprite(4, Width, Height), 0);
     StartPaint(SpriteTarget(4));
@@ -207,8 +202,10 @@ TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten)
     StopPaint();
     const SelfBlitCase c = GetParam();
     RedirectDisplay(4);
-    if (c.keyed) BlitKeyed(4, c.dx, c.dy);
-    else BlitOpaque(4, c.dx, c.dy);
+    if (c.keyed)
+        BlitKeyed(4, c.dx, c.dy);
+    else
+        BlitOpaque(4, c.dx, c.dy);
     RedirectDisplay(-1);
     StartPaint(SpriteTarget(4));
     int wrong = 0;
@@ -216,7 +213,8 @@ TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten)
         for (int x = 0; x < Width; ++x) {
             int sx = x - c.dx, sy = y - c.dy;
             uint32_t expected = pattern(x, y);
-            if (sx >= 0 && sx < Width && sy >= 0 && sy < Height && (!c.keyed || pattern(sx, sy) != 0))
+            if (sx >= 0 && sx < Width && sy >= 0 && sy < Height &&
+                (!c.keyed || pattern(sx, sy) != 0))
                 expected = pattern(sx, sy);
             wrong += ReadPixel(x, y) != expected;
         }
@@ -224,16 +222,15 @@ TEST_P(SelfBlits, ReadEveryPixelBeforeItIsOverwritten)
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, SelfBlits,
-    ::testing::Values(SelfBlitCase{1, 0, true}, SelfBlitCase{6, 0, true}, SelfBlitCase{-3, 0, true},
-                      SelfBlitCase{2, 1, true}, SelfBlitCase{3, -1, true}, SelfBlitCase{1, 0, false},
-                      SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Directions, SelfBlits,
+                         ::testing::Values(SelfBlitCase{1, 0, true}, SelfBlitCase{6, 0, true},
+                                           SelfBlitCase{-3, 0, true}, SelfBlitCase{2, 1, true},
+                                           SelfBlitCase{3, -1, true}, SelfBlitCase{1, 0, false},
+                                           SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}));
 
 // A redirect to a slot that is empty draws nowhere, whether the slot was empty when
 // redirected or was emptied after; a sprite made in the slot takes the drawing.
-TEST_F(PlatformTest, RedirectToAnEmptySlotDrawsNowhere)
-{
+TEST_F(PlatformTest, RedirectToAnEmptySlotDrawsNowhere) {
     SolidSprite(5, 2, 2, Blue);
     for (bool emptiedAfter : {false, true}) {
         if (emptiedAfter) SolidSprite(4, 8, 8, Red);
@@ -256,20 +253,18 @@ TEST_F(PlatformTest, RedirectToAnEmptySlotDrawsNowhere)
     StopPaint();
 }
 
-TEST_F(PlatformTest, DuplicateCopiesTheWholeSpriteIgnoringItsClip)
-{
+TEST_F(PlatformTest, DuplicateCopiesTheWholeSpriteIgnoringItsClip) {
     SolidSprite(6, 5, 4, Red, TextureMode);
     SetSpriteClip(6, 1, 1, 1, 1);
     ASSERT_NE(DuplicateSprite(6, 7), 0);
     EXPECT_EQ(SpriteWidthOf(7), 5);
     EXPECT_EQ(SpriteHeightOf(7), 4);
-    EXPECT_NE(MakeQuad(1, 7), 0);   // keeps the texture mode
+    EXPECT_NE(MakeQuad(1, 7), 0);  // keeps the texture mode
     EXPECT_EQ(DuplicateSprite(200, 7), 0);
     EXPECT_EQ(SpriteWidthOf(7), 0);
 }
 
-TEST_F(PlatformTest, EmptyAndOutOfRangeSlotsAreHarmless)
-{
+TEST_F(PlatformTest, EmptyAndOutOfRangeSlotsAreHarmless) {
     BlitOpaque(9, 0, 0);
     BlitKeyed(-1, 0, 0);
     BlitOpaque(SlotCount, 0, 0);
@@ -284,8 +279,7 @@ TEST_F(PlatformTest, EmptyAndOutOfRangeSlotsAreHarmless)
     EXPECT_EQ(ScreenPixel(0, 0), 0u);
 }
 
-TEST_F(PlatformTest, RemakingASlotEveryFrameKeepsOneSprite)
-{
+TEST_F(PlatformTest, RemakingASlotEveryFrameKeepsOneSprite) {
     for (int frame = 0; frame < 200; ++frame) {
         SolidSprite(8, 64, 64, uint32_t(frame));
         ASSERT_NE(GrabScreenRect(9, 0, 0, 64, 64), 0);
@@ -293,8 +287,7 @@ TEST_F(PlatformTest, RemakingASlotEveryFrameKeepsOneSprite)
     EXPECT_EQ(SpriteWidthOf(8), 64);
 }
 
-TEST_F(PlatformTest, PresentShowsTheBackBufferAndCountsFrames)
-{
+TEST_F(PlatformTest, PresentShowsTheBackBufferAndCountsFrames) {
     ClearBackBuffer(0x010203);
     PresentFrame();
     PresentFrame();
@@ -307,8 +300,7 @@ TEST_F(PlatformTest, PresentShowsTheBackBufferAndCountsFrames)
     EXPECT_EQ(ReadPixel(0, 0), 0xFFFFFFFFu);
 }
 
-TEST(PlatformClosed, DrawingBeforeTheDisplayOpensDoesNothing)
-{
+TEST(PlatformClosed, DrawingBeforeTheDisplayOpensDoesNothing) {
     SetPlatformBackend(NullBackend());
     CloseDisplay();
     ClearBackBuffer(0xFFFFFF);

@@ -12,8 +12,7 @@ uint32_t Ramp(int x, int y) { return uint32_t(0x000001 + x * 0x000103 + y * 0x01
 
 // Every pixel of a sprite or image slot against a function.
 template <typename Pixel>
-void ExpectPixels(PaintTarget target, int width, int height, Pixel expect)
-{
+void ExpectPixels(PaintTarget target, int width, int height, Pixel expect) {
     ASSERT_NE(StartPaint(target), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) ASSERT_EQ(ReadPixel(x, y), expect(x, y)) << x << "," << y;
@@ -22,8 +21,7 @@ void ExpectPixels(PaintTarget target, int width, int height, Pixel expect)
 
 class PalettePictures : public PlatformTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(PalettePictures, LoadUnshearedAndUpright)
-{
+TEST_P(PalettePictures, LoadUnshearedAndUpright) {
     // Rows of 51 and 158 pixels are stored as 52 and 160 bytes.
     int width = GetParam(), height = 7;
     auto index = [](int x, int y) { return uint32_t((x * 3 + y * 17) & 255); };
@@ -32,17 +30,18 @@ TEST_P(PalettePictures, LoadUnshearedAndUpright)
     ASSERT_NE(LoadSpriteBmp(1, bmp.data(), bmp.size(), 0), 0);
     EXPECT_EQ(SpriteWidthOf(1), width);
     EXPECT_EQ(SpriteHeightOf(1), height);
-    ExpectPixels(SpriteTarget(1), width, height, [&](int x, int y) { return colour(int(index(x, y))); });
+    ExpectPixels(SpriteTarget(1), width, height,
+                 [&](int x, int y) { return colour(int(index(x, y))); });
     ASSERT_NE(LoadImageBmp(2, bmp.data(), bmp.size()), 0);
-    ExpectPixels(ImageTarget(2), width, height, [&](int x, int y) { return colour(int(index(x, y))); });
+    ExpectPixels(ImageTarget(2), width, height,
+                 [&](int x, int y) { return colour(int(index(x, y))); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PalettePictures, ::testing::Values(51, 158, 1, 4));
 
 class TrueColourPictures : public PlatformTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(TrueColourPictures, LoadUpright)
-{
+TEST_P(TrueColourPictures, LoadUpright) {
     int bits = GetParam();
     std::vector<uint8_t> bmp = BuildBmp(13, 5, bits, Ramp, nullptr, 0xAB);
     ASSERT_NE(LoadSpriteBmp(3, bmp.data(), bmp.size(), TextureMode), 0);
@@ -52,8 +51,7 @@ TEST_P(TrueColourPictures, LoadUpright)
 
 INSTANTIATE_TEST_SUITE_P(Bits, TrueColourPictures, ::testing::Values(24, 32));
 
-TEST_F(PlatformTest, ThirtyTwoBitTextureWithZeroFourthBytesIsNotTransparent)
-{
+TEST_F(PlatformTest, ThirtyTwoBitTextureWithZeroFourthBytesIsNotTransparent) {
     // A 16 x 16 disc whose corners are black; every fourth byte 0.
     auto disc = [](int x, int y) {
         int dx = 2 * x - 15, dy = 2 * y - 15;
@@ -66,8 +64,8 @@ TEST_F(PlatformTest, ThirtyTwoBitTextureWithZeroFourthBytesIsNotTransparent)
     BeginQuads();
     DrawQuad(47, 0, 0);
     EndQuads();
-    EXPECT_EQ(ScreenPixel(8, 8), 0xC0E0FFu);   // drawn at full strength
-    EXPECT_EQ(ScreenPixel(0, 0), 0x000080u);   // black corner keyed out
+    EXPECT_EQ(ScreenPixel(8, 8), 0xC0E0FFu);  // drawn at full strength
+    EXPECT_EQ(ScreenPixel(0, 0), 0x000080u);  // black corner keyed out
     // And a keyed blit skips only the black corners.
     ClearBackBuffer(0x000080);
     BlitKeyed(47, 100, 100);
@@ -75,14 +73,13 @@ TEST_F(PlatformTest, ThirtyTwoBitTextureWithZeroFourthBytesIsNotTransparent)
     EXPECT_EQ(ScreenPixel(100, 100), 0x000080u);
 }
 
-TEST_F(PlatformTest, LoadingIntoAFilledSlotReplacesIt)
-{
+TEST_F(PlatformTest, LoadingIntoAFilledSlotReplacesIt) {
     std::vector<uint8_t> small = BuildBmp(2, 3, 24, Ramp);
     std::vector<uint8_t> large = BuildBmp(9, 4, 24, Ramp);
     ASSERT_NE(LoadSpriteBmp(5, large.data(), large.size(), 0), 0);
     SetSpriteClip(5, 1, 1, 2, 2);
     ASSERT_NE(LoadSpriteBmp(5, small.data(), small.size(), 0), 0);
-    EXPECT_EQ(SpriteWidthOf(5), 2);   // the clip went with the old sprite
+    EXPECT_EQ(SpriteWidthOf(5), 2);  // the clip went with the old sprite
     EXPECT_EQ(SpriteHeightOf(5), 3);
 }
 
@@ -93,8 +90,7 @@ struct BadCase {
     std::function<void(std::vector<uint8_t> &)> spoil;
 };
 
-void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
+void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
@@ -108,7 +104,11 @@ const BadCase BadCases[] = {
     {"negative width", 24, [](std::vector<uint8_t> &b) { Put32(b, 18, uint32_t(-5)); }},
     {"top-down (negative height)", 24, [](std::vector<uint8_t> &b) { Put32(b, 22, uint32_t(-4)); }},
     {"zero height", 24, [](std::vector<uint8_t> &b) { Put32(b, 22, 0); }},
-    {"huge size", 24, [](std::vector<uint8_t> &b) { Put32(b, 18, 100000); Put32(b, 22, 100000); }},
+    {"huge size", 24,
+     [](std::vector<uint8_t> &b) {
+         Put32(b, 18, 100000);
+         Put32(b, 22, 100000);
+     }},
     {"two planes", 24, [](std::vector<uint8_t> &b) { b[26] = 2; }},
     {"16 bits", 24, [](std::vector<uint8_t> &b) { b[28] = 16; }},
     {"4 bits", 8, [](std::vector<uint8_t> &b) { b[28] = 4; }},
@@ -126,8 +126,7 @@ const BadCase BadCases[] = {
 
 class BadPictures : public PlatformTest, public ::testing::WithParamInterface<BadCase> {};
 
-TEST_P(BadPictures, LeaveTheSlotEmpty)
-{
+TEST_P(BadPictures, LeaveTheSlotEmpty) {
     const BadCase &c = GetParam();
     std::vector<uint8_t> good = BuildBmp(6, 5, c.bits, Ramp, [](int i) { return uint32_t(i + 1); });
     std::vector<uint8_t> bad = good;
@@ -149,8 +148,7 @@ TEST_P(BadPictures, LeaveTheSlotEmpty)
 
 INSTANTIATE_TEST_SUITE_P(Malformed, BadPictures, ::testing::ValuesIn(BadCases));
 
-TEST_F(PlatformTest, NullBytesAndBadSlotsAreRefused)
-{
+TEST_F(PlatformTest, NullBytesAndBadSlotsAreRefused) {
     std::vector<uint8_t> good = BuildBmp(2, 2, 24, Ramp);
     EXPECT_EQ(LoadSpriteBmp(1, nullptr, 100, 0), 0);
     EXPECT_EQ(LoadSpriteBmp(-1, good.data(), good.size(), 0), 0);

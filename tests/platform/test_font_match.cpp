@@ -8,25 +8,23 @@
 namespace {
 
 class FontMatch : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library), 0); }
-    void TearDown() override
-    {
+    void TearDown() override {
         FT_Done_FreeType(library);
         EndFontMatching();
     }
     FT_Library library = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 // The family asked for, or fontconfig's stand-in for a family the system lacks; the art
 // maker tells them apart by the family, the display service takes either.
-TEST_F(FontMatch, OpensTheFacePickedAndNamesItsFamily)
-{
+TEST_F(FontMatch, OpensTheFacePickedAndNamesItsFamily) {
     const struct {
         const char *name;
-        const char *family;   // nullptr: any family but the one asked for
+        const char *family;  // nullptr: any family but the one asked for
         const char *style;
     } cases[] = {
         {"DejaVu Sans:bold", "DejaVu Sans", "Bold"},
@@ -50,14 +48,13 @@ TEST_F(FontMatch, OpensTheFacePickedAndNamesItsFamily)
     }
 }
 
-TEST_F(FontMatch, RefusesNoNameOrNoLibraryAndStartsAgainAfterTheEnd)
-{
+TEST_F(FontMatch, RefusesNoNameOrNoLibraryAndStartsAgainAfterTheEnd) {
     FT_Face face = nullptr;
     EXPECT_FALSE(OpenMatchedFace(library, nullptr, &face, nullptr));
     EXPECT_FALSE(OpenMatchedFace(nullptr, "DejaVu Sans", &face, nullptr));
     EXPECT_EQ(face, nullptr);
     EndFontMatching();
-    EndFontMatching();   // a second end does nothing
+    EndFontMatching();  // a second end does nothing
     ASSERT_TRUE(OpenMatchedFace(library, "DejaVu Sans", &face, nullptr));
     FT_Done_Face(face);
 }

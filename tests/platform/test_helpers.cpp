@@ -13,26 +13,24 @@
 namespace {
 
 // Escape up in the snapshot and no memory of it being down.
-void ForgetEscape()
-{
+void ForgetEscape() {
     NullBackendSetKey(KeyEscape, 0);
     ReadKeyboard();
     KeyReleased(KeyEscape);
 }
 
-TEST_F(PlatformTest, KeyReleasedRemembersADownSeenByAnEarlierCall)
-{
+TEST_F(PlatformTest, KeyReleasedRemembersADownSeenByAnEarlierCall) {
     ForgetEscape();
     EXPECT_EQ(KeyReleased(KeyEscape), 0);
     NullBackendSetKey(KeyEscape, 1);
     ReadKeyboard();
-    EXPECT_EQ(KeyReleased(KeyEscape), 0);   // seen down: remembered
+    EXPECT_EQ(KeyReleased(KeyEscape), 0);  // seen down: remembered
     NullBackendSetKey(KeyEscape, 0);
-    EXPECT_EQ(KeyReleased(KeyEscape), 0);   // no new snapshot yet
+    EXPECT_EQ(KeyReleased(KeyEscape), 0);  // no new snapshot yet
     ReadKeyboard();
     ReadKeyboard();
     EXPECT_EQ(KeyReleased(KeyEscape), 1);
-    EXPECT_EQ(KeyReleased(KeyEscape), 0);   // the memory went with the true answer
+    EXPECT_EQ(KeyReleased(KeyEscape), 0);  // the memory went with the true answer
     // A press that no call saw does not count.
     NullBackendSetKey(KeyEscape, 1);
     ReadKeyboard();
@@ -53,8 +51,7 @@ TEST_F(PlatformTest, KeyReleasedRemembersADownSeenByAnEarlierCall)
 
 int FailingReadKeys(uint8_t *) { return 0; }
 
-TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot)
-{
+TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot) {
     ForgetEscape();
     NullBackendSetKey(KeyEscape, 1);
     ReadKeyboard();
@@ -63,7 +60,7 @@ TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot)
     SetPlatformBackend(&failing);
     NullBackendSetKey(KeyEscape, 0);
     ReadKeyboard();
-    EXPECT_EQ(KeyReleased(KeyEscape), 0);   // still down in the kept snapshot
+    EXPECT_EQ(KeyReleased(KeyEscape), 0);  // still down in the kept snapshot
     SetPlatformBackend(NullBackend());
     ReadKeyboard();
     EXPECT_EQ(KeyReleased(KeyEscape), 1);
@@ -71,14 +68,13 @@ TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot)
 
 // The scenes' keyboard test takes its own snapshot: a tap between two tests is seen down
 // by the first and released by the second.
-TEST_F(PlatformTest, EscapeReleasedReadsTheKeyboardThenTestsTheRelease)
-{
+TEST_F(PlatformTest, EscapeReleasedReadsTheKeyboardThenTestsTheRelease) {
     ForgetEscape();
     EXPECT_EQ(EscapeReleased(), 0);
     NullBackendSetKey(KeyEscape, 1);
     NullBackendSetKey(KeyEscape, 0);
-    EXPECT_EQ(EscapeReleased(), 0);   // the kept tap: down in this snapshot
-    EXPECT_EQ(EscapeReleased(), 1);   // and up in the next
+    EXPECT_EQ(EscapeReleased(), 0);  // the kept tap: down in this snapshot
+    EXPECT_EQ(EscapeReleased(), 1);  // and up in the next
     EXPECT_EQ(EscapeReleased(), 0);
 }
 
@@ -90,23 +86,25 @@ struct SubstringCase {
 
 class Substrings : public ::testing::TestWithParam<SubstringCase> {};
 
-TEST_P(Substrings, AreOneBasedAndSafe)
-{
+TEST_P(Substrings, AreOneBasedAndSafe) {
     const SubstringCase &c = GetParam();
     EXPECT_EQ(Substring(c.text, c.start, c.length), c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Substrings,
-    ::testing::Values(SubstringCase{"GREETINGS", 1, 5, "GREET"}, SubstringCase{"GREETINGS", 3, 2, "EE"},
-                      SubstringCase{"GREETINGS", 0, 3, "GRE"}, SubstringCase{"GREETINGS", -7, 2, "GR"},
-                      SubstringCase{"GREETINGS", 9, 1, "S"}, SubstringCase{"GREETINGS", 8, 99, "GS"},
-                      SubstringCase{"GREETINGS", 10, 1, ""}, SubstringCase{"GREETINGS", 1000, 1, ""},
-                      SubstringCase{"GREETINGS", 2, 0, ""}, SubstringCase{"GREETINGS", 2, -1, ""},
-                      SubstringCase{"", 1, 1, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Substrings,
+                         ::testing::Values(SubstringCase{"GREETINGS", 1, 5, "GREET"},
+                                           SubstringCase{"GREETINGS", 3, 2, "EE"},
+                                           SubstringCase{"GREETINGS", 0, 3, "GRE"},
+                                           SubstringCase{"GREETINGS", -7, 2, "GR"},
+                                           SubstringCase{"GREETINGS", 9, 1, "S"},
+                                           SubstringCase{"GREETINGS", 8, 99, "GS"},
+                                           SubstringCase{"GREETINGS", 10, 1, ""},
+                                           SubstringCase{"GREETINGS", 1000, 1, ""},
+                                           SubstringCase{"GREETINGS", 2, 0, ""},
+                                           SubstringCase{"GREETINGS", 2, -1, ""},
+                                           SubstringCase{"", 1, 1, ""}));
 
-TEST(PlatformText, LengthsAndCodes)
-{
+TEST(PlatformText, LengthsAndCodes) {
     EXPECT_EQ(StringLength(""), 0);
     EXPECT_EQ(StringLength("Mod yok"), 7);
     EXPECT_EQ(CharCode("A"), 65);
@@ -119,16 +117,14 @@ TEST(PlatformText, LengthsAndCodes)
 }
 
 // The list's records as their first int, in order.
-std::vector<int> Walk(int list)
-{
+std::vector<int> Walk(int list) {
     std::vector<int> values;
     RewindRecordList(list);
     while (int *record = static_cast<int *>(AdvanceRecord(list))) values.push_back(*record);
     return values;
 }
 
-TEST_F(PlatformTest, RecordsInsertAfterTheCurrentOne)
-{
+TEST_F(PlatformTest, RecordsInsertAfterTheCurrentOne) {
     ASSERT_NE(MakeRecordList(1, 24, 0), 0);
     EXPECT_EQ(RecordCount(1), 0);
     RewindRecordList(1);
@@ -136,7 +132,7 @@ TEST_F(PlatformTest, RecordsInsertAfterTheCurrentOne)
     for (int i = 1; i <= 3; ++i) {
         int *record = static_cast<int *>(InsertRecordAfterCurrent(1));
         ASSERT_NE(record, nullptr);
-        for (int f = 0; f < 6; ++f) EXPECT_EQ(record[f], 0);   // zero-filled
+        for (int f = 0; f < 6; ++f) EXPECT_EQ(record[f], 0);  // zero-filled
         record[0] = i;
     }
     EXPECT_EQ(Walk(1), (std::vector<int>{1, 2, 3}));
@@ -150,8 +146,7 @@ TEST_F(PlatformTest, RecordsInsertAfterTheCurrentOne)
     EXPECT_EQ(RecordCount(1), 5);
 }
 
-TEST_F(PlatformTest, RemovingDuringAWalkGoesOnWithTheFollowingRecord)
-{
+TEST_F(PlatformTest, RemovingDuringAWalkGoesOnWithTheFollowingRecord) {
     ASSERT_NE(MakeRecordList(2, 8, 0), 0);
     for (int i = 0; i < 10; ++i) *static_cast<int *>(InsertRecordAfterCurrent(2)) = i;
     // Remove the first, every odd one, and the last, in one walk; every record is visited.
@@ -173,8 +168,7 @@ TEST_F(PlatformTest, RemovingDuringAWalkGoesOnWithTheFollowingRecord)
     EXPECT_EQ(RecordCount(2), 1);
 }
 
-TEST_F(PlatformTest, RecordListSlotsAreChecked)
-{
+TEST_F(PlatformTest, RecordListSlotsAreChecked) {
     EXPECT_EQ(MakeRecordList(SlotCount, 4, 0), 0);
     EXPECT_EQ(MakeRecordList(3, 0, 0), 0);
     EXPECT_EQ(InsertRecordAfterCurrent(3), nullptr);
@@ -183,12 +177,11 @@ TEST_F(PlatformTest, RecordListSlotsAreChecked)
     RemoveCurrentRecord(99);
     ASSERT_NE(MakeRecordList(3, 4, 0), 0);
     InsertRecordAfterCurrent(3);
-    ASSERT_NE(MakeRecordList(3, 4, 0), 0);   // remade: empty again
+    ASSERT_NE(MakeRecordList(3, 4, 0), 0);  // remade: empty again
     EXPECT_EQ(RecordCount(3), 0);
 }
 
-TEST(PlatformRandom, CoversZeroToNInclusiveAndRepeatsForASeed)
-{
+TEST(PlatformRandom, CoversZeroToNInclusiveAndRepeatsForASeed) {
     SeedRandom(7);
     std::vector<int> first;
     int counts[4] = {};
@@ -209,8 +202,7 @@ TEST(PlatformRandom, CoversZeroToNInclusiveAndRepeatsForASeed)
     EXPECT_GT(wide.size(), 95u);
 }
 
-TEST_F(PlatformTest, SleepAndMessagesGoThroughTheBackend)
-{
+TEST_F(PlatformTest, SleepAndMessagesGoThroughTheBackend) {
     SleepMs(50);
     SleepMs(-3);
     SleepMs(7);
@@ -226,13 +218,12 @@ TEST_F(PlatformTest, SleepAndMessagesGoThroughTheBackend)
 
 // The SDL host's tick count, which seeds RandomUpTo, counts from the machine's start, so
 // two runs of the demo get seeds far apart; message box flags pick the icon, 0 none.
-TEST(PlatformSdlHost, TicksCountFromTheMachinesStartAndFlagsPickTheIcon)
-{
+TEST(PlatformSdlHost, TicksCountFromTheMachinesStartAndFlagsPickTheIcon) {
     PlatformBackend host{};
     FillSdlHost(&host);
     ASSERT_NE(host.Ticks, nullptr);
 #if defined(__linux__)
-    double uptime = 0;   // seconds since the machine started
+    double uptime = 0;  // seconds since the machine started
     std::FILE *file = std::fopen("/proc/uptime", "r");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fscanf(file, "%lf", &uptime), 1);
@@ -240,8 +231,12 @@ TEST(PlatformSdlHost, TicksCountFromTheMachinesStartAndFlagsPickTheIcon)
     int32_t apart = int32_t(uint32_t(uint64_t(uptime * 1000.0)) - host.Ticks());
     EXPECT_LT(std::abs(apart), 2000);
 #endif
-    const std::pair<int, uint32_t> icons[] = {{0, 0u}, {16, SDL_MESSAGEBOX_ERROR}, {48, SDL_MESSAGEBOX_WARNING},
-                                              {64, SDL_MESSAGEBOX_INFORMATION}, {1, 0u}, {32, 0u}};
+    const std::pair<int, uint32_t> icons[] = {{0, 0u},
+                                              {16, SDL_MESSAGEBOX_ERROR},
+                                              {48, SDL_MESSAGEBOX_WARNING},
+                                              {64, SDL_MESSAGEBOX_INFORMATION},
+                                              {1, 0u},
+                                              {32, 0u}};
     for (auto [flags, icon] : icons) EXPECT_EQ(SdlMessageBoxIcon(flags), icon) << "flags " << flags;
 }
 
@@ -249,8 +244,7 @@ int CloseRequested() { return 1; }
 
 void MarkShutdown() { std::fputs("ordered shutdown\n", stderr); }
 
-TEST(PlatformExit, EndProgramRunsTheHandlerAndExitsWithZero)
-{
+TEST(PlatformExit, EndProgramRunsTheHandlerAndExitsWithZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -269,8 +263,7 @@ TEST(PlatformExit, EndProgramRunsTheHandlerAndExitsWithZero)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(PlatformExit, ACloseRequestEndsTheProgramInPresentFrame)
-{
+TEST(PlatformExit, ACloseRequestEndsTheProgramInPresentFrame) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -17,36 +17,35 @@ float (*EntityX)(int entity) = nullptr;
 int (*NoSuchExport)(void) = nullptr;
 }  // namespace binding
 
-const LibraryImport EngineImports[] = {LIBRARY_IMPORT(binding, InitEngine3D), LIBRARY_IMPORT(binding, CreateMesh),
+const LibraryImport EngineImports[] = {LIBRARY_IMPORT(binding, InitEngine3D),
+                                       LIBRARY_IMPORT(binding, CreateMesh),
                                        LIBRARY_IMPORT(binding, EntityX)};
 const LibraryImport ImportsWithOneMissing[] = {LIBRARY_IMPORT(binding, InitEngine3D),
                                                LIBRARY_IMPORT(binding, NoSuchExport),
                                                LIBRARY_IMPORT(binding, CreateMesh)};
 
-bool AllNull()
-{
-    return binding::InitEngine3D == nullptr && binding::CreateMesh == nullptr && binding::EntityX == nullptr &&
-           binding::NoSuchExport == nullptr;
+bool AllNull() {
+    return binding::InitEngine3D == nullptr && binding::CreateMesh == nullptr &&
+           binding::EntityX == nullptr && binding::NoSuchExport == nullptr;
 }
 
-TEST(Libraries, ProgramFolderIsTheTestsOwnAbsoluteFolder)
-{
+TEST(Libraries, ProgramFolderIsTheTestsOwnAbsoluteFolder) {
     std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(IsAbsolutePath(folder)) << folder;
-    EXPECT_EQ(AsFolder(folder), folder);   // ends in a separator already
+    EXPECT_EQ(AsFolder(folder), folder);  // ends in a separator already
     // The engine library is built beside the tests.
     EXPECT_TRUE(std::filesystem::exists(folder + LibraryFileName("qelto"))) << folder;
 }
 
-TEST(Libraries, OnlyAnAbsolutePathIsEverOpened)
-{
+TEST(Libraries, OnlyAnAbsolutePathIsEverOpened) {
     // A bare or relative name would go through the system's search path: refused, even
     // with the real library in the working folder.
     std::error_code ignored;
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(ProgramFolder(), ignored);
-    for (std::string name : {LibraryFileName("qelto"), "./" + LibraryFileName("qelto"), std::string("")})
+    for (std::string name :
+         {LibraryFileName("qelto"), "./" + LibraryFileName("qelto"), std::string("")})
         EXPECT_EQ(OpenLibrary(name), nullptr) << name;
     std::filesystem::current_path(before, ignored);
 
@@ -60,8 +59,7 @@ TEST(Libraries, OnlyAnAbsolutePathIsEverOpened)
     CloseLibrary(nullptr);
 }
 
-TEST(Libraries, TheLibraryFolderIsTheProgramsUnlessOneIsChosen)
-{
+TEST(Libraries, TheLibraryFolderIsTheProgramsUnlessOneIsChosen) {
     EXPECT_EQ(LibraryFolder(), ProgramFolder());
 #if defined(_WIN32)
     const char *chosen = "C:\\demo";
@@ -81,8 +79,7 @@ TEST(Libraries, TheLibraryFolderIsTheProgramsUnlessOneIsChosen)
     EXPECT_EQ(LibraryFolder(), ProgramFolder());
 }
 
-TEST(LibraryBinder, BindsEveryExportOfTheListAndClearsThemOnClose)
-{
+TEST(LibraryBinder, BindsEveryExportOfTheListAndClearsThemOnClose) {
     void *library = BindLibrary(ProgramFolder() + LibraryFileName("qelto"), EngineImports);
     ASSERT_NE(library, nullptr);
     ASSERT_NE(binding::InitEngine3D, nullptr);
@@ -90,30 +87,29 @@ TEST(LibraryBinder, BindsEveryExportOfTheListAndClearsThemOnClose)
     ASSERT_NE(binding::EntityX, nullptr);
     // The pointers are the library's own functions, called in their own types.
     EXPECT_EQ(reinterpret_cast<void *>(binding::CreateMesh), LibraryExport(library, "CreateMesh"));
-    EXPECT_EQ(binding::EntityX(999), 0.0f);   // no such entity
+    EXPECT_EQ(binding::EntityX(999), 0.0f);  // no such entity
     UnbindLibrary(library, EngineImports);
     EXPECT_TRUE(AllNull());
-    UnbindLibrary(nullptr, EngineImports);   // nothing open: only the pointers are cleared
+    UnbindLibrary(nullptr, EngineImports);  // nothing open: only the pointers are cleared
     EXPECT_TRUE(AllNull());
 }
 
-TEST(LibraryBinder, RefusesALibraryThatLacksOneExportOrIsNoLibrary)
-{
+TEST(LibraryBinder, RefusesALibraryThatLacksOneExportOrIsNoLibrary) {
     struct Case {
         std::string path;
         std::span<const LibraryImport> imports;
-        const char *missing;   // nullptr: the file itself fails
+        const char *missing;  // nullptr: the file itself fails
     };
     const Case cases[] = {
         {ProgramFolder() + LibraryFileName("qelto"), ImportsWithOneMissing, "NoSuchExport"},
         {ProgramFolder() + LibraryFileName("no-such-library"), EngineImports, nullptr},
-        {LibraryFileName("qelto"), EngineImports, nullptr},   // not an absolute path
+        {LibraryFileName("qelto"), EngineImports, nullptr},  // not an absolute path
         {"", EngineImports, nullptr},
     };
     for (const Case &c : cases) {
         const char *missing = "unset";
         EXPECT_EQ(BindLibrary(c.path, c.imports, &missing), nullptr) << c.path;
-        EXPECT_TRUE(AllNull()) << c.path;   // not even the exports that were found stay set
+        EXPECT_TRUE(AllNull()) << c.path;  // not even the exports that were found stay set
         if (c.missing == nullptr) {
             EXPECT_EQ(missing, nullptr) << c.path;
         } else {
@@ -122,8 +118,7 @@ TEST(LibraryBinder, RefusesALibraryThatLacksOneExportOrIsNoLibrary)
     }
 }
 
-TEST(LibraryBinder, BindExportsKeepsWhatItFindsAndNamesTheFirstMissing)
-{
+TEST(LibraryBinder, BindExportsKeepsWhatItFindsAndNamesTheFirstMissing) {
     void *library = OpenLibrary(ProgramFolder() + LibraryFileName("qelto"));
     ASSERT_NE(library, nullptr);
     const char *missing = nullptr;
@@ -139,20 +134,20 @@ TEST(LibraryBinder, BindExportsKeepsWhatItFindsAndNamesTheFirstMissing)
     EXPECT_TRUE(AllNull());
 }
 
-TEST(Libraries, AbsolutePathsAndFolders)
-{
+TEST(Libraries, AbsolutePathsAndFolders) {
     struct Case {
         const char *path;
         bool absolute;
     };
 #if defined(_WIN32)
-    const Case cases[] = {{"C:\\demo\\qelto.dll", true}, {"c:/demo/", true}, {"\\\\server\\share\\x", true},
-                          {"C:qelto.dll", false},        {"\\demo", false},  {"qelto.dll", false},
-                          {".\\qelto.dll", false},       {"", false}};
+    const Case cases[] = {
+        {"C:\\demo\\qelto.dll", true}, {"c:/demo/", true}, {"\\\\server\\share\\x", true},
+        {"C:qelto.dll", false},        {"\\demo", false},  {"qelto.dll", false},
+        {".\\qelto.dll", false},       {"", false}};
     EXPECT_EQ(LibraryFileName("qelto"), "qelto.dll");
     EXPECT_EQ(AsFolder("C:\\demo\\"), "C:\\demo\\");
 #else
-    const Case cases[] = {{"/opt/demo/libqelto.so", true}, {"/", true},   {"libqelto.so", false},
+    const Case cases[] = {{"/opt/demo/libqelto.so", true}, {"/", true},    {"libqelto.so", false},
                           {"./libqelto.so", false},        {"~/x", false}, {"", false}};
     EXPECT_EQ(LibraryFileName("qelto"), "libqelto.so");
 #endif

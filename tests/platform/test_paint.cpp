@@ -8,8 +8,7 @@ namespace {
 
 // The lit pixels (any non-black) of the back buffer's top-left 64 x 64 corner, as rows of
 // '#' and '.'.
-std::vector<std::string> LitCorner()
-{
+std::vector<std::string> LitCorner() {
     std::vector<std::string> rows;
     StartPaint(BackBufferTarget());
     for (int y = 0; y < 64; ++y) {
@@ -21,8 +20,7 @@ std::vector<std::string> LitCorner()
     return rows;
 }
 
-TEST_F(PlatformTest, PutAndReadPixelInColourForm)
-{
+TEST_F(PlatformTest, PutAndReadPixelInColourForm) {
     ASSERT_NE(StartPaint(BackBufferTarget()), 0);
     PutPixel(3, 4, 0x563412);
     EXPECT_EQ(ReadPixel(3, 4), 0x563412u);
@@ -32,11 +30,10 @@ TEST_F(PlatformTest, PutAndReadPixelInColourForm)
         EXPECT_EQ(ReadPixel(x, y), 0xFFFFFFFFu);
     }
     StopPaint();
-    EXPECT_EQ(ReadPixel(3, 4), 0xFFFFFFFFu);   // no target once painting stopped
+    EXPECT_EQ(ReadPixel(3, 4), 0xFFFFFFFFu);  // no target once painting stopped
 }
 
-TEST_F(PlatformTest, SpritePixelsKeepTheFourthByteZero)
-{
+TEST_F(PlatformTest, SpritePixelsKeepTheFourthByteZero) {
     ASSERT_NE(MakeSprite(1, 2, 1), 0);
     StartPaint(SpriteTarget(1));
     PutPixel(0, 0, 0xFFFFFFFF);
@@ -46,13 +43,12 @@ TEST_F(PlatformTest, SpritePixelsKeepTheFourthByteZero)
 
 struct CircleCase {
     int radius;
-    std::vector<std::string> rows;   // the lit pattern from the box's top-left corner
+    std::vector<std::string> rows;  // the lit pattern from the box's top-left corner
 };
 
 class Circles : public PlatformTest, public ::testing::WithParamInterface<CircleCase> {};
 
-TEST_P(Circles, FillTheInscribedDisc)
-{
+TEST_P(Circles, FillTheInscribedDisc) {
     const CircleCase &c = GetParam();
     const int x = 20, y = 20;
     StartPaint(BackBufferTarget());
@@ -71,16 +67,15 @@ TEST_P(Circles, FillTheInscribedDisc)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radii, Circles,
-    ::testing::Values(CircleCase{0, {}},
-                      CircleCase{1, {"##", "##"}},
-                      CircleCase{2, {".##.", "####", "####", ".##."}},
-                      CircleCase{4, {"..####..", ".######.", "########", "########", "########",
-                                     "########", ".######.", "..####.."}}));
+INSTANTIATE_TEST_SUITE_P(Radii, Circles,
+                         ::testing::Values(CircleCase{0, {}}, CircleCase{1, {"##", "##"}},
+                                           CircleCase{2, {".##.", "####", "####", ".##."}},
+                                           CircleCase{
+                                               4,
+                                               {"..####..", ".######.", "########", "########",
+                                                "########", "########", ".######.", "..####.."}}));
 
-TEST_F(PlatformTest, LargeDiscIsSymmetricAndSpansItsBox)
-{
+TEST_F(PlatformTest, LargeDiscIsSymmetricAndSpansItsBox) {
     StartPaint(BackBufferTarget());
     FillCircle(100, 100, 30, 0xFFFFFF);
     // Middle rows reach both ends of the box (x - r .. x + r - 1); nothing beyond it.
@@ -106,8 +101,7 @@ TEST_F(PlatformTest, LargeDiscIsSymmetricAndSpansItsBox)
     StopPaint();
 }
 
-TEST_F(PlatformTest, FillBoxIsCutToTheTarget)
-{
+TEST_F(PlatformTest, FillBoxIsCutToTheTarget) {
     ASSERT_NE(MakeSprite(2, 8, 8), 0);
     StartPaint(SpriteTarget(2));
     FillBox(-3, 6, 5, 10, 0x0000FF);
@@ -118,30 +112,28 @@ TEST_F(PlatformTest, FillBoxIsCutToTheTarget)
     StopPaint();
 }
 
-TEST_F(PlatformTest, PaintPictureIsOpaqueAndCut)
-{
-    ASSERT_NE(MakeSprite(3, 4, 4), 0);   // a black sprite
+TEST_F(PlatformTest, PaintPictureIsOpaqueAndCut) {
+    ASSERT_NE(MakeSprite(3, 4, 4), 0);  // a black sprite
     StartPaint(SpriteTarget(3));
     FillBox(0, 0, 4, 4, 0x808080);
     StopPaint();
-    ASSERT_NE(GrabScreenRect(3, 0, 0, 1, 1), 0);   // black 1 x 1, reused below as a probe
+    ASSERT_NE(GrabScreenRect(3, 0, 0, 1, 1), 0);  // black 1 x 1, reused below as a probe
     // Images come from pictures; paint one onto an engine-style surface.
     std::vector<uint32_t> pixels(16 * 8, 0x00FFFFFF);
-    PixelSurface surface = {pixels.data(), 12, 8, 16};   // pitch wider than the width
+    PixelSurface surface = {pixels.data(), 12, 8, 16};  // pitch wider than the width
     ASSERT_NE(StartPaint(SurfaceTarget(&surface)), 0);
-    PaintPicture(7, 0, 0);   // empty image slot: nothing
+    PaintPicture(7, 0, 0);  // empty image slot: nothing
     EXPECT_EQ(ReadPixel(0, 0), 0xFFFFFFu);
     FillBox(10, 0, 10, 1, 0x000000);
     EXPECT_EQ(ReadPixel(11, 0), 0u);
-    EXPECT_EQ(pixels[12], 0x00FFFFFFu);   // beyond the surface's width, inside its pitch
+    EXPECT_EQ(pixels[12], 0x00FFFFFFu);  // beyond the surface's width, inside its pitch
     StopPaint();
     EXPECT_EQ(StartPaint(SurfaceTarget(nullptr)), 0);
     EXPECT_EQ(StartPaint(ImageTarget(7)), 0);
     EXPECT_EQ(StartPaint(SpriteTarget(200)), 0);
 }
 
-TEST_F(PlatformTest, VerdanaResolvesAndPaintsLitPixels)
-{
+TEST_F(PlatformTest, VerdanaResolvesAndPaintsLitPixels) {
     ASSERT_NE(LoadSystemFont(46, "Verdana", 22), 0);
     ClearBackBuffer(0);
     ASSERT_NE(StartPaint(BackBufferTarget()), 0);
@@ -186,8 +178,7 @@ TEST_F(PlatformTest, VerdanaResolvesAndPaintsLitPixels)
 }
 
 // Text painted further right is the same text moved, cut at the target's right edge.
-TEST_F(PlatformTest, TextPaintedRightOfTheEdgeIsTheSameTextMoved)
-{
+TEST_F(PlatformTest, TextPaintedRightOfTheEdgeIsTheSameTextMoved) {
     ASSERT_NE(LoadSystemFont(46, "Verdana", 22), 0);
     StartPaint(BackBufferTarget());
     SetPaintFont(46);
@@ -210,8 +201,7 @@ TEST_F(PlatformTest, TextPaintedRightOfTheEdgeIsTheSameTextMoved)
     EXPECT_EQ(cut, atZero);
 }
 
-TEST_F(PlatformTest, FontLoadFailuresLeaveTheSlotEmpty)
-{
+TEST_F(PlatformTest, FontLoadFailuresLeaveTheSlotEmpty) {
     EXPECT_EQ(LoadSystemFont(SlotCount, "Verdana", 22), 0);
     EXPECT_EQ(LoadSystemFont(1, nullptr, 22), 0);
     EXPECT_EQ(LoadSystemFont(1, "Verdana", 0), 0);

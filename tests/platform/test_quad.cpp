@@ -5,8 +5,7 @@ namespace {
 
 // A texture sprite whose pixel (x, y) is given by a function.
 template <typename Pixel>
-void PatternTexture(int slot, int width, int height, Pixel pixel)
-{
+void PatternTexture(int slot, int width, int height, Pixel pixel) {
     ASSERT_NE(MakeSprite(slot, width, height, TextureMode), 0);
     ASSERT_NE(StartPaint(SpriteTarget(slot)), 0);
     for (int y = 0; y < height; ++y)
@@ -16,13 +15,12 @@ void PatternTexture(int slot, int width, int height, Pixel pixel)
 
 struct BlendCase {
     int source, destination, alpha;
-    uint32_t texel, screen, expect;   // colour form
+    uint32_t texel, screen, expect;  // colour form
 };
 
 class QuadBlends : public PlatformTest, public ::testing::WithParamInterface<BlendCase> {};
 
-TEST_P(QuadBlends, ChannelArithmeticSaturates)
-{
+TEST_P(QuadBlends, ChannelArithmeticSaturates) {
     const BlendCase &c = GetParam();
     PatternTexture(1, 1, 1, [&](int, int) { return c.texel; });
     ASSERT_NE(MakeQuad(1, 1), 0);
@@ -35,32 +33,30 @@ TEST_P(QuadBlends, ChannelArithmeticSaturates)
     EXPECT_EQ(ScreenPixel(11, 10), c.screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Factors, QuadBlends,
-    ::testing::Values(
-        // (source alpha, inverse source alpha): a mix, rounded per channel.
-        BlendCase{5, 6, 255, 0x102030, 0xF0E0D0, 0x102030},
-        BlendCase{5, 6, 0, 0x102030, 0xF0E0D0, 0xF0E0D0},
-        BlendCase{5, 6, 128, 0xFF0000, 0x0000FF, 0x80007F},
-        // (source alpha, one): adds the weighted texel, saturating.
-        BlendCase{5, 2, 128, 0x204080, 0x10F0F0, 0x20FFFF},
-        BlendCase{5, 2, 255, 0x808080, 0x808080, 0xFFFFFF},
-        // (one, destination alpha): destination alpha reads 255, so it adds.
-        BlendCase{2, 7, 255, 0x102030, 0x203040, 0x305070},
-        BlendCase{2, 7, 0, 0x90A0B0, 0x90A0B0, 0xFFFFFF},
-        // The rest of the table.
-        BlendCase{1, 2, 255, 0xFFFFFF, 0x123456, 0x123456},
-        BlendCase{2, 1, 255, 0x123456, 0xFFFFFF, 0x123456},
-        BlendCase{3, 1, 255, 0x80FF10, 0, 0x40FF01},
-        BlendCase{4, 1, 255, 0x80FF10, 0, 0x40000F},
-        BlendCase{2, 8, 255, 0x102030, 0xFFFFFF, 0x102030},
-        BlendCase{9, 1, 255, 0x80FF10, 0x8080FF, 0x408010},
-        BlendCase{10, 2, 255, 0x80FF10, 0x0080FF, 0x80FFFF},
-        BlendCase{1, 3, 255, 0x80FF10, 0x808080, 0x408008},
-        BlendCase{1, 4, 255, 0x80FF10, 0x808080, 0x400078}));
+INSTANTIATE_TEST_SUITE_P(Factors, QuadBlends,
+                         ::testing::Values(
+                             // (source alpha, inverse source alpha): a mix, rounded per channel.
+                             BlendCase{5, 6, 255, 0x102030, 0xF0E0D0, 0x102030},
+                             BlendCase{5, 6, 0, 0x102030, 0xF0E0D0, 0xF0E0D0},
+                             BlendCase{5, 6, 128, 0xFF0000, 0x0000FF, 0x80007F},
+                             // (source alpha, one): adds the weighted texel, saturating.
+                             BlendCase{5, 2, 128, 0x204080, 0x10F0F0, 0x20FFFF},
+                             BlendCase{5, 2, 255, 0x808080, 0x808080, 0xFFFFFF},
+                             // (one, destination alpha): destination alpha reads 255, so it adds.
+                             BlendCase{2, 7, 255, 0x102030, 0x203040, 0x305070},
+                             BlendCase{2, 7, 0, 0x90A0B0, 0x90A0B0, 0xFFFFFF},
+                             // The rest of the table.
+                             BlendCase{1, 2, 255, 0xFFFFFF, 0x123456, 0x123456},
+                             BlendCase{2, 1, 255, 0x123456, 0xFFFFFF, 0x123456},
+                             BlendCase{3, 1, 255, 0x80FF10, 0, 0x40FF01},
+                             BlendCase{4, 1, 255, 0x80FF10, 0, 0x40000F},
+                             BlendCase{2, 8, 255, 0x102030, 0xFFFFFF, 0x102030},
+                             BlendCase{9, 1, 255, 0x80FF10, 0x8080FF, 0x408010},
+                             BlendCase{10, 2, 255, 0x80FF10, 0x0080FF, 0x80FFFF},
+                             BlendCase{1, 3, 255, 0x80FF10, 0x808080, 0x408008},
+                             BlendCase{1, 4, 255, 0x80FF10, 0x808080, 0x400078}));
 
-TEST_F(PlatformTest, QuadAtTextureSizeCopiesItExactlyUnderBothFilters)
-{
+TEST_F(PlatformTest, QuadAtTextureSizeCopiesItExactlyUnderBothFilters) {
     auto texel = [](int x, int y) { return uint32_t(0x010101 * (1 + x * 13 + y * 7) & 0xFFFFFF); };
     PatternTexture(2, 16, 12, texel);
     ASSERT_NE(MakeQuad(2, 2), 0);
@@ -77,8 +73,7 @@ TEST_F(PlatformTest, QuadAtTextureSizeCopiesItExactlyUnderBothFilters)
     SetQuadFiltering(1);
 }
 
-TEST_F(PlatformTest, BlackTexelsAreNeverDrawn)
-{
+TEST_F(PlatformTest, BlackTexelsAreNeverDrawn) {
     // A checkerboard of black and white; stretched, shrunk and at its own size, under
     // both filters, the screen's blue shows through and no darkened mix appears.
     PatternTexture(3, 8, 8, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
@@ -106,10 +101,11 @@ TEST_F(PlatformTest, BlackTexelsAreNeverDrawn)
     SetQuadFiltering(1);
 }
 
-TEST_F(PlatformTest, BilinearStretchKeepsKeyedEdgesFreeOfFringes)
-{
+TEST_F(PlatformTest, BilinearStretchKeepsKeyedEdgesFreeOfFringes) {
     // A red disc-like block on black, stretched 3x: every drawn pixel is pure red.
-    PatternTexture(4, 4, 4, [](int x, int y) { return x >= 1 && x <= 2 && y >= 1 && y <= 2 ? 0x0000FFu : 0u; });
+    PatternTexture(4, 4, 4, [](int x, int y) {
+        return x >= 1 && x <= 2 && y >= 1 && y <= 2 ? 0x0000FFu : 0u;
+    });
     ASSERT_NE(MakeQuad(4, 4), 0);
     ResizeQuad(4, 12, 12);
     ClearBackBuffer(0x00FF00);
@@ -139,13 +135,13 @@ TEST_F(PlatformTest, BilinearStretchKeepsKeyedEdgesFreeOfFringes)
     EXPECT_EQ(ScreenPixel(3, 20), 0xC8u);
 }
 
-TEST_F(PlatformTest, QuadsAreClippedToTheDrawingBuffer)
-{
+TEST_F(PlatformTest, QuadsAreClippedToTheDrawingBuffer) {
     PatternTexture(6, 10, 10, [](int, int) { return 0xFFFFFFu; });
     ASSERT_NE(MakeQuad(6, 6), 0);
     ResizeQuad(6, 40, 40);
     BeginQuads();
-    for (auto [x, y] : {std::pair{-20, -20}, {620, 460}, {-20, 460}, {620, -20}, {-100, 0}, {640, 0}})
+    for (auto [x, y] :
+         {std::pair{-20, -20}, {620, 460}, {-20, 460}, {620, -20}, {-100, 0}, {640, 0}})
         DrawQuad(6, x, y);
     EndQuads();
     EXPECT_EQ(ScreenPixel(0, 0), 0xFFFFFFu);
@@ -165,27 +161,25 @@ TEST_F(PlatformTest, QuadsAreClippedToTheDrawingBuffer)
     StopPaint();
 }
 
-TEST_F(PlatformTest, QuadsNeedTextureSpritesAndABatch)
-{
+TEST_F(PlatformTest, QuadsNeedTextureSpritesAndABatch) {
     PatternTexture(8, 2, 2, [](int, int) { return 0xFFFFFFu; });
-    SolidSprite(9, 2, 2, 0xFFFFFF);   // plain sprite
+    SolidSprite(9, 2, 2, 0xFFFFFF);  // plain sprite
     EXPECT_EQ(MakeQuad(1, 9), 0);
     EXPECT_EQ(MakeQuad(1, 10), 0);
     EXPECT_EQ(MakeQuad(SlotCount, 8), 0);
     ASSERT_NE(MakeQuad(1, 8), 0);
-    DrawQuad(1, 0, 0);   // outside a batch: nothing
+    DrawQuad(1, 0, 0);  // outside a batch: nothing
     EXPECT_EQ(ScreenPixel(0, 0), 0u);
     BeginQuads();
-    DrawQuad(2, 0, 0);   // empty quad slot
+    DrawQuad(2, 0, 0);  // empty quad slot
     DrawQuad(-1, 0, 0);
     ResizeQuad(1, 0, 0);
-    DrawQuad(1, 0, 0);   // zero size
+    DrawQuad(1, 0, 0);  // zero size
     EndQuads();
     EXPECT_EQ(ScreenPixel(0, 0), 0u);
 }
 
-TEST_F(PlatformTest, QuadSeesPaintIntoItsSpriteAndOutlivesIt)
-{
+TEST_F(PlatformTest, QuadSeesPaintIntoItsSpriteAndOutlivesIt) {
     ASSERT_NE(MakeSprite(10, 4, 4, TextureMode), 0);
     ASSERT_NE(MakeQuad(3, 10), 0);
     // Painting after MakeQuad shows: the quad uses the sprite's surface, not a copy.
@@ -196,7 +190,7 @@ TEST_F(PlatformTest, QuadSeesPaintIntoItsSpriteAndOutlivesIt)
     SetQuadBlend(BlendOne, BlendZero);
     DrawQuad(3, 0, 0);
     ReleaseSprite(10);
-    DrawQuad(3, 10, 0);   // the released sprite's surface lives on with the quad
+    DrawQuad(3, 10, 0);  // the released sprite's surface lives on with the quad
     EndQuads();
     EXPECT_EQ(ScreenPixel(3, 3), 0x00FF00u);
     EXPECT_EQ(ScreenPixel(13, 3), 0x00FF00u);
@@ -207,15 +201,14 @@ TEST_F(PlatformTest, QuadSeesPaintIntoItsSpriteAndOutlivesIt)
     }
 }
 
-TEST_F(PlatformTest, BeginQuadsResetsTheBlend)
-{
+TEST_F(PlatformTest, BeginQuadsResetsTheBlend) {
     PatternTexture(11, 1, 1, [](int, int) { return 0x404040u; });
     ASSERT_NE(MakeQuad(4, 11), 0);
     ClearBackBuffer(0x404040);
     BeginQuads();
     SetQuadBlend(BlendOne, BlendOne);
     EndQuads();
-    BeginQuads();   // back to (source alpha, inverse source alpha)
+    BeginQuads();  // back to (source alpha, inverse source alpha)
     DrawQuad(4, 0, 0, 255);
     EndQuads();
     EXPECT_EQ(ScreenPixel(0, 0), 0x404040u);

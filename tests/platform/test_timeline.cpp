@@ -9,10 +9,9 @@
 
 namespace {
 
-TEST(Timeline, SlotsOfAFrameFollowItsSleep)
-{
-    const int64_t cases[][2] = {{-5, 1}, {0, 1}, {15, 1}, {16, 1}, {17, 2}, {33, 2},
-                                {34, 3}, {50, 3}, {51, 4}, {1000, 60}};
+TEST(Timeline, SlotsOfAFrameFollowItsSleep) {
+    const int64_t cases[][2] = {{-5, 1}, {0, 1},  {15, 1}, {16, 1}, {17, 2},
+                                {33, 2}, {34, 3}, {50, 3}, {51, 4}, {1000, 60}};
     for (const auto &c : cases) EXPECT_EQ(SlotsOfFrame(c[0]), c[1]) << c[0] << " ms";
     Timeline line;
     EXPECT_EQ(TimelineNextSlot(line), 0);
@@ -20,7 +19,7 @@ TEST(Timeline, SlotsOfAFrameFollowItsSleep)
     TimelineSleep(&line, 15);
     EXPECT_EQ(TimelineFrame(&line), 1);
     TimelineSleep(&line, 25);
-    TimelineSleep(&line, 25);   // sleeps of one frame add up: 50 ms
+    TimelineSleep(&line, 25);  // sleeps of one frame add up: 50 ms
     EXPECT_EQ(TimelineFrame(&line), 4);
     EXPECT_EQ(line.frames, 3);
     EXPECT_EQ(SlotMicros(1), 16667);
@@ -46,18 +45,16 @@ struct PacedCase {
 };
 
 int CurrentFrame = 0;
-std::vector<int> FlipFrames;         // frame number of each present
-std::vector<int64_t> FlipTimes;      // fake clock when it began
+std::vector<int> FlipFrames;     // frame number of each present
+std::vector<int64_t> FlipTimes;  // fake clock when it began
 
-void RecordingFlip()
-{
+void RecordingFlip() {
     FlipFrames.push_back(CurrentFrame);
     FlipTimes.push_back(NullBackendClockMicros());
     NullBackend()->Flip();
 }
 
-TEST_F(PlatformTest, PresentsArePacedOnTheTimeline)
-{
+TEST_F(PlatformTest, PresentsArePacedOnTheTimeline) {
     const PacedCase cases[] = {
         {"quick presents", 600, 2, 3, 0, -1, 0, 600, 0},
         // 24 ms a present: 10 s of timeline hold 10,000 / 24 = 417 presents; the rest drop.
@@ -85,7 +82,7 @@ TEST_F(PlatformTest, PresentsArePacedOnTheTimeline)
         ASSERT_NE(OpenDisplay(ScreenWidth, ScreenHeight, 32, "test"), 0);
         FlipFrames.clear();
         FlipTimes.clear();
-        Timeline line;   // the same timeline, kept beside the run
+        Timeline line;  // the same timeline, kept beside the run
         std::vector<int64_t> slotOf;
         for (int frame = 0; frame < c.frames; ++frame) {
             if (frame == c.stallAt) NullBackendAdvanceClock(int64_t(c.stallMs) * 1000);
@@ -120,14 +117,13 @@ TEST_F(PlatformTest, PresentsArePacedOnTheTimeline)
     SetPlatformBackend(NullBackend());
 }
 
-TEST_F(PlatformTest, ATapBetweenTwoReadsIsSeen)
-{
+TEST_F(PlatformTest, ATapBetweenTwoReadsIsSeen) {
     NullBackendSetKey(KeyEscape, 1);
     NullBackendSetKey(KeyEscape, 0);
     ReadKeyboard();
-    EXPECT_EQ(KeyReleased(KeyEscape), 0);   // down in this read
+    EXPECT_EQ(KeyReleased(KeyEscape), 0);  // down in this read
     ReadKeyboard();
-    EXPECT_EQ(KeyReleased(KeyEscape), 1);   // up in the next
+    EXPECT_EQ(KeyReleased(KeyEscape), 1);  // up in the next
     // Held, let go and pressed again between two reads: up in one read, down in the next.
     NullBackendSetKey(KeyEscape, 1);
     ReadKeyboard();
@@ -155,8 +151,7 @@ TEST_F(PlatformTest, ATapBetweenTwoReadsIsSeen)
 }
 
 // The SDL host keeps its key events the same way: a tap pushed between two reads.
-TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads)
-{
+TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads) {
     PlatformBackend host = *NullBackend();
     FillSdlHost(&host);
     SetPlatformBackend(&host);
@@ -168,7 +163,7 @@ TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads)
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
-    PresentFrame();   // window messages are handled here; the key events stay kept
+    PresentFrame();  // window messages are handled here; the key events stay kept
     ReadKeyboard();
     EXPECT_EQ(KeyReleased(KeyEscape), 0);
     ReadKeyboard();

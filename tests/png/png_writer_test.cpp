@@ -13,9 +13,10 @@
 namespace {
 
 class PngWriter : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("velk-png-test-" + std::to_string(std::random_device{}()));
+        dir = std::filesystem::temp_directory_path() /
+              ("velk-png-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -32,7 +33,9 @@ std::vector<uint8_t> ReadBack(const std::string &path, uint32_t format, int widt
     image.format = format;
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
-    if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) return {};
+    if (image.width != static_cast<png_uint_32>(width) ||
+        image.height != static_cast<png_uint_32>(height))
+        return {};
     return bytes;
 }
 
@@ -43,14 +46,17 @@ std::vector<uint8_t> Ramp(size_t count) {
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PngWriter, BytesReadBackAsWritten) {
     const struct {
         int channels;
         uint32_t format;
         int width, height;
-    } cases[] = {{3, PNG_FORMAT_RGB, 7, 5}, {4, PNG_FORMAT_RGBA, 7, 5}, {3, PNG_FORMAT_RGB, 1, 1}, {4, PNG_FORMAT_RGBA, 64, 3}};
+    } cases[] = {{3, PNG_FORMAT_RGB, 7, 5},
+                 {4, PNG_FORMAT_RGBA, 7, 5},
+                 {3, PNG_FORMAT_RGB, 1, 1},
+                 {4, PNG_FORMAT_RGBA, 64, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.channels);
         SCOPED_TRACE(c.width);
@@ -69,8 +75,11 @@ TEST_F(PngWriter, DisplayPixelsBecomeRgbRows) {
     std::vector<uint8_t> expected;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const uint8_t red = static_cast<uint8_t>(10 + 40 * x), green = static_cast<uint8_t>(100 + y), blue = static_cast<uint8_t>(200 - x);
-            pixels[static_cast<size_t>(y) * pitch + x] = 0xAB000000u | (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
+            const uint8_t red = static_cast<uint8_t>(10 + 40 * x),
+                          green = static_cast<uint8_t>(100 + y),
+                          blue = static_cast<uint8_t>(200 - x);
+            pixels[static_cast<size_t>(y) * pitch + x] =
+                0xAB000000u | (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
             expected.insert(expected.end(), {red, green, blue});
         }
     const std::string path = PathOf("pixels.png");
@@ -105,5 +114,5 @@ TEST_F(PngWriter, UnwritablePathIsAFailure) {
     const std::vector<uint32_t> pixels(16, 0);
     EXPECT_FALSE(WritePngFile(PathOf("no-such-folder/a.png"), bytes.data(), 4, 4, 3));
     EXPECT_FALSE(WritePngPixels(PathOf("no-such-folder/b.png"), pixels.data(), 4, 4, 4));
-    EXPECT_FALSE(WritePngFile(dir.string(), bytes.data(), 4, 4, 3));   // a folder, not a file
+    EXPECT_FALSE(WritePngFile(dir.string(), bytes.data(), 4, 4, 3));  // a folder, not a file
 }

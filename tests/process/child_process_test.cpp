@@ -22,7 +22,8 @@ struct QuotingCase {
 
 const QuotingCase QuotingCases[] = {
     {{"ffmpeg"}, "ffmpeg"},
-    {{"C:\\Program Files\\ffmpeg\\ffmpeg.exe", "-i", "x"}, "\"C:\\Program Files\\ffmpeg\\ffmpeg.exe\" -i x"},
+    {{"C:\\Program Files\\ffmpeg\\ffmpeg.exe", "-i", "x"},
+     "\"C:\\Program Files\\ffmpeg\\ffmpeg.exe\" -i x"},
     {{"f", ""}, "f \"\""},
     {{"f", "a b", "tab\there"}, "f \"a b\" \"tab\there\""},
     {{"f", "say \"hi\""}, "f \"say \\\"hi\\\"\""},
@@ -64,11 +65,17 @@ TEST(FileNameStart, AfterTheLastFolderSeparator) {
         size_t start;
     };
     const Case cases[] = {
-        {"clip.mp4", 0}, {"videos/clip.mp4", 7}, {"/tmp/a/clip.mkv", 7}, {"videos/", 7}, {"", 0},
+        {"clip.mp4", 0},
+        {"videos/clip.mp4", 7},
+        {"/tmp/a/clip.mkv", 7},
+        {"videos/", 7},
+        {"", 0},
 #if defined(_WIN32)
-        {"C:\\videos\\clip.mp4", 10}, {"C:clip.mp4", 2}, {"C:/videos\\sub/clip.mp4", 14},
+        {"C:\\videos\\clip.mp4", 10},
+        {"C:clip.mp4", 2},
+        {"C:/videos\\sub/clip.mp4", 14},
 #else
-        {"odd\\name.mp4", 0},   // a backslash is part of a Linux file name
+        {"odd\\name.mp4", 0},  // a backslash is part of a Linux file name
 #endif
     };
     for (const Case &c : cases) EXPECT_EQ(FileNameStart(c.path), c.start) << c.path;

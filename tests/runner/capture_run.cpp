@@ -92,7 +92,7 @@ void RemoveFolder(const std::string &folder) {
 }
 
 std::string BinFolder() {
-    std::string folder = ProgramFolder();   // ends in a separator
+    std::string folder = ProgramFolder();  // ends in a separator
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
@@ -112,7 +112,8 @@ std::string ProgramFile(const std::string &name) { return name + ".exe"; }
 int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output) {
     const std::string outputFile = workFolder + "/output.txt";
     // cmd.exe takes the whole line without its outer quotes.
-    const std::string line = "\"cd /d " + Quoted(workFolder) + " && " + command + " >" + Quoted(outputFile) + " 2>&1\"";
+    const std::string line =
+        "\"cd /d " + Quoted(workFolder) + " && " + command + " >" + Quoted(outputFile) + " 2>&1\"";
     int status = std::system(line.c_str());
     *output = ReadAll(outputFile);
     return status;
@@ -130,7 +131,8 @@ std::string ProgramFile(const std::string &name) { return name; }
 
 int RunInFolder(const std::string &workFolder, const std::string &command, std::string *output) {
     const std::string outputFile = workFolder + "/output.txt";
-    const std::string line = "cd '" + workFolder + "' && " + command + " >'" + outputFile + "' 2>&1";
+    const std::string line =
+        "cd '" + workFolder + "' && " + command + " >'" + outputFile + "' 2>&1";
     int status = std::system(line.c_str());
     *output = ReadAll(outputFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -142,10 +144,12 @@ CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                       const std::string &environment) {
     CaptureRun run;
     const std::string trace = workFolder + "/trace.jsonl";
-    run.exitCode = RunInFolder(workFolder,
-                               WithEnvironment(environment, Quoted(BinFolder() + "/" + ProgramFile("velkaroshin-capture")) +
-                                                                " --trace " + Quoted(trace) + " " + options),
-                               &run.output);
+    run.exitCode =
+        RunInFolder(workFolder,
+                    WithEnvironment(environment,
+                                    Quoted(BinFolder() + "/" + ProgramFile("velkaroshin-capture")) +
+                                        " --trace " + Quoted(trace) + " " + options),
+                    &run.output);
     run.events = ReadTrace(trace);
     return run;
 }
@@ -160,10 +164,12 @@ std::vector<TraceEvent> ReadTrace(const std::string &path) {
     return events;
 }
 
-std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev, const std::string &name) {
+std::vector<size_t> EventsOf(const CaptureRun &run, const std::string &ev,
+                             const std::string &name) {
     std::vector<size_t> found;
     for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].ev == ev && (name.empty() || run.events[i].name == name)) found.push_back(i);
+        if (run.events[i].ev == ev && (name.empty() || run.events[i].name == name))
+            found.push_back(i);
     }
     return found;
 }

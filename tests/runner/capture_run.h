@@ -6,21 +6,21 @@
 
 // One line of the trace; fields that the line lacks stay empty (frame -1).
 struct TraceEvent {
-    std::string ev;        // step, box, sleep, sound, end
-    std::string name;      // step name, or the sound call's export
-    std::string arg;       // step argument as written (text without its quotes)
-    std::string text;      // box text
-    int flags = -1;        // box flags
-    int ms = -1;           // sleep length
-    std::vector<std::string> args;   // sound call arguments (texts without their quotes)
-    std::string result;    // sound call result as written ("null" for none)
-    int code = -1;         // end code
+    std::string ev;                 // step, box, sleep, sound, end
+    std::string name;               // step name, or the sound call's export
+    std::string arg;                // step argument as written (text without its quotes)
+    std::string text;               // box text
+    int flags = -1;                 // box flags
+    int ms = -1;                    // sleep length
+    std::vector<std::string> args;  // sound call arguments (texts without their quotes)
+    std::string result;             // sound call result as written ("null" for none)
+    int code = -1;                  // end code
     long frame = -1;
 };
 
 struct CaptureRun {
     int exitCode = -1;
-    std::string output;    // stdout and stderr
+    std::string output;  // stdout and stderr
     std::vector<TraceEvent> events;
 };
 

@@ -17,24 +17,46 @@
 namespace {
 
 // The sequence as the trace names it ("name:arg" for calls with an argument).
-const std::vector<std::string> FullSequence = {
-    "StartServices", "StartFirstModule", "LogoScene", "ParticleScene", "CurtainScene",
-    "TileScrollerScene", "SetUpSpinningObject", "RunSpinningObject:0", "RunSpinningObject:1",
-    "RunSpinningObject:2", "RunSpinningObject:3", "RunSpinningObject:4", "FreeSpinningObject",
-    "RunWaveSurface", "RingScene", "SineBarScene", "DotMorphScene", "RasteriseGlyphs",
-    "BuildScrollPath:1", "GreetingsScene", "MusicFade", "PlayModule:kolmarine8.xm",
-    "RasteriseGlyphs", "BuildScrollPath:0", "CreditsScene", "ClosingScene", "StopMusic"};
+const std::vector<std::string> FullSequence = {"StartServices",
+                                               "StartFirstModule",
+                                               "LogoScene",
+                                               "ParticleScene",
+                                               "CurtainScene",
+                                               "TileScrollerScene",
+                                               "SetUpSpinningObject",
+                                               "RunSpinningObject:0",
+                                               "RunSpinningObject:1",
+                                               "RunSpinningObject:2",
+                                               "RunSpinningObject:3",
+                                               "RunSpinningObject:4",
+                                               "FreeSpinningObject",
+                                               "RunWaveSurface",
+                                               "RingScene",
+                                               "SineBarScene",
+                                               "DotMorphScene",
+                                               "RasteriseGlyphs",
+                                               "BuildScrollPath:1",
+                                               "GreetingsScene",
+                                               "MusicFade",
+                                               "PlayModule:kolmarine8.xm",
+                                               "RasteriseGlyphs",
+                                               "BuildScrollPath:0",
+                                               "CreditsScene",
+                                               "ClosingScene",
+                                               "StopMusic"};
 
 std::vector<std::string> StepsOf(const CaptureRun &run) {
     std::vector<std::string> steps;
     for (const TraceEvent &event : run.events) {
-        if (event.ev == "step") steps.push_back(event.arg.empty() ? event.name : event.name + ":" + event.arg);
+        if (event.ev == "step")
+            steps.push_back(event.arg.empty() ? event.name : event.name + ":" + event.arg);
     }
     return steps;
 }
 
 // Each sound call as "name(arg,arg)=result".
-std::vector<std::string> SoundCallsOf(const CaptureRun &run, size_t from = 0, size_t to = SIZE_MAX) {
+std::vector<std::string> SoundCallsOf(const CaptureRun &run, size_t from = 0,
+                                      size_t to = SIZE_MAX) {
     std::vector<std::string> calls;
     for (size_t i = from; i < run.events.size() && i < to; ++i) {
         const TraceEvent &event = run.events[i];
@@ -62,7 +84,8 @@ std::string WithoutDisplay(const std::string &program, const std::string &enviro
 #if defined(_WIN32)
     return WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
 #else
-    return "env -u DISPLAY -u WAYLAND_DISPLAY " + WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
+    return "env -u DISPLAY -u WAYLAND_DISPLAY " +
+           WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
 #endif
 }
 
@@ -81,7 +104,7 @@ void ExpectCleanEnd(const CaptureRun &run) {
 }
 
 class Runner : public testing::Test {
-protected:
+  protected:
     void SetUp() override { Work = MakeTempFolder("runner"); }
     void TearDown() override { RemoveFolder(Work); }
 
@@ -96,7 +119,8 @@ protected:
     // The option for a program folder holding both libraries and the tiny stand-ins of
     // the chosen modules: the modules are read from there, not from the working folder.
     std::string ProgramWithModules(bool first, bool second) {
-        std::string folder = LibraryFolderWith({LibraryFileName("qelto"), LibraryFileName("modplay")});
+        std::string folder =
+            LibraryFolderWith({LibraryFileName("qelto"), LibraryFileName("modplay")});
         if (first) {
             EXPECT_TRUE(WriteTinyMod(folder + "/fandiro.mod"));
         }
@@ -113,27 +137,28 @@ TEST_F(Runner, ALibraryMissingOrNotWholeShowsOnlyItsMessage) {
     // The library folder's files, each a copy of the build's library named (the real one, or
     // the other library under its name, which lacks every export the binding wants).
     struct Case {
-        std::vector<std::pair<const char *, const char *>> files;   // {copy of, as}
+        std::vector<std::pair<const char *, const char *>> files;  // {copy of, as}
         const char *box;
     };
     const Case cases[] = {
-        {{{"modplay", "modplay"}}, "qelto.dll/0"},                      // no engine library
-        {{{"qelto", "qelto"}}, "Finit/0"},                              // no sound library
-        {{{"modplay", "qelto"}, {"modplay", "modplay"}}, "qelto.dll/0"},   // not the engine
-        {{{"qelto", "qelto"}, {"qelto", "modplay"}}, "Finit/0"},           // not the sound library
+        {{{"modplay", "modplay"}}, "qelto.dll/0"},                        // no engine library
+        {{{"qelto", "qelto"}}, "Finit/0"},                                // no sound library
+        {{{"modplay", "qelto"}, {"modplay", "modplay"}}, "qelto.dll/0"},  // not the engine
+        {{{"qelto", "qelto"}, {"qelto", "modplay"}}, "Finit/0"},          // not the sound library
     };
     for (const Case &c : cases) {
         const std::string folder = Work + "/lib";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (const auto &[real, as] : c.files)
-            std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(real), folder + "/" + LibraryFileName(as));
+            std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(real),
+                                       folder + "/" + LibraryFileName(as));
         CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(folder));
         ExpectCleanEnd(run);
         EXPECT_EQ(BoxesOf(run), std::vector<std::string>{c.box});
         EXPECT_TRUE(EventsOf(run, "sound").empty()) << c.box;
         EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
-        EXPECT_EQ(run.events.back().frame, 0) << c.box;   // nothing presented
+        EXPECT_EQ(run.events.back().frame, 0) << c.box;  // nothing presented
     }
 }
 
@@ -145,8 +170,10 @@ TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded
     std::string planted = Work + "/planted";
     std::filesystem::create_directories(planted);
     for (const char *name : {"qelto", "modplay"}) {
-        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name), Work + "/" + LibraryFileName(name));
-        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name), planted + "/" + LibraryFileName(name));
+        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name),
+                                   Work + "/" + LibraryFileName(name));
+        std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(name),
+                                   planted + "/" + LibraryFileName(name));
     }
 #if defined(_WIN32)
     // The capture needs nothing else from PATH: its own DLLs lie in its folder.
@@ -177,7 +204,8 @@ TEST_F(Runner, DemoWithoutItsLibrariesEndsWithCodeZero) {
     // The demo itself, alone in a folder: no engine library beside it.
     std::filesystem::copy_file(BinFolder() + "/velkaroshin", Work + "/velkaroshin");
     std::string output;
-    int code = RunInFolder(Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./velkaroshin", &output);
+    int code = RunInFolder(
+        Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./velkaroshin", &output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("qelto.dll"), std::string::npos) << output;
 }
@@ -216,10 +244,10 @@ TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
     size_t next = StepIndex(run, "PlayModule");
     EXPECT_EQ(run.events[next].frame - run.events[fade].frame, 256);
     EXPECT_TRUE(SoundCallsOf(run, fade, next).empty());
-    EXPECT_EQ(SoundCallsOf(run, next), (std::vector<std::string>{
-                                           "FMUSIC_LoadSong(kolmarine8.xm)=1", "FMUSIC_PlaySong(1)=1",
-                                           "FMUSIC_SetMasterVolume(1,256)=1", "FMUSIC_FreeSong(1)=1",
-                                           "FSOUND_Close()=null"}));
+    EXPECT_EQ(SoundCallsOf(run, next),
+              (std::vector<std::string>{"FMUSIC_LoadSong(kolmarine8.xm)=1", "FMUSIC_PlaySong(1)=1",
+                                        "FMUSIC_SetMasterVolume(1,256)=1", "FMUSIC_FreeSong(1)=1",
+                                        "FSOUND_Close()=null"}));
     // StopMusic frees and closes.
     EXPECT_GT(EventsOf(run, "sound", "FMUSIC_FreeSong")[0], StepIndex(run, "StopMusic"));
 }
@@ -231,9 +259,10 @@ TEST_F(Runner, BothModulesFadeOutThenHandOver) {
     EXPECT_TRUE(BoxesOf(run).empty());
     size_t fade = StepIndex(run, "MusicFade");
     size_t next = StepIndex(run, "PlayModule");
-    EXPECT_EQ(SoundCallsOf(run, 0, fade), (std::vector<std::string>{
-                                              "FSOUND_Init(44100,4,0)=1", "FMUSIC_LoadSong(fandiro.mod)=1",
-                                              "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1"}));
+    EXPECT_EQ(
+        SoundCallsOf(run, 0, fade),
+        (std::vector<std::string>{"FSOUND_Init(44100,4,0)=1", "FMUSIC_LoadSong(fandiro.mod)=1",
+                                  "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1"}));
     // 255 down to 0, one a frame, each handed over before its black frame is presented.
     std::vector<size_t> volumes = EventsOf(run, "sound", "FMUSIC_SetMasterVolume");
     std::vector<std::string> expected;
@@ -241,17 +270,19 @@ TEST_F(Runner, BothModulesFadeOutThenHandOver) {
     const long fadeStart = run.events[fade].frame;
     for (size_t i : volumes) {
         if (i < fade || i > next) continue;
-        seen.push_back(run.events[i].args.at(1) + "@" + std::to_string(run.events[i].frame - fadeStart));
+        seen.push_back(run.events[i].args.at(1) + "@" +
+                       std::to_string(run.events[i].frame - fadeStart));
     }
-    for (int v = 255; v >= 0; --v) expected.push_back(std::to_string(v) + "@" + std::to_string(255 - v));
+    for (int v = 255; v >= 0; --v)
+        expected.push_back(std::to_string(v) + "@" + std::to_string(255 - v));
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(SoundCallsOf(run, fade, next).size(), 256u);
     EXPECT_EQ(run.events[next].frame - fadeStart, 256);
     // The first module is freed only when the second loads; StopMusic closes at the end.
-    EXPECT_EQ(SoundCallsOf(run, next), (std::vector<std::string>{
-                                           "FMUSIC_FreeSong(1)=1", "FMUSIC_LoadSong(kolmarine8.xm)=1",
-                                           "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1",
-                                           "FMUSIC_FreeSong(1)=1", "FSOUND_Close()=null"}));
+    EXPECT_EQ(SoundCallsOf(run, next),
+              (std::vector<std::string>{"FMUSIC_FreeSong(1)=1", "FMUSIC_LoadSong(kolmarine8.xm)=1",
+                                        "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1",
+                                        "FMUSIC_FreeSong(1)=1", "FSOUND_Close()=null"}));
     EXPECT_GT(EventsOf(run, "sound", "FSOUND_Close")[0], StepIndex(run, "StopMusic"));
 }
 
@@ -270,14 +301,16 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     const long fade = StepStartFrame(StepMusicFade, 300);
     const long limit = fade + 300;
     // Pressed and released inside the fade: no test sees it, the run goes on to the limit.
-    CaptureRun inside = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
-                                             std::to_string(fade + 10) + ":" + std::to_string(fade + 20));
+    CaptureRun inside =
+        RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
+                             std::to_string(fade + 10) + ":" + std::to_string(fade + 20));
     ExpectCleanEnd(inside);
     EXPECT_EQ(inside.events.back().frame, limit);
     EXPECT_EQ(inside.events[StepIndex(inside, "MusicFade")].frame, fade);
     // Seen down by the greetings' last test, released in the fade: the credits' first test ends it.
     CaptureRun across = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
-                                             std::to_string(fade > 0 ? fade - 1 : 0) + ":" + std::to_string(fade + 10));
+                                             std::to_string(fade > 0 ? fade - 1 : 0) + ":" +
+                                             std::to_string(fade + 10));
     ExpectCleanEnd(across);
     EXPECT_EQ(StepsOf(across).back(), "CreditsScene");
     EXPECT_GE(across.events.back().frame, fade + 256);
@@ -288,7 +321,7 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
 // step starts where the steps before it add up to, sleeps as often and as long as its entry
 // says, and the run's frames and timeline slots are the sums.
 TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
-    const long closeAfter = 300;   // the capture's default
+    const long closeAfter = 300;  // the capture's default
     CaptureRun run = RunCapture(Work, "");
     ExpectCleanEnd(run);
     const std::vector<size_t> steps = EventsOf(run, "step");
@@ -301,7 +334,8 @@ TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
         for (const StepLength &length : StepLengths) {
             if (length.step == id) expected = length;
         }
-        EXPECT_EQ(run.events[start].frame, StepStartFrame(SequenceStepId(id), closeAfter)) << run.events[start].name;
+        EXPECT_EQ(run.events[start].frame, StepStartFrame(SequenceStepId(id), closeAfter))
+            << run.events[start].name;
         long sleeps = 0;
         for (size_t i = start; i < end; ++i) {
             if (run.events[i].ev != "sleep") continue;
@@ -323,15 +357,17 @@ TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
 
 TEST_F(Runner, BadOptionsGiveOneLineAndCodeTwo) {
     const char *cases[] = {
-        "--bogus",           "--frames",           "--frames 1-x --out o", "--frames 3",
-        "--seed -1",         "--seed 99999999999", "--escape 5",           "--escape 9:3",
-        "--max-frames 0",    "--close-after abc",  "--lib-dir",            "positional",
+        "--bogus",           "--frames",      "--frames 1-x --out o",
+        "--frames 3",        "--seed -1",     "--seed 99999999999",
+        "--escape 5",        "--escape 9:3",  "--max-frames 0",
+        "--close-after abc", "--lib-dir",     "positional",
         "--help=1",          "--version=yes",
     };
     for (const char *options : cases) {
         CaptureRun run = RunCapture(Work, options);
         EXPECT_EQ(run.exitCode, 2) << options;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << options << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+            << options << ": " << run.output;
         EXPECT_TRUE(run.events.empty()) << options;
     }
 }
@@ -352,7 +388,7 @@ TEST_F(Runner, HelpAndVersionPrintWithoutAWindow) {
 }
 
 TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
-    const char *cases[] = {"--bogus",      "positional", "--display",  "--display x", "--display -1",
+    const char *cases[] = {"--bogus",    "positional", "--display",   "--display x", "--display -1",
                            "--display=", "--window=1", "--stats=yes", "-window"};
     for (const char *options : cases) {
         std::string output;
@@ -374,8 +410,8 @@ TEST_F(Runner, RunsThroughALinkFromAnyWorkingFolderWithItsOwnModules) {
     std::filesystem::create_directories(Work + "/games");
     std::filesystem::create_symlink(BinFolder() + "/velkaroshin-capture", Work + "/games/capture");
     CaptureRun run;
-    run.exitCode = RunInFolder(Work, "games/capture --trace t.jsonl --out frames --frames 2 --max-frames 3",
-                               &run.output);
+    run.exitCode = RunInFolder(
+        Work, "games/capture --trace t.jsonl --out frames --frames 2 --max-frames 3", &run.output);
     run.events = ReadTrace(Work + "/t.jsonl");
     ExpectCleanEnd(run);
     EXPECT_TRUE(BoxesOf(run).empty());

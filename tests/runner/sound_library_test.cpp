@@ -22,12 +22,12 @@ namespace {
 using namespace modplay;
 
 class SoundLibrary : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // No sound device needed: SDL's dummy output runs the mixer all the same.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         BaseFolder = ProgramFolder();
-        ASSERT_EQ(LibraryFolder(), BaseFolder);   // the library lies beside the tests
+        ASSERT_EQ(LibraryFolder(), BaseFolder);  // the library lies beside the tests
         ASSERT_TRUE(OpenSoundLibrary()) << SoundLibraryPath();
         std::string error;
         ASSERT_TRUE(OpenOfflineSoundLibrary(&error)) << error;
@@ -46,7 +46,7 @@ protected:
 
     static std::string File(const char *name) { return (Folder / name).string(); }
 
-    static inline std::string BaseFolder;   // the tests' own folder, where the demo's modules lie
+    static inline std::string BaseFolder;  // the tests' own folder, where the demo's modules lie
     static inline std::filesystem::path Folder;
 };
 
@@ -61,10 +61,10 @@ TEST_F(SoundLibrary, LoadsModAndXmUnderSmallDistinctHandles) {
     EXPECT_NE(FMUSIC_PlaySong(mod), 0);
     EXPECT_NE(FMUSIC_PlaySong(xm), 0);
     EXPECT_NE(FMUSIC_SetMasterVolume(mod, 128), 0);
-    EXPECT_NE(FMUSIC_SetMasterVolume(xm, 300), 0);   // held at 256
-    SDL_Delay(30);                                    // let the mixer render both a little
+    EXPECT_NE(FMUSIC_SetMasterVolume(xm, 300), 0);  // held at 256
+    SDL_Delay(30);                                  // let the mixer render both a little
     EXPECT_NE(FMUSIC_FreeSong(mod), 0);
-    EXPECT_EQ(FMUSIC_FreeSong(mod), 0);               // a freed handle is unknown
+    EXPECT_EQ(FMUSIC_FreeSong(mod), 0);  // a freed handle is unknown
     EXPECT_EQ(FMUSIC_PlaySong(mod), 0);
     EXPECT_NE(FMUSIC_FreeSong(xm), 0);
     // A freed handle is given out again.
@@ -75,7 +75,8 @@ TEST_F(SoundLibrary, FilesThatAreNoModulesGiveHandleZero) {
     const std::string missing = File("missing.mod");
     const std::string text = File("text.mod");
     const std::string folder = Folder.string();
-    for (const char *name : {missing.c_str(), text.c_str(), folder.c_str(), "", static_cast<const char *>(nullptr)}) {
+    for (const char *name :
+         {missing.c_str(), text.c_str(), folder.c_str(), "", static_cast<const char *>(nullptr)}) {
         EXPECT_EQ(FMUSIC_LoadSong(name), 0) << (name != nullptr ? name : "(null)");
     }
 }
@@ -94,11 +95,11 @@ TEST_F(SoundLibrary, CloseFreesEverySongAndInitRefusesBadRates) {
     EXPECT_NE(FMUSIC_PlaySong(song), 0);
     FSOUND_Close();
     EXPECT_EQ(FMUSIC_PlaySong(song), 0);
-    EXPECT_EQ(FMUSIC_LoadSong(File("tiny.xm").c_str()), 0);   // output closed
-    FSOUND_Close();                                           // harmless twice
+    EXPECT_EQ(FMUSIC_LoadSong(File("tiny.xm").c_str()), 0);  // output closed
+    FSOUND_Close();                                          // harmless twice
     for (int rate : {0, -44100, 100, 1000000}) EXPECT_EQ(FSOUND_Init(rate, 4, 0), 0) << rate;
     ASSERT_NE(FSOUND_Init(22050, 32, 0), 0);
-    EXPECT_EQ(FSOUND_Init(44100, 4, 0), 0);   // already open
+    EXPECT_EQ(FSOUND_Init(44100, 4, 0), 0);  // already open
 }
 
 // Size of a file, 0 when it is not there.
@@ -127,7 +128,7 @@ TEST_F(SoundLibrary, PlaysAudiblyAndVolumeZeroFallsSilent) {
     const uintmax_t buffer = 1024 * 2 * sizeof(float);
     int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
     ASSERT_NE(FMUSIC_PlaySong(song), 0);
-    const uintmax_t loudFrom = SizeOf(raw) + 2 * buffer;   // past what may predate the play
+    const uintmax_t loudFrom = SizeOf(raw) + 2 * buffer;  // past what may predate the play
     ASSERT_TRUE(WaitForSize(raw, loudFrom + 8 * buffer));
     ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
     const uintmax_t quietFrom = SizeOf(raw) + 2 * buffer;  // past the ramp down
@@ -136,7 +137,8 @@ TEST_F(SoundLibrary, PlaysAudiblyAndVolumeZeroFallsSilent) {
 
     std::ifstream file(raw, std::ios::binary);
     std::vector<float> mix(SizeOf(raw) / sizeof(float));
-    file.read(reinterpret_cast<char *>(mix.data()), static_cast<std::streamsize>(mix.size() * sizeof(float)));
+    file.read(reinterpret_cast<char *>(mix.data()),
+              static_cast<std::streamsize>(mix.size() * sizeof(float)));
     double loud = 0.0;
     const size_t loudFirst = loudFrom / sizeof(float);
     const size_t loudCount = 4 * buffer / sizeof(float);
@@ -172,19 +174,19 @@ std::vector<float> RenderOffline(const std::string &file, int frames, int split,
 
 TEST_F(SoundLibrary, OfflineOutputRendersOnDemandAndOnlyWhenChosenBeforeInit) {
     float buffer[64];
-    EXPECT_EQ(FSOUND_SetOffline(1), 0);                 // an output is open (live)
-    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);         // and it is not offline
+    EXPECT_EQ(FSOUND_SetOffline(1), 0);          // an output is open (live)
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);  // and it is not offline
     FSOUND_Close();
-    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);         // nothing open
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 0);  // nothing open
     ASSERT_NE(FSOUND_SetOffline(1), 0);
     ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
     EXPECT_EQ(FSOUND_RenderMix(nullptr, 32), 0);
     EXPECT_EQ(FSOUND_RenderMix(buffer, 0), 0);
-    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 32);        // silence: nothing is playing
+    EXPECT_EQ(FSOUND_RenderMix(buffer, 32), 32);  // silence: nothing is playing
     for (float sample : buffer) EXPECT_EQ(sample, 0.0f);
     FSOUND_Close();
     ASSERT_NE(FSOUND_SetOffline(0), 0);
-    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);             // live again, for TearDown
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }
 
 // A volume change lands on the first sample rendered after it and ramps down over 10 ms
@@ -200,7 +202,7 @@ TEST_F(SoundLibrary, OfflineVolumeChangeRampsFromTheSampleItLandsOn) {
         ASSERT_EQ(faded[i], full[i]) << "sample " << i / 2;
         before += std::fabs(full[i]);
     }
-    EXPECT_GT(before, 100.0);   // the module is audible
+    EXPECT_GT(before, 100.0);  // the module is audible
     const float step = 0.1f * 1000.0f / 44100.0f;
     for (int k = 0; k < Ramp - 1; ++k) {
         const float gain = 1.0f - step * static_cast<float>(k + 1);
@@ -209,8 +211,9 @@ TEST_F(SoundLibrary, OfflineVolumeChangeRampsFromTheSampleItLandsOn) {
             ASSERT_NEAR(faded[i], full[i] * gain, 1e-4f) << "ramp sample " << k;
         }
     }
-    for (size_t i = static_cast<size_t>(Split + Ramp) * 2; i < faded.size(); ++i) ASSERT_EQ(faded[i], 0.0f);
-    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+    for (size_t i = static_cast<size_t>(Split + Ramp) * 2; i < faded.size(); ++i)
+        ASSERT_EQ(faded[i], 0.0f);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }
 
 namespace {
@@ -222,16 +225,18 @@ std::vector<float> DecodedSum(const std::vector<std::string> &files, int frames)
     std::vector<float> part(sum.size());
     for (const std::string &file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         openmpt_module *module = openmpt_module_create_from_memory2(
-            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr,
-            nullptr, nullptr, nullptr);
+            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+            nullptr, nullptr, nullptr, nullptr);
         EXPECT_NE(module, nullptr) << file;
         if (module == nullptr) return sum;
         openmpt_module_set_repeat_count(module, -1);
         for (int done = 0; done < frames;) {
-            const int want = std::min(256, frames - done);   // the library's chunk size
-            openmpt_module_read_interleaved_float_stereo(module, 44100, want, part.data() + done * 2);
+            const int want = std::min(256, frames - done);  // the library's chunk size
+            openmpt_module_read_interleaved_float_stereo(module, 44100, want,
+                                                         part.data() + done * 2);
             done += want;
         }
         openmpt_module_destroy(module);
@@ -245,7 +250,8 @@ std::vector<float> PlayedTogether(const std::vector<std::string> &files, int fra
     std::vector<float> mix(static_cast<size_t>(frames) * 2, 99.0f);
     EXPECT_NE(FSOUND_SetOffline(1), 0);
     EXPECT_NE(FSOUND_Init(44100, 4, 0), 0);
-    for (const std::string &file : files) EXPECT_NE(FMUSIC_PlaySong(FMUSIC_LoadSong(file.c_str())), 0) << file;
+    for (const std::string &file : files)
+        EXPECT_NE(FMUSIC_PlaySong(FMUSIC_LoadSong(file.c_str())), 0) << file;
     for (int done = 0; done < frames; done += 1024)
         EXPECT_GT(FSOUND_RenderMix(mix.data() + done * 2, std::min(1024, frames - done)), 0);
     FSOUND_Close();
@@ -266,13 +272,13 @@ TEST_F(SoundLibrary, ModulesWithinFullScalePlayExactlyAsDecoded) {
         const std::vector<float> played = PlayedTogether({name}, Frames);
         float peak = 0.0f;
         for (float v : decoded) peak = std::max(peak, std::fabs(v));
-        EXPECT_LT(peak, 0.75f) << name;   // below -2.5 dBFS
+        EXPECT_LT(peak, 0.75f) << name;  // below -2.5 dBFS
         EXPECT_GT(peak, 0.1f) << name;
         size_t differ = 0;
         for (size_t i = 0; i < decoded.size(); ++i) differ += played[i] != decoded[i];
         EXPECT_EQ(differ, 0u) << name;
     }
-    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }
 
 // Eight loud modules at once sum far past full scale. The mix is scaled down, never cut
@@ -286,21 +292,22 @@ TEST_F(SoundLibrary, ALoudMixIsScaledIntoFullScaleNotClipped) {
     const std::vector<float> played = PlayedTogether(files, Frames);
     float peak = 0.0f;
     for (float v : decoded) peak = std::max(peak, std::fabs(v));
-    ASSERT_GT(peak, 1.5f);   // the sum is loud
+    ASSERT_GT(peak, 1.5f);  // the sum is loud
     int scaled = 0;
     for (size_t f = 0; f < Frames; ++f) {
         const float l = decoded[2 * f], r = decoded[2 * f + 1];
         ASSERT_LE(std::fabs(played[2 * f]), 1.0f) << "frame " << f;
         ASSERT_LE(std::fabs(played[2 * f + 1]), 1.0f) << "frame " << f;
-        const float in = std::fabs(l) >= std::fabs(r) ? l : r, out = std::fabs(l) >= std::fabs(r) ? played[2 * f] : played[2 * f + 1];
+        const float in = std::fabs(l) >= std::fabs(r) ? l : r,
+                    out = std::fabs(l) >= std::fabs(r) ? played[2 * f] : played[2 * f + 1];
         if (std::fabs(in) < 0.01f) continue;
         const float gain = out / in;
         ASSERT_GT(gain, 0.0f) << "frame " << f;
         ASSERT_LE(gain, 1.0f + 1e-6f) << "frame " << f;
-        EXPECT_NEAR(played[2 * f] , l * gain, 1e-5f) << "frame " << f;
+        EXPECT_NEAR(played[2 * f], l * gain, 1e-5f) << "frame " << f;
         EXPECT_NEAR(played[2 * f + 1], r * gain, 1e-5f) << "frame " << f;
         scaled += gain < 0.99f;
     }
     EXPECT_GT(scaled, Frames / 2);
-    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);   // live again, for TearDown
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }

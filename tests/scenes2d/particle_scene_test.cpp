@@ -28,7 +28,7 @@ std::vector<ParticleRecord> Records() {
 }
 
 class ParticleTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         SceneTest::SetUp();
         BuildGlowTexture();
@@ -56,8 +56,11 @@ TEST_F(ParticleTest, GlowTextureIsRoundedRadialRamp) {
 
 // A record born with life L and speed s is drawn floor(L / s) + 1 times.
 TEST_F(ParticleTest, RecordIsDrawnLifeOverSpeedPlusOneTimes) {
-    struct Case { int life, speed, kind, draws; };
-    const Case cases[] = {{155, 16, 0, 10}, {255, 1, 0, 256}, {200, 8, 1, 26}, {0, 5, 0, 1}, {16, 16, 1, 2}};
+    struct Case {
+        int life, speed, kind, draws;
+    };
+    const Case cases[] = {
+        {155, 16, 0, 10}, {255, 1, 0, 256}, {200, 8, 1, 26}, {0, 5, 0, 1}, {16, 16, 1, 2}};
     for (const Case &c : cases) {
         MakeRecordList(ParticleList, ParticleRecordSize, 0);
         AddRecord(300, 100, c.life, c.speed, 4, c.kind);
@@ -87,9 +90,9 @@ TEST_F(ParticleTest, RisingRecordRisesAtLeastOnePixelAndJittersBy2) {
 // and moved in the same pass.
 TEST_F(ParticleTest, RemovedRecordDoesNotHideTheNext) {
     ClearBackBuffer(0);
-    AddRecord(10, 10, 0, 5, 4, 0);          // removed by the life rule in this pass
-    AddRecord(100, 100, 255, 3, 12, 0);     // glow of 16 x 16..19 at (100, 100)
-    AddRecord(20, 2000, 255, 3, 4, 0);      // fallen past 1024: removed by the y rule
+    AddRecord(10, 10, 0, 5, 4, 0);       // removed by the life rule in this pass
+    AddRecord(100, 100, 255, 3, 12, 0);  // glow of 16 x 16..19 at (100, 100)
+    AddRecord(20, 2000, 255, 3, 4, 0);   // fallen past 1024: removed by the y rule
     AddRecord(200, 100, 255, 2, 12, 0);
     StepParticles();
     std::vector<ParticleRecord> after = Records();

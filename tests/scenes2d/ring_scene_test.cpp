@@ -5,10 +5,12 @@
 using namespace scenetest;
 
 TEST(RingPositions, ListedFrames) {
-    struct Case { int i, ox, oy, kx, ky; };
+    struct Case {
+        int i, ox, oy, kx, ky;
+    };
     const Case cases[] = {
-        {0, 0, 54, 0, 8},        {1, 1, 54, 2, 8},         {40, 32, 70, 64, 10},
-        {90, 50, 45, 100, 6},    {180, 0, -54, 0, -8},     {220, -32, -70, -64, -10},
+        {0, 0, 54, 0, 8},          {1, 1, 54, 2, 8},       {40, 32, 70, 64, 10},
+        {90, 50, 45, 100, 6},      {180, 0, -54, 0, -8},   {220, -32, -70, -64, -10},
         {270, -50, -45, -100, -6}, {501, 31, -13, 63, -2}, {360, 0, 54, 0, 8},
     };
     for (const Case &c : cases) {
@@ -44,11 +46,11 @@ TEST_F(SceneTest, RingSceneFramesAndSlots) {
         if (!ringPictureChecked) {
             ringPictureChecked = true;
             const uint32_t white = Rgb(250, 250, 250);
-            errors += ring(320, 240) != 0u;        // black centre disc
+            errors += ring(320, 240) != 0u;          // black centre disc
             errors += ring(320 + 15, 240) != white;  // innermost ring, radii 10..20
             errors += ring(320 + 25, 240) != 0u;
             errors += ring(320 + 295, 240) != white;
-            errors += ring(320, 475) != white;     // the ring of radii 230..240, near the bottom
+            errors += ring(320, 475) != white;  // the ring of radii 230..240, near the bottom
         }
         if (index != 0 && index != 40 && index != 220 && index != 501) return;
         int ox, oy, kx, ky;

@@ -95,7 +95,7 @@ inline void UnexpectedEnd() {
 
 // Each test starts with a fresh display, a fixed seed, an empty particle list and no hooks.
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static PlatformBackend hooked;
         hooked = *NullBackend();

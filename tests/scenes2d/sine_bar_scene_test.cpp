@@ -6,10 +6,13 @@ using namespace scenetest;
 
 // Bars A, B, C: factors 2, 1, 3 on SpinStep; bases centre x - 50, centre x + 50, centre x.
 TEST(SineBarX, ListedFrames) {
-    struct Case { float angle; int k, a, b, c; };
+    struct Case {
+        float angle;
+        int k, a, b, c;
+    };
     const Case cases[] = {
-        {0.0f, 1, 268, 365, 320},  {0.0f, 128, 300, 284, 371}, {3.0f, 1, 272, 369, 325},
-        {3.0f, 128, 296, 283, 374}, {90.0f, 1, 342, 442, 392}, {90.0f, 128, 191, 343, 366},
+        {0.0f, 1, 268, 365, 320},   {0.0f, 128, 300, 284, 371}, {3.0f, 1, 272, 369, 325},
+        {3.0f, 128, 296, 283, 374}, {90.0f, 1, 342, 442, 392},  {90.0f, 128, 191, 343, 366},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SineBarX(80, c.angle, 2.0f, c.k, 2.0, 262), c.a) << c.angle << " k " << c.k;
@@ -54,7 +57,8 @@ TEST_F(SceneTest, SineBarSceneAfterRings) {
             uint32_t top = frame17.At(x, y);
             if (top != 0u) return top;
             for (int bar = 2; bar >= 0; bar--)
-                if (x >= xs[bar] && x < xs[bar] + 16) return ColourBarTable[first[bar] + x - xs[bar]];
+                if (x >= xs[bar] && x < xs[bar] + 16)
+                    return ColourBarTable[first[bar] + x - xs[bar]];
             return 0u;
         };
         for (int x = 0; x < 640; x++)

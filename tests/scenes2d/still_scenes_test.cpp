@@ -15,7 +15,8 @@ TEST_F(SceneTest, LogoShowsThePictureFor302Frames) {
     int mismatches = 0;
     OnPresented = [&](int, const PixelSurface *frame) {
         for (int y = 0; y < 480; y += 53)
-            for (int x = 0; x < 640; x += 37) mismatches += FrameColour(frame, x, y) != logo.At(x, y);
+            for (int x = 0; x < 640; x += 37)
+                mismatches += FrameColour(frame, x, y) != logo.At(x, y);
     };
     LogoScene();
     EXPECT_EQ(NullBackendFramesPresented(), 302);
@@ -38,7 +39,7 @@ int PresentsBeforeTheEnd(void (*scene)(), int down, int up) {
     if (child < 0) return -1;
     if (child == 0) {
         close(fds[0]);
-        SetEndProgramHandler(nullptr);   // here the end is expected
+        SetEndProgramHandler(nullptr);  // here the end is expected
         OnPresented = [&](int index, const PixelSurface *) {
             ScriptEscape(index, down, up);
             int count = index + 1;
@@ -77,7 +78,8 @@ TEST_F(SceneTest, EscapeReleasedEndsTheProgram) {
         {"logo", LogoScene, 10, 12, 13},
         {"curtain, inside the reveal", CurtainScene, 100, 120, 483},
     };
-    for (const auto &c : cases) EXPECT_EQ(PresentsBeforeTheEnd(c.run, c.down, c.up), c.presents) << c.scene;
+    for (const auto &c : cases)
+        EXPECT_EQ(PresentsBeforeTheEnd(c.run, c.down, c.up), c.presents) << c.scene;
 #endif
 }
 

@@ -6,7 +6,9 @@ using namespace scenetest;
 
 // Cells of frames 0 and 1 (tile phase, odd-row offset and even-row offset 0/0/32, 1/1/31).
 TEST(TileCell, FramesZeroAndOne) {
-    struct Case { int phase, odd, even, row, column, tile, slot, x, y; };
+    struct Case {
+        int phase, odd, even, row, column, tile, slot, x, y;
+    };
     const Case cases[] = {
         {0, 0, 32, 0, -1, 31, 11, 0, 0},     // frame 0, row 0: tile 31 of strip A at x 0
         {0, 0, 32, 0, 0, 0, 11, 32, 0},      // then tile 0 from x 32

@@ -27,9 +27,12 @@ Grid MakeGrid(int columns, int rows) {
 
 TEST(GridMesh, LayoutOfTheWaveGrid) {
     Grid grid = MakeGrid(30, 30);
-    struct Case { int index; float x, z, u, v; };
+    struct Case {
+        int index;
+        float x, z, u, v;
+    };
     const Case cases[] = {
-        {0, -15, -15, 0, 0}, {30, 15, -15, 1, 0}, {31, -15, -14, 0, 1.0f / 30},
+        {0, -15, -15, 0, 0}, {30, 15, -15, 1, 0},     {31, -15, -14, 0, 1.0f / 30},
         {960, 15, 15, 1, 1}, {480, 0, 0, 0.5f, 0.5f},
     };
     for (const Case &c : cases) {
@@ -82,7 +85,8 @@ TEST(GridMesh, BadSizesAreRefusedWithoutWriting) {
 TEST(GridNormals, FlatGridPointsUpEverywhere) {
     for (auto [columns, rows] : {std::pair{30, 30}, {1, 1}, {3, 2}}) {
         Grid grid = MakeGrid(columns, rows);
-        ASSERT_EQ(ComputeGridNormals(grid.vertices.data(), grid.triangles.data(), columns, rows), 0);
+        ASSERT_EQ(ComputeGridNormals(grid.vertices.data(), grid.triangles.data(), columns, rows),
+                  0);
         for (const GridVertex &vertex : grid.vertices) {
             EXPECT_EQ(vertex.nx, 0.0f);
             EXPECT_EQ(vertex.ny, 1.0f);
@@ -95,7 +99,10 @@ TEST(GridNormals, FlatGridPointsUpEverywhere) {
 // touch one face. Stretching the grid along x to width w makes that face's normal
 // (0, w, 0), so the corner's sum has length w, which is divided by w rounded.
 TEST(GridNormals, SumsAreDividedByTheirRoundedLength) {
-    struct Case { float width; float ny; };
+    struct Case {
+        float width;
+        float ny;
+    };
     const Case cases[] = {
         {2.5f, 1.25f},  // 2.5 rounds to 2 (ties to even)
         {1.4f, 1.4f},   // 1.4 rounds to 1
@@ -131,7 +138,7 @@ TEST(GridNormals, SlopedGridLeansAgainstTheSlope) {
 }
 
 class WaveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         grid = MakeGrid(30, 30);
         WavePhase = 0.0f;
@@ -145,9 +152,12 @@ protected:
 
 TEST_F(WaveTest, HeightsFollowTheSine) {
     ASSERT_EQ(AnimateWave(grid.vertices.data(), grid.triangles.data()), 0);
-    struct Case { int column, row; float height; };
+    struct Case {
+        int column, row;
+        float height;
+    };
     const Case cases[] = {
-        {0, 0, 0.0f}, {18, 0, 2.0f}, {30, 0, 1.0f}, {6, 0, 1.0f},
+        {0, 0, 0.0f},  {18, 0, 2.0f},        {30, 0, 1.0f}, {6, 0, 1.0f},
         {0, 10, 2.0f}, {30, 30, 1.7320508f}, {0, 20, 0.0f},
     };
     for (const Case &c : cases)

@@ -62,7 +62,8 @@ Snapshot FromTarget(PaintTarget target, int width, int height) {
         return shot;
     }
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) shot.pixels[static_cast<size_t>(y) * width + x] = ReadPixel(x, y);
+        for (int x = 0; x < width; x++)
+            shot.pixels[static_cast<size_t>(y) * width + x] = ReadPixel(x, y);
     StopPaint();
     return shot;
 }
@@ -150,8 +151,8 @@ int Mismatches(const Snapshot &a, const Snapshot &b) {
 // One run of the whole spinning-object stretch, recorded once per process.
 // ---------------------------------------------------------------------------------------
 
-constexpr int SlideFrame = 300;       // a frame of pass 0 with the square wholly on screen
-constexpr int LateBandFrame = 60;     // a frame of pass 4 with every band filled
+constexpr int SlideFrame = 300;    // a frame of pass 0 with the square wholly on screen
+constexpr int LateBandFrame = 60;  // a frame of pass 4 with every band filled
 
 struct SpinRecord {
     bool ran = false;
@@ -159,10 +160,10 @@ struct SpinRecord {
     float angle[5] = {};
     Snapshot overlay;
     Snapshot textureAfterSetUp, textureAfterPass3, faceImage;
-    Snapshot slideFrame, slideSprite;          // pass 0, frame SlideFrame
+    Snapshot slideFrame, slideSprite;              // pass 0, frame SlideFrame
     Snapshot firstBandFrame, firstBandSprites[2];  // pass 4, frame 1: the first two slices
-    Snapshot lateBandFrame;                    // pass 4, frame LateBandFrame
-    std::vector<Snapshot> lateBandSprites;     // every slice on that frame
+    Snapshot lateBandFrame;                        // pass 4, frame LateBandFrame
+    std::vector<Snapshot> lateBandSprites;         // every slice on that frame
 };
 
 const SpinRecord &RunSpinningStretch() {
@@ -177,7 +178,9 @@ const SpinRecord &RunSpinningStretch() {
         int frame = 0;
         OnFrame = [&](const PixelSurface *shown) {
             frame++;
-            auto shot = [&] { return FromSurface(shown->pixels, shown->width, shown->height, shown->pitch); };
+            auto shot = [&] {
+                return FromSurface(shown->pixels, shown->width, shown->height, shown->pitch);
+            };
             if (pass == 0 && frame == SlideFrame) {
                 record.slideFrame = shot();
                 record.slideSprite = FromTarget(SpriteTarget(FirstSliceSprite), 240, 240);
@@ -185,12 +188,14 @@ const SpinRecord &RunSpinningStretch() {
             if (pass == 4 && frame == 1) {
                 record.firstBandFrame = shot();
                 record.firstBandSprites[0] = FromTarget(SpriteTarget(FirstSliceSprite), 240, 240);
-                record.firstBandSprites[1] = FromTarget(SpriteTarget(FirstSliceSprite + 1), 240, 240);
+                record.firstBandSprites[1] =
+                    FromTarget(SpriteTarget(FirstSliceSprite + 1), 240, 240);
             }
             if (pass == 4 && frame == LateBandFrame) {
                 record.lateBandFrame = shot();
                 for (int k = 0; k < SliceSpriteCount; k++)
-                    record.lateBandSprites.push_back(FromTarget(SpriteTarget(FirstSliceSprite + k), 240, 240));
+                    record.lateBandSprites.push_back(
+                        FromTarget(SpriteTarget(FirstSliceSprite + k), 240, 240));
             }
         };
         record.frames[pass] = CountFrames([pass] { RunSpinningObject(pass); });
@@ -205,7 +210,7 @@ const SpinRecord &RunSpinningStretch() {
     return record;
 }
 
-#define REQUIRE_DISPLAY() \
+#define REQUIRE_DISPLAY()                                                                          \
     if (!OpenTestDisplay()) GTEST_SKIP() << "engine library or its offscreen screen unavailable"
 
 TEST(SpinningObject, PassLengthsAndSpinAngle) {
@@ -261,7 +266,8 @@ TEST(SpinningObject, TimeBandsComeFromOlderFrames) {
     ASSERT_TRUE(record.firstBandSprites[1].AnyLit()) << "the cube was not rendered";
     std::vector<Blit> first = {{&record.firstBandSprites[1], 0, 5, 110, 100},
                                {&record.firstBandSprites[0], 5, 5, 110, 105}};
-    for (int k = 2; k < SliceSpriteCount; k++) first.push_back({nullptr, 5 * k, 5, 110, 100 + 5 * k});
+    for (int k = 2; k < SliceSpriteCount; k++)
+        first.push_back({nullptr, 5 * k, 5, 110, 100 + 5 * k});
     EXPECT_EQ(Mismatches(record.firstBandFrame, Compose(first, record.overlay)), 0);
 
     // Later every band holds a frame: band k from slice s - k (wrapping), s = frame % 48.

@@ -53,7 +53,7 @@ std::FILE *OpenInput(const std::string &name) {
 uint64_t HashColours(const uint8_t *pixels, size_t bytes) {
     uint64_t hash = 14695981039346656037ull;
     for (size_t i = 0; i < bytes; ++i) {
-        if (i % 4 == 3) continue;   // bgr0: the fourth byte is not part of the picture
+        if (i % 4 == 3) continue;  // bgr0: the fourth byte is not part of the picture
         hash = (hash ^ pixels[i]) * 1099511628211ull;
     }
     return hash;
@@ -80,7 +80,7 @@ void ReadFrames(std::FILE *file, FrameTally *tally) {
 void ReadSound(std::FILE *file, SoundTally *tally) {
     std::vector<float> block(8192);
     std::vector<uint8_t> bytes(block.size() * sizeof(float));
-    size_t filled = 0;   // bytes of a sample frame carried over
+    size_t filled = 0;  // bytes of a sample frame carried over
     for (;;) {
         size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
         if (got == 0) break;
@@ -89,8 +89,10 @@ void ReadSound(std::FILE *file, SoundTally *tally) {
         for (size_t at = 0; at < whole; at += 4) {
             float value;
             std::memcpy(&value, bytes.data() + at, sizeof value);
-            if (!std::isfinite(value)) ++tally->unfinite;
-            else tally->peak = std::max(tally->peak, std::fabs(static_cast<double>(value)));
+            if (!std::isfinite(value))
+                ++tally->unfinite;
+            else
+                tally->peak = std::max(tally->peak, std::fabs(static_cast<double>(value)));
         }
         tally->samples += whole / 8;
         std::memmove(bytes.data(), bytes.data() + whole, filled - whole);
@@ -103,7 +105,8 @@ void ReadSound(std::FILE *file, SoundTally *tally) {
 int main(int argc, char **argv) {
     if (const char *code = std::getenv("VELK_STANDIN_EXIT")) return std::atoi(code);
     FrameTally frames;
-    if (const char *after = std::getenv("VELK_STANDIN_EXIT_AFTER")) frames.exitAfter = std::atol(after);
+    if (const char *after = std::getenv("VELK_STANDIN_EXIT_AFTER"))
+        frames.exitAfter = std::atol(after);
     std::vector<Input> inputs;
     int width = 0, height = 0;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -136,7 +139,8 @@ int main(int argc, char **argv) {
     }
     std::fprintf(out, "frames %zu\n", frames.hashes.size());
     for (size_t i = 0; i < frames.hashes.size(); ++i)
-        std::fprintf(out, "frame %zu %016llx\n", i, static_cast<unsigned long long>(frames.hashes[i]));
+        std::fprintf(out, "frame %zu %016llx\n", i,
+                     static_cast<unsigned long long>(frames.hashes[i]));
     std::fprintf(out, "partial %zu\nsamples %llu\npeak %.6f\nunfinite %llu\n", frames.partial,
                  static_cast<unsigned long long>(sound.samples), sound.peak,
                  static_cast<unsigned long long>(sound.unfinite));

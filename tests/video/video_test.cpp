@@ -41,17 +41,17 @@ TEST(VideoClock, FramesAndSamplesFollowTheTimeline) {
     };
     const Case cases[] = {
         {"", 0, 0},
-        {"p", 1, 735},                 // a present is one slot: 735 samples at 44,100 Hz
+        {"p", 1, 735},  // a present is one slot: 735 samples at 44,100 Hz
         {"p p p", 3, 2205},
-        {"p s15", 1, 735},             // a 15 ms sleep fits in the next frame's slot...
-        {"p s15 p", 2, 1470},          // ... so nothing is held
-        {"p s15 p s15 p", 3, 2205},    // and 15 ms sleeps do not add up across frames
-        {"p s15 s15 p", 3, 2205},      // 30 ms in one frame: two slots, one held
-        {"p s16 p", 2, 1470},          // 0.96 of a slot
-        {"p s17 p", 3, 2205},          // 1.02 slots: two
-        {"p s50", 3, 2205},            // a 50 ms sleep: three slots, two of them held
+        {"p s15", 1, 735},           // a 15 ms sleep fits in the next frame's slot...
+        {"p s15 p", 2, 1470},        // ... so nothing is held
+        {"p s15 p s15 p", 3, 2205},  // and 15 ms sleeps do not add up across frames
+        {"p s15 s15 p", 3, 2205},    // 30 ms in one frame: two slots, one held
+        {"p s16 p", 2, 1470},        // 0.96 of a slot
+        {"p s17 p", 3, 2205},        // 1.02 slots: two
+        {"p s50", 3, 2205},          // a 50 ms sleep: three slots, two of them held
         {"p s50 p", 4, 2940},
-        {"s50 p", 3, 2205},            // before the first present: two black slots
+        {"s50 p", 3, 2205},  // before the first present: two black slots
         {"p s-5 p", 2, 1470},
     };
     for (const Case &c : cases) {
@@ -73,7 +73,7 @@ TEST(VideoClock, FramesAndSamplesFollowTheTimeline) {
 }
 
 class VideoCapture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #if defined(_WIN32)
         GTEST_SKIP() << "these runs encode with ffmpeg and check with ffprobe, which the Windows "
@@ -86,13 +86,17 @@ protected:
     void TearDown() override { RemoveFolder(Work); }
 
     // ffprobe's answer for one stream of a file ("v:0" or "a:0"): entries as key=value lines.
-    std::string Probe(const std::string &file, const std::string &stream, const std::string &entries) {
+    std::string Probe(const std::string &file, const std::string &stream,
+                      const std::string &entries) {
         std::string output;
-        RunInFolder(Work, "ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entries +
-                              " -of default=noprint_wrappers=1 '" + file + "'", &output);
+        RunInFolder(Work,
+                    "ffprobe -v error -select_streams " + stream + " -show_entries stream=" +
+                        entries + " -of default=noprint_wrappers=1 '" + file + "'",
+                    &output);
         return output;
     }
-    double ProbeNumber(const std::string &file, const std::string &stream, const std::string &entry) {
+    double ProbeNumber(const std::string &file, const std::string &stream,
+                       const std::string &entry) {
         std::string answer = Probe(file, stream, entry);
         size_t equals = answer.find('=');
         return equals == std::string::npos ? -1.0 : std::atof(answer.c_str() + equals + 1);
@@ -100,7 +104,8 @@ protected:
     // The decoded video and audio, as one checksum line per frame or packet.
     std::string DecodedChecksums(const std::string &file) {
         std::string output;
-        EXPECT_EQ(RunInFolder(Work, "ffmpeg -v error -i '" + file + "' -f framemd5 -", &output), 0) << output;
+        EXPECT_EQ(RunInFolder(Work, "ffmpeg -v error -i '" + file + "' -f framemd5 -", &output), 0)
+            << output;
         return output;
     }
     // The names in the work folder other than the ones every run makes.
@@ -129,7 +134,8 @@ TEST_F(VideoCapture, VideoOfTheOpeningFollowsTheTimeline) {
     {
         std::ofstream lossless(Work + "/lossless-ffmpeg");
         lossless << "#!/bin/bash\nargs=(); crf=0\n"
-                    "for a in \"$@\"; do if [ $crf = 1 ]; then args+=(0); crf=0; else args+=(\"$a\"); fi;"
+                    "for a in \"$@\"; do if [ $crf = 1 ]; then args+=(0); crf=0; else "
+                    "args+=(\"$a\"); fi;"
                     " [ \"$a\" = -crf ] && crf=1; done\nexec ffmpeg \"${args[@]}\"\n";
     }
     std::filesystem::permissions(Work + "/lossless-ffmpeg", std::filesystem::perms::owner_all);
@@ -139,7 +145,7 @@ TEST_F(VideoCapture, VideoOfTheOpeningFollowsTheTimeline) {
     ASSERT_EQ(run.events.back().frame, Presents);
     // The timeline replayed from the trace: each sleep line says how many frames came before it.
     Timeline line;
-    std::vector<int64_t> slotOf;   // slot of each present
+    std::vector<int64_t> slotOf;  // slot of each present
     std::vector<long> sleptBefore(Presents + 1, 0);
     std::ifstream trace(Work + "/trace.jsonl");
     std::string text;
@@ -180,13 +186,15 @@ TEST_F(VideoCapture, VideoOfTheOpeningFollowsTheTimeline) {
         if (sleptBefore[present] == 50) {
             ++heldFrames;
             EXPECT_EQ(slot, slotOf[present - 1] + 3) << present;
-            if (frames[slot - 1] == frames[slot - 2] && frames[slot - 2] == frames[slot - 3]) ++held;
+            if (frames[slot - 1] == frames[slot - 2] && frames[slot - 2] == frames[slot - 3])
+                ++held;
         }
     }
     EXPECT_EQ(repeats, 0);
     EXPECT_EQ(heldFrames, 229);
     EXPECT_EQ(held, 229);
-    EXPECT_EQ(Probe(file, "v:0", "codec_name,width,height"), "codec_name=h264\nwidth=640\nheight=480\n");
+    EXPECT_EQ(Probe(file, "v:0", "codec_name,width,height"),
+              "codec_name=h264\nwidth=640\nheight=480\n");
     EXPECT_EQ(Probe(file, "a:0", "codec_name,sample_rate"), "codec_name=aac\nsample_rate=44100\n");
     EXPECT_TRUE(StrayFiles() == std::vector<std::string>{"clip.mp4"});
 }
@@ -219,14 +227,16 @@ TEST_F(VideoCapture, FailuresGiveCodeTwoAndLeaveNoFile) {
     };
     const Case cases[] = {
         {"--video v.mp4 --ffmpeg ./no-such-ffmpeg", "cannot run ./no-such-ffmpeg", "v.mp4"},
-        {"--video no-such-folder/v.mp4", "cannot write video no-such-folder/v.mp4", "no-such-folder/v.mp4"},
+        {"--video no-such-folder/v.mp4", "cannot write video no-such-folder/v.mp4",
+         "no-such-folder/v.mp4"},
         {"--video folder.mp4", "cannot write video folder.mp4: it is a folder", ""},
         {"--video v.mp4 --ffmpeg ./fake-ffmpeg", "ffmpeg exited with code 1", "v.mp4"},
     };
     for (const Case &c : cases) {
         CaptureRun run = RunCapture(Work, c.options + " --max-frames 200");
         EXPECT_EQ(run.exitCode, 2) << c.options << "\n" << run.output;
-        EXPECT_NE(run.output.find("velkaroshin-capture: " + c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("velkaroshin-capture: " + c.message), std::string::npos)
+            << run.output;
         if (!c.file.empty()) {
             EXPECT_FALSE(std::filesystem::exists(Work + "/" + c.file)) << c.options;
         }
@@ -240,7 +250,7 @@ TEST_F(VideoCapture, FailuresGiveCodeTwoAndLeaveNoFile) {
 
 // What the stand-in read, from the file it wrote.
 struct StandInReport {
-    std::vector<std::string> frames;   // the hash of each frame
+    std::vector<std::string> frames;  // the hash of each frame
     long partial = -1;
     int64_t samples = -1;
     double peak = -1.0;
@@ -265,7 +275,7 @@ StandInReport ReadStandInReport(const std::string &path) {
         } else if (key == "unfinite") {
             file >> report.unfinite;
         } else {
-            file >> key;   // "frames N": the count the frame lines give again
+            file >> key;  // "frames N": the count the frame lines give again
         }
     }
     return report;
@@ -304,7 +314,7 @@ Timeline ReplayTrace(const std::string &path, long presents, std::vector<int64_t
 }
 
 class VideoStandIn : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Work = MakeTempFolder("standin");
         StandIn = BinFolder() + "/" + ProgramFile("velk-ffmpeg-standin");
@@ -316,7 +326,8 @@ protected:
         std::vector<std::string> names;
         for (const auto &entry : std::filesystem::directory_iterator(Work)) {
             const std::string name = entry.path().filename().string();
-            if (name != "output.txt" && name != "trace.jsonl" && name != "tools") names.push_back(name);
+            if (name != "output.txt" && name != "trace.jsonl" && name != "tools")
+                names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -331,9 +342,10 @@ protected:
 // sound lasts exactly as long.
 TEST_F(VideoStandIn, EveryFrameAndSampleReachesTheEncoder) {
     constexpr long Presents = 340, FirstSaved = 295;
-    CaptureRun run = RunCapture(Work, "--video clip.mp4 --ffmpeg " + Quoted(StandIn) + " --out frames --frames " +
-                                          std::to_string(FirstSaved) + "-" + std::to_string(Presents - 1) +
-                                          " --max-frames " + std::to_string(Presents));
+    CaptureRun run = RunCapture(Work, "--video clip.mp4 --ffmpeg " + Quoted(StandIn) +
+                                          " --out frames --frames " + std::to_string(FirstSaved) +
+                                          "-" + std::to_string(Presents - 1) + " --max-frames " +
+                                          std::to_string(Presents));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_EQ(run.events.back().frame, Presents);
     std::vector<int64_t> slotOf;
@@ -343,15 +355,17 @@ TEST_F(VideoStandIn, EveryFrameAndSampleReachesTheEncoder) {
     ASSERT_EQ(static_cast<int64_t>(report.frames.size()), VideoFramesAt(line));
     EXPECT_EQ(report.partial, 0);
     EXPECT_EQ(report.samples, AudioSamplesAt(line, 44100));
-    EXPECT_GT(report.peak, 0.01);   // the music plays
+    EXPECT_GT(report.peak, 0.01);  // the music plays
     EXPECT_EQ(report.unfinite, 0);
     int changes = 0;
     for (long present = FirstSaved; present < Presents; ++present) {
         char name[32];
         std::snprintf(name, sizeof name, "/frames/frame-%06ld.png", present);
-        const std::string &hash = report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present)])];
+        const std::string &hash =
+            report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present)])];
         EXPECT_EQ(FrameHashOfPng(Work + name), hash) << present;
-        if (hash != report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present - 1)])]) ++changes;
+        if (hash != report.frames[static_cast<size_t>(slotOf[static_cast<size_t>(present - 1)])])
+            ++changes;
     }
     EXPECT_GT(changes, (Presents - FirstSaved) / 2);
     EXPECT_TRUE(StrayFiles() == (std::vector<std::string>{"clip.mp4", "frames"}));
@@ -392,9 +406,11 @@ TEST_F(VideoStandIn, FailuresGiveOneLineCodeTwoAndLeaveNoFile) {
     cases.push_back({"--ffmpeg " + Quoted(Work + "/encode.bat"), "", "batch files are not run"});
 #endif
     for (const Case &c : cases) {
-        CaptureRun run = RunCapture(Work, "--video v.mp4 --max-frames 200 " + c.options, c.environment);
+        CaptureRun run =
+            RunCapture(Work, "--video v.mp4 --max-frames 200 " + c.options, c.environment);
         EXPECT_EQ(run.exitCode, 2) << c.options << "\n" << run.output;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.options << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.options << "\n"
+                                                                             << run.output;
         EXPECT_EQ(run.output.rfind("velkaroshin-capture: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         std::vector<std::string> left = StrayFiles();

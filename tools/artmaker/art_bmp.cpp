@@ -8,7 +8,8 @@
 #include <vector>
 
 // The two headers of an uncompressed BMP: 14-byte file header, 40-byte information header.
-static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t dataOffset, size_t stride) {
+static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t dataOffset,
+                                       size_t stride) {
     size_t imageSize = stride * static_cast<size_t>(height);
     std::vector<uint8_t> out(dataOffset + imageSize, 0);
     out[0] = 'B';
@@ -20,9 +21,9 @@ static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t d
     Put32(out, 22, static_cast<uint32_t>(height));
     Put16(out, 26, 1);
     Put16(out, 28, static_cast<uint32_t>(bits));
-    Put32(out, 30, 0); // no compression
+    Put32(out, 30, 0);  // no compression
     Put32(out, 34, static_cast<uint32_t>(imageSize));
-    Put32(out, 38, 2835); // 72 dots per inch
+    Put32(out, 38, 2835);  // 72 dots per inch
     Put32(out, 42, 2835);
     Put32(out, 46, bits == 8 ? 256 : 0);
     return out;
@@ -30,7 +31,8 @@ static std::vector<uint8_t> BmpHeaders(int width, int height, int bits, size_t d
 
 static bool WriteDeep(const std::string &path, const Canvas &canvas, int bytesPerPixel) {
     size_t stride = (static_cast<size_t>(canvas.width) * bytesPerPixel + 3) / 4 * 4;
-    std::vector<uint8_t> out = BmpHeaders(canvas.width, canvas.height, bytesPerPixel * 8, 54, stride);
+    std::vector<uint8_t> out =
+        BmpHeaders(canvas.width, canvas.height, bytesPerPixel * 8, 54, stride);
     for (int y = 0; y < canvas.height; y++) {
         // Bottom row first.
         size_t row = 54 + stride * static_cast<size_t>(canvas.height - 1 - y);
@@ -46,13 +48,17 @@ static bool WriteDeep(const std::string &path, const Canvas &canvas, int bytesPe
     return SaveBytes(path, out);
 }
 
-bool WriteBmp24(const std::string &path, const Canvas &canvas) { return WriteDeep(path, canvas, 3); }
-bool WriteBmp32(const std::string &path, const Canvas &canvas) { return WriteDeep(path, canvas, 4); }
+bool WriteBmp24(const std::string &path, const Canvas &canvas) {
+    return WriteDeep(path, canvas, 3);
+}
+bool WriteBmp32(const std::string &path, const Canvas &canvas) {
+    return WriteDeep(path, canvas, 4);
+}
 
 // Median cut: boxes of colours are split at the median of their widest channel until
 // there are enough boxes; each box's mean becomes a palette entry.
 struct ColourBox {
-    std::vector<uint32_t> colours; // 0xRRGGBB, one per pixel
+    std::vector<uint32_t> colours;  // 0xRRGGBB, one per pixel
 };
 
 static int WidestChannel(const ColourBox &box, int &range) {
@@ -94,7 +100,8 @@ bool WriteBmp8(const std::string &path, const Canvas &canvas, const Rgb *fixed) 
         for (size_t i = 0; i < boxes.size(); i++) {
             int range = 0;
             WidestChannel(boxes[i], range);
-            long score = static_cast<long>(range) * static_cast<long>(std::sqrt(boxes[i].colours.size()) + 1);
+            long score = static_cast<long>(range) *
+                         static_cast<long>(std::sqrt(boxes[i].colours.size()) + 1);
             if (range > 0 && score > bestScore) {
                 bestScore = score;
                 pick = static_cast<int>(i);
@@ -110,10 +117,13 @@ bool WriteBmp8(const std::string &path, const Canvas &canvas, const Rgb *fixed) 
         });
         size_t half = cs.size() / 2;
         // Keep equal channel values together so the cut is clean.
-        while (half < cs.size() && half > 0 && ((cs[half] >> shift) & 255) == ((cs[half - 1] >> shift) & 255)) half++;
+        while (half < cs.size() && half > 0 &&
+               ((cs[half] >> shift) & 255) == ((cs[half - 1] >> shift) & 255))
+            half++;
         if (half >= cs.size()) {
             half = cs.size() / 2;
-            while (half > 0 && ((cs[half] >> shift) & 255) == ((cs[half - 1] >> shift) & 255)) half--;
+            while (half > 0 && ((cs[half] >> shift) & 255) == ((cs[half - 1] >> shift) & 255))
+                half--;
         }
         if (half == 0) break;
         ColourBox upper;
@@ -129,7 +139,8 @@ bool WriteBmp8(const std::string &path, const Canvas &canvas, const Rgb *fixed) 
             for (int k = 0; k < 3; k++) sum[k] += (c >> (16 - 8 * k)) & 255;
         uint32_t n = static_cast<uint32_t>(box.colours.size());
         uint32_t mean = 0;
-        for (int k = 0; k < 3; k++) mean |= static_cast<uint32_t>((sum[k] + n / 2) / n) << (16 - 8 * k);
+        for (int k = 0; k < 3; k++)
+            mean |= static_cast<uint32_t>((sum[k] + n / 2) / n) << (16 - 8 * k);
         palette.push_back(mean);
     }
     size_t stride = (static_cast<size_t>(canvas.width) + 3) / 4 * 4;
@@ -150,7 +161,8 @@ bool WriteBmp8(const std::string &path, const Canvas &canvas, const Rgb *fixed) 
                 for (size_t i = searchFrom; i < palette.size(); i++) {
                     long d = 0;
                     for (int k = 0; k < 3; k++) {
-                        long e = static_cast<long>((c >> (16 - 8 * k)) & 255) - static_cast<long>((palette[i] >> (16 - 8 * k)) & 255);
+                        long e = static_cast<long>((c >> (16 - 8 * k)) & 255) -
+                                 static_cast<long>((palette[i] >> (16 - 8 * k)) & 255);
                         d += e * e;
                     }
                     if (bestD < 0 || d < bestD) {

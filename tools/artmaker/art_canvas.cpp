@@ -82,9 +82,9 @@ void PaintStars(Canvas &canvas, int x0, int y0, int x1, int y1, int count, int s
         float y = y0 + NextRandom(series) * (y1 - y0);
         float bright = NextRandom(series);
         float tint = NextRandom(series);
-        Rgb colour = tint < 0.3f ? MakeRgb(170, 200, 255) : (tint < 0.45f ? MakeRgb(255, 220, 170)
-                                                                        : MakeRgb(255, 255, 255));
-        bright = bright * bright * bright; // many faint stars, few bright ones
+        Rgb colour = tint < 0.3f ? MakeRgb(170, 200, 255)
+                                 : (tint < 0.45f ? MakeRgb(255, 220, 170) : MakeRgb(255, 255, 255));
+        bright = bright * bright * bright;  // many faint stars, few bright ones
         if (bright > 0.55f) {
             AddGlow(canvas, x, y, 2.5f + bright * 5.0f, colour, 0.6f + bright);
             // A small cross flare on the brightest ones.
@@ -95,17 +95,20 @@ void PaintStars(Canvas &canvas, int x0, int y0, int x1, int y1, int count, int s
                     AddPixel(canvas, static_cast<int>(x), static_cast<int>(y) + k, colour, a);
                 }
         } else {
-            AddPixel(canvas, static_cast<int>(x), static_cast<int>(y), colour, 0.15f + bright * 1.5f);
+            AddPixel(canvas, static_cast<int>(x), static_cast<int>(y), colour,
+                     0.15f + bright * 1.5f);
         }
     }
 }
 
 void AddCopperBar(Canvas &canvas, float centreY, float halfHeight, Rgb colour, int x0, int x1) {
-    for (int y = static_cast<int>(centreY - halfHeight) - 1; y <= static_cast<int>(centreY + halfHeight) + 1; y++) {
+    for (int y = static_cast<int>(centreY - halfHeight) - 1;
+         y <= static_cast<int>(centreY + halfHeight) + 1; y++) {
         float d = std::abs(y + 0.5f - centreY) / halfHeight;
         if (d >= 1) continue;
         float light = std::cos(d * 1.5707964f);
-        Rgb c = AddRgb(ScaleRgb(colour, light), ScaleRgb(MakeRgb(255, 255, 255), std::pow(light, 12.0f) * 0.6f));
+        Rgb c = AddRgb(ScaleRgb(colour, light),
+                       ScaleRgb(MakeRgb(255, 255, 255), std::pow(light, 12.0f) * 0.6f));
         for (int x = x0; x < x1; x++) AddPixel(canvas, x, y, c, 1.0f);
     }
 }
@@ -135,7 +138,8 @@ Canvas RotateCanvasLeft(const Canvas &canvas) {
     Canvas out = MakeCanvas(canvas.height, canvas.width, {0, 0, 0});
     // Source (x, y) goes to (y, width - 1 - x).
     for (int y = 0; y < canvas.height; y++)
-        for (int x = 0; x < canvas.width; x++) PixelAt(out, y, canvas.width - 1 - x) = PixelAt(canvas, x, y);
+        for (int x = 0; x < canvas.width; x++)
+            PixelAt(out, y, canvas.width - 1 - x) = PixelAt(canvas, x, y);
     return out;
 }
 

@@ -8,7 +8,7 @@
 struct Canvas {
     int width = 0;
     int height = 0;
-    std::vector<Rgb> pixels; // row by row from the top
+    std::vector<Rgb> pixels;  // row by row from the top
 };
 
 // A single-channel coverage or height map, 0..1.
@@ -21,7 +21,9 @@ struct Mask {
 Canvas MakeCanvas(int width, int height, Rgb fill);
 Mask MakeMask(int width, int height);
 inline Rgb &PixelAt(Canvas &canvas, int x, int y) { return canvas.pixels[y * canvas.width + x]; }
-inline Rgb PixelAt(const Canvas &canvas, int x, int y) { return canvas.pixels[y * canvas.width + x]; }
+inline Rgb PixelAt(const Canvas &canvas, int x, int y) {
+    return canvas.pixels[y * canvas.width + x];
+}
 inline float &ValueAt(Mask &mask, int x, int y) { return mask.values[y * mask.width + x]; }
 inline float ValueAt(const Mask &mask, int x, int y) { return mask.values[y * mask.width + x]; }
 // Coverage at (x, y), 0 outside the mask.
@@ -31,7 +33,7 @@ float SampleMask(const Mask &mask, int x, int y);
 void BlendPixel(Canvas &canvas, int x, int y, Rgb colour, float alpha);
 // Adds light to one pixel (nothing outside the canvas).
 void AddPixel(Canvas &canvas, int x, int y, Rgb colour, float amount);
-void FillRect(Canvas &canvas, int x0, int y0, int x1, int y1, Rgb colour); // x1, y1 exclusive
+void FillRect(Canvas &canvas, int x0, int y0, int x1, int y1, Rgb colour);  // x1, y1 exclusive
 // Rows y0..y1-1 take the ramp from top (0) to bottom (1).
 void VerticalGradient(Canvas &canvas, int y0, int y1, const std::vector<RampStop> &stops);
 // Paints colour through a mask placed with its top-left corner at (ox, oy).

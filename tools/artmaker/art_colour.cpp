@@ -21,12 +21,12 @@ Rgb HsvRgb(float hue, float saturation, float value) {
     float q = value * (1.0f - saturation * f);
     float t = value * (1.0f - saturation * (1.0f - f));
     switch (sector) {
-    case 0: return {value, t, p};
-    case 1: return {q, value, p};
-    case 2: return {p, value, t};
-    case 3: return {p, q, value};
-    case 4: return {t, p, value};
-    default: return {value, p, q};
+        case 0: return {value, t, p};
+        case 1: return {q, value, p};
+        case 2: return {p, value, t};
+        case 3: return {p, q, value};
+        case 4: return {t, p, value};
+        default: return {value, p, q};
     }
 }
 
@@ -51,13 +51,17 @@ float SmoothStep(float edge0, float edge1, float v) {
 }
 
 std::vector<RampStop> ChromeRamp() {
-    return {{0.0f, MakeRgb(235, 245, 255)}, {0.25f, MakeRgb(120, 170, 235)}, {0.49f, MakeRgb(40, 70, 150)},
-            {0.51f, MakeRgb(70, 40, 30)},   {0.7f, MakeRgb(200, 130, 70)},   {1.0f, MakeRgb(255, 235, 190)}};
+    return {{0.0f, MakeRgb(235, 245, 255)}, {0.25f, MakeRgb(120, 170, 235)},
+            {0.49f, MakeRgb(40, 70, 150)},  {0.51f, MakeRgb(70, 40, 30)},
+            {0.7f, MakeRgb(200, 130, 70)},  {1.0f, MakeRgb(255, 235, 190)}};
 }
 
 std::vector<RampStop> GoldRamp() {
-    return {{0.0f, MakeRgb(255, 250, 200)}, {0.35f, MakeRgb(250, 200, 70)}, {0.6f, MakeRgb(200, 110, 20)},
-            {0.8f, MakeRgb(240, 170, 50)},  {1.0f, MakeRgb(140, 60, 10)}};
+    return {{0.0f, MakeRgb(255, 250, 200)},
+            {0.35f, MakeRgb(250, 200, 70)},
+            {0.6f, MakeRgb(200, 110, 20)},
+            {0.8f, MakeRgb(240, 170, 50)},
+            {1.0f, MakeRgb(140, 60, 10)}};
 }
 
 uint8_t ToByte(float channel) {

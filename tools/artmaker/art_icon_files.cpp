@@ -37,7 +37,8 @@ static float Overlap(int i, float from, float to) {
     return std::max(0.0f, std::min(to, i + 1.0f) - std::max(from, static_cast<float>(i)));
 }
 
-void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out, Mask *outAlpha) {
+void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out,
+                     Mask *outAlpha) {
     *out = MakeCanvas(size, size, {0, 0, 0});
     *outAlpha = MakeMask(size, size);
     const float step = static_cast<float>(canvas.width) / size;
@@ -74,7 +75,7 @@ static std::vector<uint8_t> IconImage(const Canvas &canvas, const Mask &alpha) {
     std::vector<uint8_t> out(40 + pixelBytes + maskStride * side, 0);
     Put32(out, 0, 40);
     Put32(out, 4, static_cast<uint32_t>(side));
-    Put32(out, 8, static_cast<uint32_t>(side * 2));   // the pixels and the mask
+    Put32(out, 8, static_cast<uint32_t>(side * 2));  // the pixels and the mask
     Put16(out, 12, 1);
     Put16(out, 14, 32);
     Put32(out, 20, static_cast<uint32_t>(out.size() - 40));
@@ -85,24 +86,26 @@ static std::vector<uint8_t> IconImage(const Canvas &canvas, const Mask &alpha) {
                   out.begin() + 40 + row * side * 4);
         for (int x = 0; x < side; x++) {
             if (pixels[from + static_cast<size_t>(x) * 4 + 3] == 0)
-                out[40 + pixelBytes + row * maskStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                out[40 + pixelBytes + row * maskStride + x / 8] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
     return out;
 }
 
-bool WriteIco(const std::string &path, const std::vector<Canvas> &pictures, const std::vector<Mask> &alphas) {
+bool WriteIco(const std::string &path, const std::vector<Canvas> &pictures,
+              const std::vector<Mask> &alphas) {
     const size_t count = pictures.size();
     if (count == 0 || alphas.size() != count) return false;
     std::vector<uint8_t> out(6 + 16 * count, 0);
-    Put16(out, 2, 1);   // an icon
+    Put16(out, 2, 1);  // an icon
     Put16(out, 4, static_cast<uint32_t>(count));
     for (size_t i = 0; i < count; i++) {
         const int side = pictures[i].width;
         std::vector<uint8_t> image = IconImage(pictures[i], alphas[i]);
         if (image.empty() || side > 256) return false;
         const size_t entry = 6 + 16 * i;
-        out[entry] = static_cast<uint8_t>(side == 256 ? 0 : side);   // 0 stands for 256
+        out[entry] = static_cast<uint8_t>(side == 256 ? 0 : side);  // 0 stands for 256
         out[entry + 1] = out[entry];
         Put16(out, entry + 4, 1);
         Put16(out, entry + 6, 32);

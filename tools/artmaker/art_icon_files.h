@@ -12,10 +12,12 @@ bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alp
 // The canvas and its alpha averaged down to size x size (the source square and larger):
 // every output pixel is the area-weighted mean of the source pixels it covers, colours
 // weighted by their alpha so that transparent pixels lend no colour to the edges.
-void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out, Mask *outAlpha);
+void ShrinkWithAlpha(const Canvas &canvas, const Mask &alpha, int size, Canvas *out,
+                     Mask *outAlpha);
 // A Windows icon file holding square pictures with their alpha, smallest first: 32-bit
 // images with a transparency mask up to 48 pixels, PNG images above.
-bool WriteIco(const std::string &path, const std::vector<Canvas> &pictures, const std::vector<Mask> &alphas);
+bool WriteIco(const std::string &path, const std::vector<Canvas> &pictures,
+              const std::vector<Mask> &alphas);
 // The picture and its alpha as raw bytes: blue, green, red, alpha for each pixel, row by
 // row from the top.
 bool WriteRawBgra(const std::string &path, const Canvas &canvas, const Mask &alpha);

@@ -42,16 +42,18 @@ void PaintStyledShape(Canvas &canvas, const Mask &shape, const ShapeStyle &style
         Mask shadow = BlurMask(body, style.shadowOffset / 2 + 1);
         for (int y = 0; y < canvas.height; y++)
             for (int x = 0; x < canvas.width; x++) {
-                float a = SampleMask(shadow, x - style.shadowOffset, y - style.shadowOffset) * style.shadowOpacity;
+                float a = SampleMask(shadow, x - style.shadowOffset, y - style.shadowOffset) *
+                          style.shadowOpacity;
                 if (a > 0) PixelAt(canvas, x, y) = ScaleRgb(PixelAt(canvas, x, y), 1 - a);
             }
     }
     if (style.outline > 0)
         for (int y = 0; y < canvas.height; y++)
-            for (int x = 0; x < canvas.width; x++) BlendPixel(canvas, x, y, style.outlineColour, ValueAt(body, x, y));
+            for (int x = 0; x < canvas.width; x++)
+                BlendPixel(canvas, x, y, style.outlineColour, ValueAt(body, x, y));
     // The fill, lit as a raised surface whose height is the blurred shape.
     Mask height = BlurMask(shape, style.bevelRadius);
-    const float flat = 0.62f; // the diffuse light of a surface facing the viewer
+    const float flat = 0.62f;  // the diffuse light of a surface facing the viewer
     for (int y = 0; y < canvas.height; y++) {
         float at = (y - style.fillTop) / (style.fillBottom - style.fillTop);
         Rgb base = RampColour(style.fill, at);
@@ -59,9 +61,13 @@ void PaintStyledShape(Canvas &canvas, const Mask &shape, const ShapeStyle &style
             float cover = ValueAt(shape, x, y);
             if (cover <= 0) continue;
             SurfaceLight light = LightSurface(height, x, y, style.relief, style.shininess);
-            float shade = style.ambient + (1 - style.ambient) * std::max(light.diffuse, 0.0f) / flat;
+            float shade =
+                style.ambient + (1 - style.ambient) * std::max(light.diffuse, 0.0f) / flat;
             Rgb c = ScaleRgb(base, shade);
-            if (style.grain > 0) c = ScaleRgb(c, 1 - style.grain * 0.5f + style.grain * FractalNoise(x * 0.3f, y * 0.3f, 3, style.grainSeed));
+            if (style.grain > 0)
+                c = ScaleRgb(
+                    c, 1 - style.grain * 0.5f +
+                           style.grain * FractalNoise(x * 0.3f, y * 0.3f, 3, style.grainSeed));
             c = AddRgb(c, ScaleRgb(MakeRgb(255, 255, 255), light.specular * style.specular));
             BlendPixel(canvas, x, y, c, cover);
         }

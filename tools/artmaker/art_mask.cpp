@@ -15,15 +15,18 @@ static void CoverPixel(Mask &mask, int x, int y, float distanceInside) {
 
 void MaskDisc(Mask &mask, float cx, float cy, float radius) {
     for (int y = static_cast<int>(cy - radius) - 2; y <= static_cast<int>(cy + radius) + 2; y++)
-        for (int x = static_cast<int>(cx - radius) - 2; x <= static_cast<int>(cx + radius) + 2; x++) {
+        for (int x = static_cast<int>(cx - radius) - 2; x <= static_cast<int>(cx + radius) + 2;
+             x++) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
             CoverPixel(mask, x, y, radius - std::sqrt(dx * dx + dy * dy));
         }
 }
 
 void MaskRing(Mask &mask, float cx, float cy, float innerRadius, float outerRadius) {
-    for (int y = static_cast<int>(cy - outerRadius) - 2; y <= static_cast<int>(cy + outerRadius) + 2; y++)
-        for (int x = static_cast<int>(cx - outerRadius) - 2; x <= static_cast<int>(cx + outerRadius) + 2; x++) {
+    for (int y = static_cast<int>(cy - outerRadius) - 2;
+         y <= static_cast<int>(cy + outerRadius) + 2; y++)
+        for (int x = static_cast<int>(cx - outerRadius) - 2;
+             x <= static_cast<int>(cx + outerRadius) + 2; x++) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
             float d = std::sqrt(dx * dx + dy * dy);
             CoverPixel(mask, x, y, std::min(outerRadius - d, d - innerRadius));
@@ -79,7 +82,8 @@ void MaskPolygon(Mask &mask, const std::vector<float> &xy) {
 
 Mask SubtractMask(const Mask &a, const Mask &b) {
     Mask out = a;
-    for (size_t i = 0; i < out.values.size(); i++) out.values[i] = Clamp01(a.values[i] * (1 - b.values[i]));
+    for (size_t i = 0; i < out.values.size(); i++)
+        out.values[i] = Clamp01(a.values[i] * (1 - b.values[i]));
     return out;
 }
 
@@ -97,8 +101,10 @@ static Mask BoxPass(const Mask &in, int radius, bool horizontal) {
         };
         for (int i = -radius; i <= radius; i++) sum += get(i);
         for (int i = 0; i < length; i++) {
-            if (horizontal) ValueAt(out, i, l) = sum * scale;
-            else ValueAt(out, l, i) = sum * scale;
+            if (horizontal)
+                ValueAt(out, i, l) = sum * scale;
+            else
+                ValueAt(out, l, i) = sum * scale;
             sum += get(i + radius + 1) - get(i - radius);
         }
     }

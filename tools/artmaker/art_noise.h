@@ -15,4 +15,4 @@ float FractalNoise(float x, float y, int octaves, int seed);
 struct RandomSeries {
     uint32_t state;
 };
-float NextRandom(RandomSeries &series); // 0..1
+float NextRandom(RandomSeries &series);  // 0..1

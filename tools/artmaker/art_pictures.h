@@ -4,8 +4,8 @@
 #include "tools/artmaker/art_kit.h"
 
 // Fonts opened once by the maker (fontconfig patterns of DejaVu, fonts-dejavu-core).
-extern int SansBold;  // "DejaVu Sans:bold"
-extern int SerifBold; // "DejaVu Serif:bold"
+extern int SansBold;   // "DejaVu Sans:bold"
+extern int SerifBold;  // "DejaVu Serif:bold"
 void OpenArtFonts();
 
 // The dark background of tile strips B to D: red 4, green 2, blue 4.
@@ -20,6 +20,6 @@ Rgb TileBackgroundColour();
 constexpr int IconMasterSize = 512;
 struct IconArt {
     Canvas picture;
-    Mask coverage;   // the badge: 0 outside it (transparent), 1 inside
+    Mask coverage;  // the badge: 0 outside it (transparent), 1 inside
 };
 IconArt PaintIcon();

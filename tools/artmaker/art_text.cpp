@@ -84,7 +84,8 @@ static void StampGlyph(Mask &mask, FT_Face face, int penX, int baseline) {
         }
 }
 
-void DrawText(Mask &mask, int font, int pixelSize, int x, int baseline, const char *text, int tracking) {
+void DrawText(Mask &mask, int font, int pixelSize, int x, int baseline, const char *text,
+              int tracking) {
     FT_Face face = FaceAt(font, pixelSize);
     int pen = x;
     for (const char *p = text; *p; p++) {
@@ -94,7 +95,8 @@ void DrawText(Mask &mask, int font, int pixelSize, int x, int baseline, const ch
     }
 }
 
-void DrawGlyphCentred(Mask &mask, int font, int pixelSize, int x0, int x1, int baseline, unsigned int code) {
+void DrawGlyphCentred(Mask &mask, int font, int pixelSize, int x0, int x1, int baseline,
+                      unsigned int code) {
     FT_Face face = FaceAt(font, pixelSize);
     if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) return;
     // Centre the inked part of the glyph, not its advance box.

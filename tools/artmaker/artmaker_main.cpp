@@ -24,7 +24,8 @@ struct PictureJob {
 
 // Every picture of the list, in the order the pictures are stored in the program.
 static const PictureJob PictureJobs[] = {
-#define VELK_PICTURE(slot, name, width, height, bits) {slot, #name, width, height, bits, Paint##name},
+#define VELK_PICTURE(slot, name, width, height, bits)                                              \
+    {slot, #name, width, height, bits, Paint##name},
 #include "assets/picture_list.h"
 };
 
@@ -45,7 +46,8 @@ static int WriteIcons(const std::string &dir) {
         Canvas picture;
         Mask coverage;
         ShrinkWithAlpha(icon.picture, icon.coverage, size, &picture, &coverage);
-        if (!WritePngRgba(dir + "/velkaroshin-" + std::to_string(size) + ".png", picture, coverage)) return 1;
+        if (!WritePngRgba(dir + "/velkaroshin-" + std::to_string(size) + ".png", picture, coverage))
+            return 1;
     }
     return 0;
 }
@@ -55,8 +57,8 @@ static int WriteIcons(const std::string &dir) {
 static bool MakePicture(const PictureJob &job, const std::string &dir) {
     Canvas canvas = job.paint();
     if (canvas.width != job.width || canvas.height != job.height) {
-        std::fprintf(stderr, "artmaker: Paint%s made %d x %d, the list says %d x %d\n", job.name, canvas.width,
-                     canvas.height, job.width, job.height);
+        std::fprintf(stderr, "artmaker: Paint%s made %d x %d, the list says %d x %d\n", job.name,
+                     canvas.width, canvas.height, job.width, job.height);
         return false;
     }
     std::string path = dir + "/" + PictureFileName(job.slot);
@@ -71,7 +73,8 @@ static bool MakePicture(const PictureJob &job, const std::string &dir) {
     Rgb violet = TileBackgroundColour();
     const Rgb *fixed = nullptr;
     if (job.slot == PictureTilesA) fixed = &black;
-    if (job.slot == PictureTilesB || job.slot == PictureTilesC || job.slot == PictureTilesD) fixed = &violet;
+    if (job.slot == PictureTilesB || job.slot == PictureTilesC || job.slot == PictureTilesD)
+        fixed = &violet;
     return WriteBmp8(path, canvas, fixed);
 }
 
@@ -102,8 +105,10 @@ int main(int argc, char **argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
     const bool icons = mode == "--icons" || mode == "--ico" || mode == "--window-icon";
     if (argc != 2 && !icons) {
-        std::fprintf(stderr, "usage: velk-artmaker DIR | velk-artmaker --icons DIR | velk-artmaker --ico FILE | "
-                             "velk-artmaker --window-icon FILE\n");
+        std::fprintf(
+            stderr,
+            "usage: velk-artmaker DIR | velk-artmaker --icons DIR | velk-artmaker --ico FILE | "
+            "velk-artmaker --window-icon FILE\n");
         return 2;
     }
     OpenArtFonts();

@@ -25,13 +25,20 @@ static std::string AsmString(const std::string &text) {
 static std::string PictureLines(const std::string &name, const std::string &file) {
     const std::string start = "VelkPicture" + name, end = start + "End";
     return "        .balign 4\n"
-           "        .globl " + start + "\n"
-           "        .globl " + end + "\n"
-           "        VELK_HIDDEN(" + start + ")\n"
-           "        VELK_HIDDEN(" + end + ")\n" +
-           start + ":\n"
-           "        .incbin " + AsmString(file) + "\n" +
-           end + ":\n";
+           "        .globl " +
+           start +
+           "\n"
+           "        .globl " +
+           end +
+           "\n"
+           "        VELK_HIDDEN(" +
+           start +
+           ")\n"
+           "        VELK_HIDDEN(" +
+           end + ")\n" + start +
+           ":\n"
+           "        .incbin " +
+           AsmString(file) + "\n" + end + ":\n";
 }
 
 bool WriteCarriedPicturesAsm(const std::string &dir) {
@@ -39,7 +46,8 @@ bool WriteCarriedPicturesAsm(const std::string &dir) {
     std::filesystem::path folder = std::filesystem::absolute(dir, error);
     if (error) folder = dir;
     std::string text =
-        "/* carried_pictures_data.S - written by the art maker beside the pictures it painted: their BMP file images. */\n"
+        "/* carried_pictures_data.S - written by the art maker beside the pictures it painted: "
+        "their BMP file images. */\n"
         "#if defined(__ELF__)\n"
         "#define VELK_HIDDEN(symbol) .hidden symbol\n"
         "        .section .rodata.velk_pictures,\"a\"\n"
@@ -48,12 +56,13 @@ bool WriteCarriedPicturesAsm(const std::string &dir) {
         "#define VELK_HIDDEN(symbol)\n"
         "        .section .rdata,\"dr\"\n"
         "#endif\n";
-#define VELK_PICTURE(slot, name, width, height, bits) \
+#define VELK_PICTURE(slot, name, width, height, bits)                                              \
     text += PictureLines(#name, (folder / PictureFileName(slot)).string());
 #include "assets/picture_list.h"
-    text += "#if defined(__ELF__)\n"
-            "        .section .note.GNU-stack,\"\",%progbits\n"
-            "#endif\n";
+    text +=
+        "#if defined(__ELF__)\n"
+        "        .section .note.GNU-stack,\"\",%progbits\n"
+        "#endif\n";
     const std::string path = (folder / CarriedPicturesAsmName).string();
     std::FILE *f = std::fopen(path.c_str(), "wb");
     bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();

@@ -11,10 +11,15 @@ Canvas PaintFontStrip() {
     Canvas c = MakeCanvas(1777, 48, {0, 0, 0});
     Mask letters = MakeMask(1777, 48);
     const int size = 42, baseline = 36;
-    for (int n = 0; n < 26; n++) DrawGlyphCentred(letters, SansBold, size, 48 * n, 48 * n + 48, baseline, 'a' + n);
-    for (int n = 0; n < 10; n++) DrawGlyphCentred(letters, SansBold, size, 48 * (26 + n), 48 * (27 + n), baseline, '0' + n);
+    for (int n = 0; n < 26; n++)
+        DrawGlyphCentred(letters, SansBold, size, 48 * n, 48 * n + 48, baseline, 'a' + n);
+    for (int n = 0; n < 10; n++)
+        DrawGlyphCentred(letters, SansBold, size, 48 * (26 + n), 48 * (27 + n), baseline, '0' + n);
     ShapeStyle hot;
-    hot.fill = {{0, MakeRgb(255, 255, 230)}, {0.3f, MakeRgb(255, 220, 90)}, {0.65f, MakeRgb(255, 120, 20)}, {1, MakeRgb(210, 30, 50)}};
+    hot.fill = {{0, MakeRgb(255, 255, 230)},
+                {0.3f, MakeRgb(255, 220, 90)},
+                {0.65f, MakeRgb(255, 120, 20)},
+                {1, MakeRgb(210, 30, 50)}};
     hot.fillTop = 4;
     hot.fillBottom = 46;
     hot.bevelRadius = 2;
@@ -40,7 +45,11 @@ Canvas PaintFontStrip() {
 // a glowing floor grid below.
 Canvas PaintCreditsBackground() {
     Canvas c = MakeCanvas(640, 480, {0, 0, 0});
-    VerticalGradient(c, 0, 480, {{0, MakeRgb(12, 6, 36)}, {0.45f, MakeRgb(6, 4, 20)}, {0.75f, MakeRgb(10, 4, 26)}, {1, MakeRgb(30, 8, 50)}});
+    VerticalGradient(c, 0, 480,
+                     {{0, MakeRgb(12, 6, 36)},
+                      {0.45f, MakeRgb(6, 4, 20)},
+                      {0.75f, MakeRgb(10, 4, 26)},
+                      {1, MakeRgb(30, 8, 50)}});
     PaintStars(c, 0, 0, 640, 480, 260, 44);
     // Faint offset cells over the middle, a texture that does not fight the letters.
     for (int y = 96; y < 440; y++)
@@ -51,10 +60,12 @@ Canvas PaintCreditsBackground() {
             float fx = q + shift - std::floor(q + shift) - 0.5f, fy = r - row - 0.5f;
             float edge = std::max(std::fabs(fx) * 1.1f, std::fabs(fy));
             float line = SmoothStep(0.4f, 0.5f, edge);
-            AddPixel(c, x, y, MakeRgb(60, 40, 140), line * 0.25f * (0.4f + 0.6f * FractalNoise(x / 80.0f, y / 80.0f, 3, 45)));
+            AddPixel(c, x, y, MakeRgb(60, 40, 140),
+                     line * 0.25f * (0.4f + 0.6f * FractalNoise(x / 80.0f, y / 80.0f, 3, 45)));
         }
     // The header: copper bars and the name.
-    for (int i = 0; i < 6; i++) AddCopperBar(c, 14 + i * 12.0f, 5.0f, HsvRgb(0.9f - i * 0.1f, 0.8f, 0.5f), 0, 640);
+    for (int i = 0; i < 6; i++)
+        AddCopperBar(c, 14 + i * 12.0f, 5.0f, HsvRgb(0.9f - i * 0.1f, 0.8f, 0.5f), 0, 640);
     Mask name = MakeMask(640, 480);
     const char *words = "velkaroshin";
     int size = 54;
@@ -71,7 +82,8 @@ Canvas PaintCreditsBackground() {
     chrome.shadowOffset = 4;
     PaintStyledShape(c, name, chrome);
     Mask credits = MakeMask(640, 480);
-    DrawText(credits, SansBold, 16, 640 - 26 - TextWidth(SansBold, 16, "the credits", 4), 88, "the credits", 4);
+    DrawText(credits, SansBold, 16, 640 - 26 - TextWidth(SansBold, 16, "the credits", 4), 88,
+             "the credits", 4);
     ShapeStyle pale;
     pale.fill = {{0, MakeRgb(255, 220, 255)}, {1, MakeRgb(200, 160, 255)}};
     pale.fillTop = 76;
@@ -88,12 +100,15 @@ Canvas PaintCreditsBackground() {
             float worldX = (x + 0.5f - 400) * z / 50.0f;
             float lineX = std::fabs(worldX - std::round(worldX)) / (z / 50.0f);
             float lineZ = std::fabs(z - std::round(z)) / (z * z / 40.0f);
-            float grid = std::max(Clamp01(1.2f - lineX), Clamp01(1.2f - lineZ) * SmoothStep(0.0f, 0.2f, depth));
+            float grid = std::max(Clamp01(1.2f - lineX),
+                                  Clamp01(1.2f - lineZ) * SmoothStep(0.0f, 0.2f, depth));
             AddPixel(c, x, y, MakeRgb(200, 60, 255), grid * (0.35f + 0.5f * depth));
         }
     }
     for (int y = 432; y < 448; y++)
-        for (int x = 0; x < 640; x++) AddPixel(c, x, y, MakeRgb(230, 90, 255), 0.45f * std::exp(-std::fabs(y - 440.0f) / 2.5f));
+        for (int x = 0; x < 640; x++)
+            AddPixel(c, x, y, MakeRgb(230, 90, 255),
+                     0.45f * std::exp(-std::fabs(y - 440.0f) / 2.5f));
     return c;
 }
 
@@ -101,7 +116,11 @@ Canvas PaintCreditsBackground() {
 // framed card of a crystal spire under a crescent moon, the year on a plate at the foot.
 Canvas PaintCreditsPortrait() {
     Canvas c = MakeCanvas(148, 360, {0, 0, 0});
-    VerticalGradient(c, 0, 360, {{0, MakeRgb(6, 8, 40)}, {0.55f, MakeRgb(40, 20, 100)}, {0.85f, MakeRgb(160, 50, 120)}, {1, MakeRgb(250, 130, 80)}});
+    VerticalGradient(c, 0, 360,
+                     {{0, MakeRgb(6, 8, 40)},
+                      {0.55f, MakeRgb(40, 20, 100)},
+                      {0.85f, MakeRgb(160, 50, 120)},
+                      {1, MakeRgb(250, 130, 80)}});
     PaintStars(c, 8, 8, 140, 230, 90, 46);
     // A crescent moon: a disc less a shifted disc.
     Mask moon = MakeMask(148, 360), bite = MakeMask(148, 360);
@@ -114,7 +133,8 @@ Canvas PaintCreditsPortrait() {
     // Distant hills and the spire standing on them.
     for (int x = 0; x < 148; x++) {
         float top = 292 - 22 * FractalNoise(x / 30.0f, 2.0f, 3, 47);
-        for (int y = static_cast<int>(top); y < 360; y++) BlendPixel(c, x, y, MakeRgb(30, 10, 50), Clamp01(y + 1 - top));
+        for (int y = static_cast<int>(top); y < 360; y++)
+            BlendPixel(c, x, y, MakeRgb(30, 10, 50), Clamp01(y + 1 - top));
     }
     // The spire: faceted, each facet a flat shade of the crystal's colour.
     const float cx = 66, base = 300, tip = 78;
@@ -123,8 +143,10 @@ Canvas PaintCreditsPortrait() {
         float light;
     };
     const Facet facets[] = {
-        {{cx, tip, cx - 26, 150, cx - 22, base}, 1.0f},   {{cx, tip, cx - 22, base, cx, base + 6}, 0.75f},
-        {{cx, tip, cx, base + 6, cx + 22, base}, 0.5f},   {{cx, tip, cx + 22, base, cx + 26, 150}, 0.3f},
+        {{cx, tip, cx - 26, 150, cx - 22, base}, 1.0f},
+        {{cx, tip, cx - 22, base, cx, base + 6}, 0.75f},
+        {{cx, tip, cx, base + 6, cx + 22, base}, 0.5f},
+        {{cx, tip, cx + 22, base, cx + 26, 150}, 0.3f},
     };
     AddGlow(c, cx, 190, 90, MakeRgb(80, 200, 255), 0.45f);
     for (const Facet &f : facets) {
@@ -138,7 +160,10 @@ Canvas PaintCreditsPortrait() {
                 Rgb crystal = MixRgb(MakeRgb(200, 250, 255), MakeRgb(40, 120, 220), Clamp01(t));
                 Rgb col = ScaleRgb(crystal, 0.35f + 0.75f * f.light);
                 // Inner light bands, as if the crystal were lit from within.
-                col = AddRgb(col, ScaleRgb(MakeRgb(160, 240, 255), 0.25f * std::pow(std::sin(y * 0.09f + x * 0.05f) * 0.5f + 0.5f, 6.0f)));
+                col = AddRgb(
+                    col, ScaleRgb(MakeRgb(160, 240, 255),
+                                  0.25f * std::pow(std::sin(y * 0.09f + x * 0.05f) * 0.5f + 0.5f,
+                                                   6.0f)));
                 BlendPixel(c, x, y, col, cover);
             }
     }
@@ -177,7 +202,8 @@ Canvas PaintCreditsPortrait() {
     MaskRoundRect(inner, 7, 7, 141, 353, 5);
     // Corners outside the rounded frame are black on the card too.
     for (int y = 0; y < 360; y++)
-        for (int x = 0; x < 148; x++) PixelAt(c, x, y) = ScaleRgb(PixelAt(c, x, y), ValueAt(outer, x, y));
+        for (int x = 0; x < 148; x++)
+            PixelAt(c, x, y) = ScaleRgb(PixelAt(c, x, y), ValueAt(outer, x, y));
     ShapeStyle frame;
     frame.fill = GoldRamp();
     frame.fillTop = 0;

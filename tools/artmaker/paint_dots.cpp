@@ -6,7 +6,8 @@
 // Turns a canvas upside down (first row last).
 static void FlipRows(Canvas &c) {
     for (int y = 0; y < c.height / 2; y++)
-        for (int x = 0; x < c.width; x++) std::swap(PixelAt(c, x, y), PixelAt(c, x, c.height - 1 - y));
+        for (int x = 0; x < c.width; x++)
+            std::swap(PixelAt(c, x, y), PixelAt(c, x, c.height - 1 - y));
 }
 
 // Slot 35: the dot-morph picture, one 3D dot per pixel. Bold shapes in saturated colours
@@ -19,8 +20,11 @@ Canvas PaintDotSource() {
     Canvas c = MakeCanvas(51, 59, {0, 0, 0});
     for (int y = 0; y < 59; y++)
         for (int x = 0; x < 51; x++) {
-            float t = (x * 0.4f + y) / 79.0f; // a diagonal sweep
-            PixelAt(c, x, y) = RampColour({{0, MakeRgb(50, 110, 255)}, {0.5f, MakeRgb(150, 50, 245)}, {1, MakeRgb(255, 40, 160)}}, t);
+            float t = (x * 0.4f + y) / 79.0f;  // a diagonal sweep
+            PixelAt(c, x, y) = RampColour({{0, MakeRgb(50, 110, 255)},
+                                           {0.5f, MakeRgb(150, 50, 245)},
+                                           {1, MakeRgb(255, 40, 160)}},
+                                          t);
         }
     // The ring: cyan with a lit upper edge.
     Mask ring = MakeMask(51, 59);
@@ -28,7 +32,8 @@ Canvas PaintDotSource() {
     for (int y = 0; y < 59; y++)
         for (int x = 0; x < 51; x++) {
             float up = (27.5f - y) / 24.5f;
-            BlendPixel(c, x, y, MixRgb(MakeRgb(0, 200, 255), MakeRgb(220, 255, 255), Clamp01(up)), ValueAt(ring, x, y));
+            BlendPixel(c, x, y, MixRgb(MakeRgb(0, 200, 255), MakeRgb(220, 255, 255), Clamp01(up)),
+                       ValueAt(ring, x, y));
         }
     // The "V": a red rim around gold.
     Mask v = MakeMask(51, 59);
@@ -39,7 +44,10 @@ Canvas PaintDotSource() {
     PaintMask(c, rim, 0, 0, MakeRgb(230, 20, 40));
     for (int y = 0; y < 59; y++)
         for (int x = 0; x < 51; x++) {
-            Rgb gold = RampColour({{0, MakeRgb(255, 255, 140)}, {0.6f, MakeRgb(255, 200, 0)}, {1, MakeRgb(255, 120, 0)}}, (y - 10) / 36.0f);
+            Rgb gold = RampColour({{0, MakeRgb(255, 255, 140)},
+                                   {0.6f, MakeRgb(255, 200, 0)},
+                                   {1, MakeRgb(255, 120, 0)}},
+                                  (y - 10) / 36.0f);
             BlendPixel(c, x, y, gold, ValueAt(v, x, y));
         }
     // A white four-pointed star at the bottom.
@@ -58,14 +66,19 @@ Canvas PaintDotLogo() {
     Mask badge = MakeMask(158, 101);
     MaskRoundRect(badge, 3, 3, 155, 98, 12);
     Canvas inside = MakeCanvas(158, 101, {0, 0, 0});
-    VerticalGradient(inside, 3, 98, {{0, MakeRgb(20, 30, 90)}, {0.5f, MakeRgb(60, 20, 100)}, {1, MakeRgb(20, 10, 50)}});
-    for (int i = 0; i < 4; i++) AddCopperBar(inside, 18 + i * 22.0f, 3.0f, HsvRgb(0.55f + i * 0.08f, 0.8f, 0.35f), 0, 158);
+    VerticalGradient(
+        inside, 3, 98,
+        {{0, MakeRgb(20, 30, 90)}, {0.5f, MakeRgb(60, 20, 100)}, {1, MakeRgb(20, 10, 50)}});
+    for (int i = 0; i < 4; i++)
+        AddCopperBar(inside, 18 + i * 22.0f, 3.0f, HsvRgb(0.55f + i * 0.08f, 0.8f, 0.35f), 0, 158);
     for (int y = 0; y < 101; y++)
-        for (int x = 0; x < 158; x++) BlendPixel(c, x, y, PixelAt(inside, x, y), ValueAt(badge, x, y));
+        for (int x = 0; x < 158; x++)
+            BlendPixel(c, x, y, PixelAt(inside, x, y), ValueAt(badge, x, y));
     Mask hollow = MakeMask(158, 101);
     MaskRoundRect(hollow, 7, 7, 151, 94, 9);
     ShapeStyle steel;
-    steel.fill = {{0, MakeRgb(235, 240, 255)}, {0.5f, MakeRgb(120, 130, 180)}, {1, MakeRgb(210, 215, 240)}};
+    steel.fill = {
+        {0, MakeRgb(235, 240, 255)}, {0.5f, MakeRgb(120, 130, 180)}, {1, MakeRgb(210, 215, 240)}};
     steel.fillBottom = 101;
     steel.bevelRadius = 2;
     steel.relief = 6;
@@ -102,7 +115,8 @@ Canvas PaintTitleDot() {
             float nz = std::sqrt(1 - d2);
             float diffuse = Clamp01(-0.45f * dx - 0.5f * dy + 0.74f * nz);
             float gloss = std::pow(Clamp01((-0.45f * dx - 0.5f * dy + 1.74f * nz) / 1.94f), 20.0f);
-            Rgb col = AddRgb(ScaleRgb(MakeRgb(60, 170, 255), 0.25f + 0.85f * diffuse), ScaleRgb(MakeRgb(255, 255, 255), gloss));
+            Rgb col = AddRgb(ScaleRgb(MakeRgb(60, 170, 255), 0.25f + 0.85f * diffuse),
+                             ScaleRgb(MakeRgb(255, 255, 255), gloss));
             // Soften the rim by its coverage; keep it off pure black.
             float cover = Clamp01((1 - std::sqrt(d2)) * 7.5f + 0.5f);
             PixelAt(c, x, y) = ScaleRgb(col, std::max(cover, 0.2f));
@@ -125,7 +139,9 @@ Canvas PaintGreetDot() {
 // "greetings" over a lit globe wrapped in a ring of hearts.
 Canvas PaintGreetPicture() {
     Canvas c = MakeCanvas(160, 120, {0, 0, 0});
-    VerticalGradient(c, 0, 120, {{0, MakeRgb(40, 10, 70)}, {0.6f, MakeRgb(120, 30, 110)}, {1, MakeRgb(250, 120, 90)}});
+    VerticalGradient(
+        c, 0, 120,
+        {{0, MakeRgb(40, 10, 70)}, {0.6f, MakeRgb(120, 30, 110)}, {1, MakeRgb(250, 120, 90)}});
     PaintStars(c, 0, 0, 160, 120, 60, 90);
 
     // The globe: oceans and land from noise, lit from the upper left, with an atmosphere.
@@ -138,12 +154,16 @@ Canvas PaintGreetPicture() {
             if (d2 >= 1.05f) continue;
             float nz = std::sqrt(std::max(1 - d2, 0.0f));
             // Spherical texture coordinates so the land bends round the globe.
-            float lon = std::atan2(dx, nz) * 1.2f, lat = std::asin(Clamp01(std::fabs(dy)) * (dy < 0 ? -1 : 1));
+            float lon = std::atan2(dx, nz) * 1.2f,
+                  lat = std::asin(Clamp01(std::fabs(dy)) * (dy < 0 ? -1 : 1));
             float land = FractalNoise(lon * 3 + 10, lat * 3 + 4, 4, 91);
-            Rgb surface = land > 0.55f ? MixRgb(MakeRgb(60, 170, 60), MakeRgb(200, 190, 110), (land - 0.55f) * 3)
-                                       : MixRgb(MakeRgb(10, 40, 140), MakeRgb(30, 110, 210), land / 0.55f);
+            Rgb surface =
+                land > 0.55f
+                    ? MixRgb(MakeRgb(60, 170, 60), MakeRgb(200, 190, 110), (land - 0.55f) * 3)
+                    : MixRgb(MakeRgb(10, 40, 140), MakeRgb(30, 110, 210), land / 0.55f);
             float diffuse = Clamp01(-0.5f * dx - 0.55f * dy + 0.67f * nz);
-            Rgb col = AddRgb(ScaleRgb(surface, 0.12f + 0.95f * diffuse), ScaleRgb(MakeRgb(150, 200, 255), std::pow(1 - nz, 2.5f) * 0.8f));
+            Rgb col = AddRgb(ScaleRgb(surface, 0.12f + 0.95f * diffuse),
+                             ScaleRgb(MakeRgb(150, 200, 255), std::pow(1 - nz, 2.5f) * 0.8f));
             BlendPixel(c, x, y, col, Clamp01((1 - std::sqrt(d2)) * gr + 0.5f));
         }
     // Hearts around it.
@@ -166,7 +186,8 @@ Canvas PaintGreetPicture() {
     Mask word = MakeMask(160, 120);
     int size = 34;
     while (TextWidth(SansBold, size, "greetings") > 148) size--;
-    DrawText(word, SansBold, size, (160 - TextWidth(SansBold, size, "greetings")) / 2, 36, "greetings");
+    DrawText(word, SansBold, size, (160 - TextWidth(SansBold, size, "greetings")) / 2, 36,
+             "greetings");
     ShapeStyle chrome;
     chrome.fill = ChromeRamp();
     chrome.fillTop = static_cast<float>(36 - CapHeight(SansBold, size));

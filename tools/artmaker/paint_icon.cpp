@@ -5,10 +5,11 @@
 
 IconArt PaintIcon() {
     const int n = IconMasterSize;
-    const float s = n / 512.0f;   // every length below is given for a 512-pixel master
+    const float s = n / 512.0f;  // every length below is given for a 512-pixel master
     Canvas c = MakeCanvas(n, n, {0, 0, 0});
     // The logo's sky: deep blue to violet, a nebula and stars.
-    VerticalGradient(c, 0, n, {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
+    VerticalGradient(
+        c, 0, n, {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
     AddNebula(c, MakeRgb(150, 30, 140), MakeRgb(20, 90, 170), 110 * s, 0.55f, 11);
     PaintStars(c, 0, 0, n, n, 180, 1);
 
@@ -23,9 +24,11 @@ IconArt PaintIcon() {
                 float noise = FractalNoise(x / (48 * s), y / (12 * s), 5, 3);
                 Rgb ground = MixRgb(MakeRgb(10, 20, 60), MakeRgb(40, 70, 130), noise);
                 float lit = std::exp(-depth / (28 * s));
-                PixelAt(c, x, y) = AddRgb(ScaleRgb(ground, 0.35f + 0.65f * lit), ScaleRgb(MakeRgb(120, 200, 255), lit * 0.8f));
+                PixelAt(c, x, y) = AddRgb(ScaleRgb(ground, 0.35f + 0.65f * lit),
+                                          ScaleRgb(MakeRgb(120, 200, 255), lit * 0.8f));
             }
-            float halo = std::exp(-std::abs(d - pr) / (8 * s)) + 0.4f * std::exp(-std::max(d - pr, 0.0f) / (32 * s));
+            float halo = std::exp(-std::abs(d - pr) / (8 * s)) +
+                         0.4f * std::exp(-std::max(d - pr, 0.0f) / (32 * s));
             AddPixel(c, x, y, MakeRgb(70, 150, 255), halo * 0.8f);
         }
 
@@ -44,7 +47,7 @@ IconArt PaintIcon() {
     const int baseline = (n + cap) / 2;
     Mask text = MakeMask(n, n);
     DrawText(text, SansBold, size, (n - TextWidth(SansBold, size, letter)) / 2, baseline, letter);
-    const float k = size / 115.0f;   // the letter's scale against the logo's lettering
+    const float k = size / 115.0f;  // the letter's scale against the logo's lettering
     ShapeStyle chrome;
     chrome.fill = ChromeRamp();
     chrome.fillTop = static_cast<float>(baseline - cap);
@@ -59,7 +62,8 @@ IconArt PaintIcon() {
     chrome.glowStrength = 1.1f;
     chrome.shadowOffset = static_cast<int>(5 * k);
     PaintStyledShape(c, text, chrome);
-    AddSparkle(c, n * 0.31f, static_cast<float>(baseline - cap) + 8 * s, 60 * s, MakeRgb(255, 255, 255));
+    AddSparkle(c, n * 0.31f, static_cast<float>(baseline - cap) + 8 * s, 60 * s,
+               MakeRgb(255, 255, 255));
 
     // The badge: rounded corners, with a thin steel rim like the dot logo's.
     Mask badge = MakeMask(n, n);
@@ -67,7 +71,8 @@ IconArt PaintIcon() {
     Mask inside = MakeMask(n, n);
     MaskRoundRect(inside, 24 * s, 24 * s, n - 24 * s, n - 24 * s, 84 * s);
     ShapeStyle steel;
-    steel.fill = {{0, MakeRgb(235, 240, 255)}, {0.5f, MakeRgb(120, 130, 180)}, {1, MakeRgb(210, 215, 240)}};
+    steel.fill = {
+        {0, MakeRgb(235, 240, 255)}, {0.5f, MakeRgb(120, 130, 180)}, {1, MakeRgb(210, 215, 240)}};
     steel.fillBottom = static_cast<float>(n);
     steel.bevelRadius = static_cast<int>(4 * s);
     steel.relief = 12 * s;

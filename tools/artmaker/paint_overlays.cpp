@@ -10,8 +10,10 @@ static void SettleKeyedPicture(Canvas &c, const Mask &opaque) {
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
             Rgb &p = PixelAt(c, x, y);
-            if (ValueAt(opaque, x, y) >= 0.5f) p = {std::fmax(p.r, 0.012f), std::fmax(p.g, 0.012f), std::fmax(p.b, 0.02f)};
-            else p = {0, 0, 0};
+            if (ValueAt(opaque, x, y) >= 0.5f)
+                p = {std::fmax(p.r, 0.012f), std::fmax(p.g, 0.012f), std::fmax(p.b, 0.02f)};
+            else
+                p = {0, 0, 0};
         }
 }
 
@@ -20,12 +22,13 @@ static void SettleKeyedPicture(Canvas &c, const Mask &opaque) {
 static void PaintTube(Canvas &c, Mask &opaque, int x0, int x1, int y0, int y1, Rgb tint) {
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
-            float t = (x + 0.5f - x0) / (x1 - x0) * 2 - 1; // -1..1 across the tube
+            float t = (x + 0.5f - x0) / (x1 - x0) * 2 - 1;  // -1..1 across the tube
             float nz = std::sqrt(std::max(1 - t * t, 0.0f));
             float diffuse = std::max(-0.55f * t + 0.83f * nz, 0.0f);
             float gloss = std::pow(std::max(-0.3f * t + 0.95f * nz, 0.0f), 40.0f);
             float grain = 0.85f + 0.3f * FractalNoise(x * 0.8f, y * 0.05f, 3, 61);
-            Rgb col = AddRgb(ScaleRgb(tint, (0.12f + 0.88f * diffuse) * grain), ScaleRgb(MakeRgb(255, 255, 255), gloss * 0.7f));
+            Rgb col = AddRgb(ScaleRgb(tint, (0.12f + 0.88f * diffuse) * grain),
+                             ScaleRgb(MakeRgb(255, 255, 255), gloss * 0.7f));
             PixelAt(c, x, y) = col;
             ValueAt(opaque, x, y) = 1;
         }
@@ -37,10 +40,16 @@ static void PaintLamp(Canvas &c, float cx, float cy, float r, Rgb colour) {
         for (int x = static_cast<int>(cx - r - 2); x <= static_cast<int>(cx + r + 2); x++) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
             float d = std::sqrt(dx * dx + dy * dy);
-            if (d < r + 1.5f && d >= r - 0.5f) BlendPixel(c, x, y, MakeRgb(20, 24, 36), Clamp01(r + 1.5f - d));
+            if (d < r + 1.5f && d >= r - 0.5f)
+                BlendPixel(c, x, y, MakeRgb(20, 24, 36), Clamp01(r + 1.5f - d));
             if (d < r) {
                 float z = std::sqrt(1 - (d / r) * (d / r));
-                Rgb lens = AddRgb(ScaleRgb(colour, 0.4f + 0.6f * z), ScaleRgb(MakeRgb(255, 255, 255), std::pow(Clamp01(1 - std::hypot(dx + r * 0.35f, dy + r * 0.35f) / (r * 0.5f)), 2.0f)));
+                Rgb lens = AddRgb(
+                    ScaleRgb(colour, 0.4f + 0.6f * z),
+                    ScaleRgb(MakeRgb(255, 255, 255),
+                             std::pow(Clamp01(1 - std::hypot(dx + r * 0.35f, dy + r * 0.35f) /
+                                                      (r * 0.5f)),
+                                      2.0f)));
                 BlendPixel(c, x, y, lens, Clamp01(r - d + 0.5f));
             }
         }
@@ -59,18 +68,21 @@ Canvas PaintSpinOverlay() {
         for (int y = 0; y < 96; y++)
             for (int x = 0; x < 480; x++) {
                 float n = FractalNoise(x / 70.0f, y / 9.0f, 3, 62);
-                Rgb steel = MixRgb(MakeRgb(16, 22, 48), MakeRgb(38, 50, 90), n * (0.6f + 0.4f * (95 - y) / 96.0f));
+                Rgb steel = MixRgb(MakeRgb(16, 22, 48), MakeRgb(38, 50, 90),
+                                   n * (0.6f + 0.4f * (95 - y) / 96.0f));
                 // Thin copper lines across the column, every 72 pixels.
                 float d = std::fabs(std::fmod(x + 0.5f + 48, 72.0f) - 36) - 33;
                 float bar = d > 0 ? std::cos(Clamp01(1 - d / 3) * 1.5707964f) : 0.0f;
-                PixelAt(lying, x, y) = AddRgb(steel, ScaleRgb(HsvRgb(0.55f + x / 3000.0f, 0.7f, 0.5f), bar));
+                PixelAt(lying, x, y) =
+                    AddRgb(steel, ScaleRgb(HsvRgb(0.55f + x / 3000.0f, 0.7f, 0.5f), bar));
             }
         Mask text = MakeMask(480, 96);
         const char *name = "VELKAROSHIN";
         int size = 58;
         while (TextWidth(SansBold, size, name, 2) > 440) size--;
         int baseline = 48 + CapHeight(SansBold, size) / 2;
-        DrawText(text, SansBold, size, (480 - TextWidth(SansBold, size, name, 2)) / 2, baseline, name, 2);
+        DrawText(text, SansBold, size, (480 - TextWidth(SansBold, size, name, 2)) / 2, baseline,
+                 name, 2);
         ShapeStyle chrome;
         chrome.fill = ChromeRamp();
         chrome.fillTop = static_cast<float>(baseline - CapHeight(SansBold, size));
@@ -99,8 +111,9 @@ Canvas PaintSpinOverlay() {
         for (int x = 364; x < 640; x++) {
             float t = (y - 18) / 244.0f;
             Rgb back = MixRgb(MakeRgb(20, 40, 110), MakeRgb(60, 10, 70), Clamp01(t));
-            float scan = (y % 3 == 0) ? 0.8f : 1.0f; // scan lines
-            PixelAt(layer, x, y) = ScaleRgb(back, scan * (0.8f + 0.4f * FractalNoise(x / 30.0f, y / 30.0f, 3, 63)));
+            float scan = (y % 3 == 0) ? 0.8f : 1.0f;  // scan lines
+            PixelAt(layer, x, y) =
+                ScaleRgb(back, scan * (0.8f + 0.4f * FractalNoise(x / 30.0f, y / 30.0f, 3, 63)));
         }
     for (int y = 0; y < 480; y++)
         for (int x = 364; x < 640; x++) {
@@ -114,7 +127,9 @@ Canvas PaintSpinOverlay() {
         MaskRoundRect(inner, 384, 24, 620, 256, 11);
         Mask rim = SubtractMask(panel, inner);
         ShapeStyle steel;
-        steel.fill = {{0, MakeRgb(220, 230, 255)}, {0.5f, MakeRgb(110, 130, 180)}, {1, MakeRgb(200, 210, 240)}};
+        steel.fill = {{0, MakeRgb(220, 230, 255)},
+                      {0.5f, MakeRgb(110, 130, 180)},
+                      {1, MakeRgb(200, 210, 240)}};
         steel.fillTop = 18;
         steel.fillBottom = 262;
         steel.bevelRadius = 2;
@@ -153,11 +168,13 @@ Canvas PaintSpinOverlay() {
 
     // ...and below it a level meter of lit blocks on black, the gaps see-through.
     for (int column = 0; column < 11; column++) {
-        float level = 0.35f + 0.6f * std::fabs(std::sin(column * 1.7f + 0.4f)) * (1 - 0.05f * column);
+        float level =
+            0.35f + 0.6f * std::fabs(std::sin(column * 1.7f + 0.4f)) * (1 - 0.05f * column);
         int blocks = static_cast<int>(level * 16);
         for (int b = 0; b < blocks; b++) {
             int x0 = 384 + column * 22, y1 = 460 - b * 11;
-            Rgb colour = b < 9 ? MakeRgb(60, 230, 120) : (b < 13 ? MakeRgb(250, 220, 60) : MakeRgb(255, 70, 60));
+            Rgb colour = b < 9 ? MakeRgb(60, 230, 120)
+                               : (b < 13 ? MakeRgb(250, 220, 60) : MakeRgb(255, 70, 60));
             for (int y = y1 - 8; y < y1; y++)
                 for (int x = x0; x < x0 + 18; x++) {
                     float shine = 1.15f - 0.5f * (y - (y1 - 8)) / 8.0f;
@@ -194,11 +211,15 @@ Canvas PaintFrame() {
             PixelAt(c, x, y) = MixRgb(MakeRgb(14, 18, 50), MakeRgb(40, 30, 90), n);
             ValueAt(opaque, x, y) = 1;
         }
-    for (int i = 0; i < 5; i++) AddCopperBar(c, 6 + i * 13.0f, 4.5f, HsvRgb(0.62f + i * 0.07f, 0.75f, 0.45f), 0, 640);
+    for (int i = 0; i < 5; i++)
+        AddCopperBar(c, 6 + i * 13.0f, 4.5f, HsvRgb(0.62f + i * 0.07f, 0.75f, 0.45f), 0, 640);
     for (int y = 62; y < 70; y++)
         for (int x = 0; x < 640; x++) {
             float t = (y - 62) / 8.0f;
-            PixelAt(c, x, y) = RampColour({{0, MakeRgb(240, 240, 255)}, {0.3f, MakeRgb(150, 160, 210)}, {1, MakeRgb(40, 40, 80)}}, t);
+            PixelAt(c, x, y) = RampColour({{0, MakeRgb(240, 240, 255)},
+                                           {0.3f, MakeRgb(150, 160, 210)},
+                                           {1, MakeRgb(40, 40, 80)}},
+                                          t);
         }
 
     // The pillars, joined to the header by rounded braces.
@@ -222,7 +243,8 @@ Canvas PaintFrame() {
     for (int i = 0; i < 6; i++) {
         Rgb colour = HsvRgb(0.08f + i * 0.16f, 0.8f, 1.0f);
         PaintLamp(c, pillar / 2.0f, 135 + i * 60.0f, 13, colour);
-        PaintLamp(c, 640 - pillar / 2.0f, 135 + i * 60.0f, 13, HsvRgb(0.58f - i * 0.16f, 0.8f, 1.0f));
+        PaintLamp(c, 640 - pillar / 2.0f, 135 + i * 60.0f, 13,
+                  HsvRgb(0.58f - i * 0.16f, 0.8f, 1.0f));
     }
 
     // The name in the header.
@@ -246,7 +268,8 @@ Canvas PaintFrame() {
     PaintStyledShape(c, text, gold);
     // Rivets at the header's ends.
     for (int i = 0; i < 2; i++)
-        for (int k = 0; k < 2; k++) PaintLamp(c, i == 0 ? 22.0f + k * 26 : 618.0f - k * 26, 31, 6, MakeRgb(190, 200, 230));
+        for (int k = 0; k < 2; k++)
+            PaintLamp(c, i == 0 ? 22.0f + k * 26 : 618.0f - k * 26, 31, 6, MakeRgb(190, 200, 230));
     SettleKeyedPicture(c, opaque);
     return c;
 }
@@ -291,8 +314,8 @@ Canvas PaintCubeFace() {
 // waves show as they bend the lines.
 Canvas PaintWaveSurface() {
     Canvas c = MakeCanvas(256, 256, {0, 0, 0});
-    std::vector<RampStop> palette = {{0.0f, MakeRgb(10, 10, 80)},   {0.2f, MakeRgb(30, 80, 200)},
-                                     {0.4f, MakeRgb(40, 220, 230)}, {0.5f, MakeRgb(230, 255, 250)},
+    std::vector<RampStop> palette = {{0.0f, MakeRgb(10, 10, 80)},    {0.2f, MakeRgb(30, 80, 200)},
+                                     {0.4f, MakeRgb(40, 220, 230)},  {0.5f, MakeRgb(230, 255, 250)},
                                      {0.6f, MakeRgb(255, 120, 220)}, {0.8f, MakeRgb(140, 30, 170)},
                                      {1.0f, MakeRgb(10, 10, 80)}};
     for (int y = 0; y < 256; y++)
@@ -306,7 +329,8 @@ Canvas PaintWaveSurface() {
             Rgb col = RampColour(palette, at);
             col = ScaleRgb(col, 0.85f + 0.3f * FractalNoise(fx / 8, fy / 8, 3, 81));
             // Grid lines every 32 texels, soft and bright.
-            float gx = std::fabs(std::fmod(fx + 16.5f, 32.0f) - 16) , gy = std::fabs(std::fmod(fy + 16.5f, 32.0f) - 16);
+            float gx = std::fabs(std::fmod(fx + 16.5f, 32.0f) - 16),
+                  gy = std::fabs(std::fmod(fy + 16.5f, 32.0f) - 16);
             float line = std::max(Clamp01(1.5f - (16 - gx)), Clamp01(1.5f - (16 - gy)));
             col = AddRgb(col, ScaleRgb(MakeRgb(255, 255, 255), line * 0.55f));
             PixelAt(c, x, y) = col;

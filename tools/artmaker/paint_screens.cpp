@@ -4,7 +4,8 @@
 #include "tools/artmaker/art_pictures.h"
 
 // A lit sphere's normal and light at a point, or false outside it. Light from upper left.
-static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx, float &ny, float &nz, float &diffuse) {
+static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx, float &ny,
+                        float &nz, float &diffuse) {
     nx = (x - cx) / r;
     ny = (y - cy) / r;
     float d2 = nx * nx + ny * ny;
@@ -17,7 +18,8 @@ static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx
 // Slot 1: the opening logo. Chrome title over a nebula, copper bars and a planet's rim.
 Canvas PaintLogo() {
     Canvas c = MakeCanvas(640, 480, {0, 0, 0});
-    VerticalGradient(c, 0, 480, {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
+    VerticalGradient(
+        c, 0, 480, {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
     AddNebula(c, MakeRgb(150, 30, 140), MakeRgb(20, 90, 170), 150, 0.45f, 11);
     PaintStars(c, 0, 0, 640, 480, 650, 1);
 
@@ -32,9 +34,11 @@ Canvas PaintLogo() {
                 float n = FractalNoise(x / 60.0f, y / 14.0f, 5, 3);
                 Rgb ground = MixRgb(MakeRgb(10, 20, 60), MakeRgb(40, 70, 130), n);
                 float lit = std::exp(-depth / 35.0f);
-                PixelAt(c, x, y) = AddRgb(ScaleRgb(ground, 0.35f + 0.65f * lit), ScaleRgb(MakeRgb(120, 200, 255), lit * 0.8f));
+                PixelAt(c, x, y) = AddRgb(ScaleRgb(ground, 0.35f + 0.65f * lit),
+                                          ScaleRgb(MakeRgb(120, 200, 255), lit * 0.8f));
             }
-            float halo = std::exp(-std::abs(d - pr) / 9.0f) + 0.4f * std::exp(-std::max(d - pr, 0.0f) / 40.0f);
+            float halo = std::exp(-std::abs(d - pr) / 9.0f) +
+                         0.4f * std::exp(-std::max(d - pr, 0.0f) / 40.0f);
             AddPixel(c, x, y, MakeRgb(70, 150, 255), halo * 0.8f);
         }
 
@@ -68,8 +72,10 @@ Canvas PaintLogo() {
     chrome.glowStrength = 1.1f;
     chrome.shadowOffset = 6;
     PaintStyledShape(c, text, chrome);
-    AddSparkle(c, (640 - width) / 2 + size * 0.1f, static_cast<float>(top) + 4, 26, MakeRgb(255, 255, 255));
-    AddSparkle(c, (640 + width) / 2 - size * 0.12f, static_cast<float>(baseline) - 6, 18, MakeRgb(200, 220, 255));
+    AddSparkle(c, (640 - width) / 2 + size * 0.1f, static_cast<float>(top) + 4, 26,
+               MakeRgb(255, 255, 255));
+    AddSparkle(c, (640 + width) / 2 - size * 0.12f, static_cast<float>(baseline) - 6, 18,
+               MakeRgb(200, 220, 255));
 
     // The line under it.
     const char *line = "a demo for the talversink demo party 2007";
@@ -94,8 +100,11 @@ Canvas PaintLogo() {
 Canvas PaintBand() {
     const int horizon = 128;
     Canvas c = MakeCanvas(640, 205, {0, 0, 0});
-    VerticalGradient(c, 0, horizon, {{0, MakeRgb(18, 8, 60)}, {0.45f, MakeRgb(90, 20, 110)},
-                                     {0.8f, MakeRgb(220, 70, 110)}, {1, MakeRgb(255, 150, 90)}});
+    VerticalGradient(c, 0, horizon,
+                     {{0, MakeRgb(18, 8, 60)},
+                      {0.45f, MakeRgb(90, 20, 110)},
+                      {0.8f, MakeRgb(220, 70, 110)},
+                      {1, MakeRgb(255, 150, 90)}});
     PaintStars(c, 0, 0, 640, 70, 120, 21);
 
     // The sun: yellow to pink, cut by gaps that widen toward the horizon.
@@ -112,7 +121,10 @@ Canvas PaintBand() {
                 float phase = std::fmod(y + 0.5f - (sy - sr), 8.0f);
                 if (phase < (t - 0.3f) * 10.0f) continue;
             }
-            Rgb sun = RampColour({{0, MakeRgb(255, 250, 170)}, {0.5f, MakeRgb(255, 170, 60)}, {1, MakeRgb(255, 40, 130)}}, t);
+            Rgb sun = RampColour({{0, MakeRgb(255, 250, 170)},
+                                  {0.5f, MakeRgb(255, 170, 60)},
+                                  {1, MakeRgb(255, 40, 130)}},
+                                 t);
             BlendPixel(c, x, y, sun, Clamp01(inside + 0.5f));
         }
 
@@ -121,7 +133,8 @@ Canvas PaintBand() {
         Rgb colour = layer == 0 ? MakeRgb(80, 30, 110) : MakeRgb(40, 14, 66);
         Rgb rim = layer == 0 ? MakeRgb(255, 120, 170) : MakeRgb(200, 80, 200);
         for (int x = 0; x < 640; x++) {
-            float n = FractalNoise(x / (layer == 0 ? 70.0f : 45.0f), 3.0f + layer * 9, 5, 40 + layer);
+            float n =
+                FractalNoise(x / (layer == 0 ? 70.0f : 45.0f), 3.0f + layer * 9, 5, 40 + layer);
             // Keep a dip in the middle so the sun shows.
             float dip = 1.0f - 0.75f * std::exp(-std::pow((x - 320) / 130.0f, 2.0f));
             float peak = horizon - (layer == 0 ? 48 : 30) * n * dip - 4;
@@ -141,9 +154,10 @@ Canvas PaintBand() {
             // Perspective: world z = 1 / depth; lines every unit in z and in x.
             float z = 1.0f / (depth + 0.02f);
             float worldX = (x + 0.5f - 320) * z / 40.0f;
-            float lineX = std::abs(worldX - std::round(worldX)) / (z / 40.0f) ; // pixels from line
+            float lineX = std::abs(worldX - std::round(worldX)) / (z / 40.0f);  // pixels from line
             float lineZ = std::abs(z - std::round(z)) / (z * z / (205 - horizon));
-            float grid = std::max(Clamp01(1.2f - lineX), Clamp01(1.2f - lineZ) * SmoothStep(0.0f, 0.25f, depth));
+            float grid = std::max(Clamp01(1.2f - lineX),
+                                  Clamp01(1.2f - lineZ) * SmoothStep(0.0f, 0.25f, depth));
             Rgb glow = MixRgb(MakeRgb(255, 60, 200), MakeRgb(120, 220, 255), depth);
             PixelAt(c, x, y) = AddRgb(floor, ScaleRgb(glow, grid * (0.5f + depth * 0.7f)));
         }
@@ -151,10 +165,12 @@ Canvas PaintBand() {
     // Haze over the horizon line.
     for (int y = horizon - 6; y < horizon + 10; y++)
         for (int x = 0; x < 640; x++)
-            AddPixel(c, x, y, MakeRgb(255, 120, 160), 0.5f * std::exp(-std::abs(y - horizon) / 3.0f));
+            AddPixel(c, x, y, MakeRgb(255, 120, 160),
+                     0.5f * std::exp(-std::abs(y - horizon) / 3.0f));
 
     // The dissolve keys on black: lift every channel off zero.
-    for (Rgb &p : c.pixels) p = {std::fmax(p.r, 0.03f), std::fmax(p.g, 0.02f), std::fmax(p.b, 0.04f)};
+    for (Rgb &p : c.pixels)
+        p = {std::fmax(p.r, 0.03f), std::fmax(p.g, 0.02f), std::fmax(p.b, 0.04f)};
     return c;
 }
 
@@ -166,16 +182,17 @@ Canvas PaintCurtain() {
     PaintStars(c, 0, 0, 640, 480, 700, 3);
 
     const float cx = 400, cy = 285, r = 150;
-    const float tilt = -0.33f; // the rings' slant, radians
+    const float tilt = -0.33f;  // the rings' slant, radians
     const float flatten = 0.26f;
     const float ca = std::cos(tilt), sa = std::sin(tilt);
     // Ring colour at a radius in planet radii: bands of dust with a gap.
     auto ring = [](float rr, float &alpha) -> Rgb {
         alpha = 0;
         if (rr < 1.3f || rr > 2.25f) return {0, 0, 0};
-        if (rr > 1.78f && rr < 1.86f) return {0, 0, 0}; // the gap
+        if (rr > 1.78f && rr < 1.86f) return {0, 0, 0};  // the gap
         float band = 0.5f + 0.5f * std::sin(rr * 60.0f) * std::sin(rr * 23.0f);
-        alpha = (0.45f + 0.45f * band) * SmoothStep(1.3f, 1.38f, rr) * (1 - SmoothStep(2.15f, 2.25f, rr));
+        alpha = (0.45f + 0.45f * band) * SmoothStep(1.3f, 1.38f, rr) *
+                (1 - SmoothStep(2.15f, 2.25f, rr));
         return MixRgb(MakeRgb(190, 150, 110), MakeRgb(250, 230, 200), band);
     };
     // Rings: back half, planet, front half.
@@ -188,26 +205,35 @@ Canvas PaintCurtain() {
                     float nx, ny, nz, diffuse;
                     if (!SphereLight(cx, cy, r, x + 0.5f, y + 0.5f, nx, ny, nz, diffuse)) {
                         float d = std::sqrt(dx * dx + dy * dy) - r;
-                        if (d < 40) AddPixel(c, x, y, MakeRgb(255, 170, 90), 0.45f * std::exp(-d / 9.0f) * Clamp01(0.3f - (dx + dy) / (2 * r)));
+                        if (d < 40)
+                            AddPixel(
+                                c, x, y, MakeRgb(255, 170, 90),
+                                0.45f * std::exp(-d / 9.0f) * Clamp01(0.3f - (dx + dy) / (2 * r)));
                         continue;
                     }
                     // Gas bands: latitude along the ring plane, stirred by noise.
                     float lat = (v / r) + 0.08f * (FractalNoise(x / 30.0f, y / 12.0f, 4, 9) - 0.5f);
                     float band = 0.5f + 0.5f * std::sin(lat * 22.0f + 2.0f * std::sin(lat * 7.0f));
-                    Rgb gas = RampColour({{0, MakeRgb(120, 60, 30)}, {0.4f, MakeRgb(220, 150, 90)},
-                                          {0.7f, MakeRgb(250, 220, 170)}, {1, MakeRgb(190, 110, 60)}}, band);
+                    Rgb gas = RampColour({{0, MakeRgb(120, 60, 30)},
+                                          {0.4f, MakeRgb(220, 150, 90)},
+                                          {0.7f, MakeRgb(250, 220, 170)},
+                                          {1, MakeRgb(190, 110, 60)}},
+                                         band);
                     float lit = Clamp01(diffuse * 1.4f);
                     Rgb col = ScaleRgb(gas, 0.04f + 0.96f * lit);
                     // The rings' shadow across the planet, a dark stripe just below the ring plane.
                     float shadowV = v - 0.18f * r;
-                    if (std::abs(shadowV) < 9) col = ScaleRgb(col, 0.45f + 0.55f * std::abs(shadowV) / 9.0f);
+                    if (std::abs(shadowV) < 9)
+                        col = ScaleRgb(col, 0.45f + 0.55f * std::abs(shadowV) / 9.0f);
                     // Blue rim light from the atmosphere on the lit edge.
-                    col = AddRgb(col, ScaleRgb(MakeRgb(120, 180, 255), std::pow(1 - nz, 3.0f) * lit * 0.9f));
-                    col = AddRgb(col, ScaleRgb(MakeRgb(255, 250, 235), std::pow(Clamp01(diffuse), 30.0f) * 0.5f));
+                    col = AddRgb(
+                        col, ScaleRgb(MakeRgb(120, 180, 255), std::pow(1 - nz, 3.0f) * lit * 0.9f));
+                    col = AddRgb(col, ScaleRgb(MakeRgb(255, 250, 235),
+                                               std::pow(Clamp01(diffuse), 30.0f) * 0.5f));
                     PixelAt(c, x, y) = col;
                     continue;
                 }
-                if ((pass == 0) != (v < 0)) continue; // back half above the centre line
+                if ((pass == 0) != (v < 0)) continue;  // back half above the centre line
                 float rr = std::sqrt(u * u + (v / flatten) * (v / flatten)) / r;
                 float alpha;
                 Rgb col = ring(rr, alpha);
@@ -223,11 +249,15 @@ Canvas PaintCurtain() {
             if (!SphereLight(mx, my, mr, x + 0.5f, y + 0.5f, nx, ny, nz, diffuse)) continue;
             float crater = FractalNoise(x / 7.0f, y / 7.0f, 4, 77);
             float dark = SmoothStep(0.55f, 0.7f, crater) * 0.35f;
-            Rgb rock = ScaleRgb(MakeRgb(200, 195, 190), (1 - dark) * (0.85f + 0.3f * FractalNoise(x / 3.0f, y / 3.0f, 2, 78)));
-            float edge = Clamp01((mr - std::sqrt((x + 0.5f - mx) * (x + 0.5f - mx) + (y + 0.5f - my) * (y + 0.5f - my))) + 0.5f);
+            Rgb rock =
+                ScaleRgb(MakeRgb(200, 195, 190),
+                         (1 - dark) * (0.85f + 0.3f * FractalNoise(x / 3.0f, y / 3.0f, 2, 78)));
+            float edge = Clamp01((mr - std::sqrt((x + 0.5f - mx) * (x + 0.5f - mx) +
+                                                 (y + 0.5f - my) * (y + 0.5f - my))) +
+                                 0.5f);
             BlendPixel(c, x, y, ScaleRgb(rock, 0.03f + 0.97f * Clamp01(diffuse * 1.3f)), edge);
         }
-    AddGlow(c, 40, 30, 160, MakeRgb(255, 230, 190), 0.25f); // the far sun off the corner
+    AddGlow(c, 40, 30, 160, MakeRgb(255, 230, 190), 0.25f);  // the far sun off the corner
     return c;
 }
 
@@ -238,7 +268,9 @@ Canvas PaintCover() { return MakeCanvas(640, 480, MakeRgb(168, 177, 187)); }
 Canvas PaintClosing() {
     const int horizon = 300;
     Canvas c = MakeCanvas(640, 480, {0, 0, 0});
-    VerticalGradient(c, 0, horizon, {{0, MakeRgb(2, 4, 18)}, {0.6f, MakeRgb(14, 24, 70)}, {1, MakeRgb(40, 70, 130)}});
+    VerticalGradient(
+        c, 0, horizon,
+        {{0, MakeRgb(2, 4, 18)}, {0.6f, MakeRgb(14, 24, 70)}, {1, MakeRgb(40, 70, 130)}});
     PaintStars(c, 0, 0, 640, horizon - 40, 500, 50);
     AddNebula(c, MakeRgb(40, 60, 150), MakeRgb(110, 40, 130), 200, 0.3f, 51);
 
@@ -257,7 +289,9 @@ Canvas PaintClosing() {
 
     // Hills on the far shore.
     for (int x = 0; x < 640; x++) {
-        float top = horizon - 6 - 34 * FractalNoise(x / 90.0f, 1.5f, 4, 53) * (1 - 0.8f * SmoothStep(380, 520, static_cast<float>(x)));
+        float top = horizon - 6 -
+                    34 * FractalNoise(x / 90.0f, 1.5f, 4, 53) *
+                        (1 - 0.8f * SmoothStep(380, 520, static_cast<float>(x)));
         for (int y = static_cast<int>(top); y < horizon; y++)
             BlendPixel(c, x, y, MakeRgb(8, 12, 34), Clamp01(y + 1 - top));
     }
@@ -304,7 +338,8 @@ Canvas PaintClosing() {
     for (int y = horizon; y < 480; y++) {
         float depth = (y - horizon + 0.5f) / (480 - horizon);
         for (int x = 0; x < 640; x++) {
-            float wave = (FractalNoise(x / 40.0f, y / (2.0f + depth * 6), 3, 54) - 0.5f) * (4 + depth * 26);
+            float wave =
+                (FractalNoise(x / 40.0f, y / (2.0f + depth * 6), 3, 54) - 0.5f) * (4 + depth * 26);
             int sy = horizon - 1 - static_cast<int>((y - horizon) * 1.1f + wave);
             int sx = x + static_cast<int>(wave * 0.5f);
             sy = std::max(0, std::min(horizon - 1, sy));

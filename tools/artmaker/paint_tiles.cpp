@@ -13,8 +13,8 @@ static const float Pi = 3.14159265f;
 
 // One point of a tile shape; u and v run from -1 to 1 across the tile (v downward).
 struct TilePoint {
-    float inside; // > 0 inside the shape, in tile units
-    float height; // surface height inside
+    float inside;  // > 0 inside the shape, in tile units
+    float height;  // surface height inside
     Rgb colour;
 };
 using TileShape = TilePoint (*)(float phase, float u, float v);
@@ -23,7 +23,7 @@ using TileShape = TilePoint (*)(float phase, float u, float v);
 struct TileLook {
     TileShape shape;
     Rgb glow;
-    float glowReach; // tile units
+    float glowReach;  // tile units
 };
 
 static Rgb ShadeTilePoint(const TileLook &look, float phase, float u, float v) {
@@ -63,7 +63,8 @@ static Canvas PaintStrip(Rgb background, const TileLook &look) {
                             sum = AddRgb(sum, background);
                             // Glow fades out before the tile's corners, which stay background.
                             float r = std::sqrt(u * u + v * v);
-                            glow += std::exp(p.inside / look.glowReach) * (1 - SmoothStep(0.8f, 1.0f, r));
+                            glow += std::exp(p.inside / look.glowReach) *
+                                    (1 - SmoothStep(0.8f, 1.0f, r));
                         }
                     }
                 Rgb colour = AddRgb(ScaleRgb(sum, 1.0f / 16), ScaleRgb(look.glow, glow / 16));
@@ -153,7 +154,8 @@ static TilePoint MorphShape(float phase, float u, float v) {
     // The superellipse exponent swings between about 1 (a diamond) and 4 (a squircle).
     float p = std::pow(2.0f, 1.0f + std::sin(2 * Pi * phase));
     float size = 0.7f + 0.08f * std::cos(2 * Pi * phase);
-    float norm = std::pow(std::pow(std::abs(a) / size, p) + std::pow(std::abs(b) / size, p), 1.0f / p);
+    float norm =
+        std::pow(std::pow(std::abs(a) / size, p) + std::pow(std::abs(b) / size, p), 1.0f / p);
     float d = (1 - norm) * size;
     float height = d > 0 ? std::sqrt(std::max(1 - norm * norm, 0.0f)) : 0.0f;
     Rgb colour = HsvRgb(0.75f + 0.12f * std::sin(2 * Pi * phase) + 0.05f * norm, 0.65f, 1.0f);
@@ -163,6 +165,12 @@ static TilePoint MorphShape(float phase, float u, float v) {
 }
 
 Canvas PaintTilesA() { return PaintStrip({0, 0, 0}, {GemShape, MakeRgb(90, 120, 255), 0.08f}); }
-Canvas PaintTilesB() { return PaintStrip(TileBackgroundColour(), {OrbShape, MakeRgb(255, 90, 20), 0.12f}); }
-Canvas PaintTilesC() { return PaintStrip(TileBackgroundColour(), {RotorShape, MakeRgb(40, 255, 120), 0.06f}); }
-Canvas PaintTilesD() { return PaintStrip(TileBackgroundColour(), {MorphShape, MakeRgb(200, 60, 255), 0.08f}); }
+Canvas PaintTilesB() {
+    return PaintStrip(TileBackgroundColour(), {OrbShape, MakeRgb(255, 90, 20), 0.12f});
+}
+Canvas PaintTilesC() {
+    return PaintStrip(TileBackgroundColour(), {RotorShape, MakeRgb(40, 255, 120), 0.06f});
+}
+Canvas PaintTilesD() {
+    return PaintStrip(TileBackgroundColour(), {MorphShape, MakeRgb(200, 60, 255), 0.08f});
+}

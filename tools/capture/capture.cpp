@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
     }
 
     if (!Options.picturesFolder.empty()) {
-        if (!MakeFolder(Options.picturesFolder)) BadOption("cannot make folder " + Options.picturesFolder);
+        if (!MakeFolder(Options.picturesFolder))
+            BadOption("cannot make folder " + Options.picturesFolder);
         return WritePictures(Options.picturesFolder);
     }
     if (!Options.outFolder.empty() && !MakeFolder(Options.outFolder))

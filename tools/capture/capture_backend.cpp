@@ -17,7 +17,7 @@ Timeline RunTimeline;
 namespace {
 
 PlatformBackend Backend{};
-void (*EngineFlip)() = nullptr;   // the engine's own flip, wrapped by CaptureFlip
+void (*EngineFlip)() = nullptr;  // the engine's own flip, wrapped by CaptureFlip
 bool ClosingStarted = false;
 long ClosingStartFrame = 0;
 

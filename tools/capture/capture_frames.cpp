@@ -15,7 +15,8 @@ void SaveWantedFrame(const PixelSurface *frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06ld.png", FramesPresented);
     std::string path = Options.outFolder + "/" + name;
-    if (!WritePngPixels(path, frame->pixels, frame->width, frame->height, frame->pitch)) std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());
+    if (!WritePngPixels(path, frame->pixels, frame->width, frame->height, frame->pitch))
+        std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());
 }
 
 int WritePictures(const std::string &folder) {

@@ -19,7 +19,7 @@ bool ParseNumber(std::string_view text, long limit, long *value) {
 }
 
 constexpr long FrameLimit = 1000000000L;
-constexpr long MaxScale = 4;   // 2,560 x 1,920 at most
+constexpr long MaxScale = 4;  // 2,560 x 1,920 at most
 
 // "all", or numbers and ranges a-b separated by commas.
 bool ParseFrameList(std::string_view text, CaptureOptions *options) {
@@ -69,7 +69,7 @@ bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
 }  // namespace
 
 bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::string *error) {
-    bool sawVideoOnly = false;   // --scale or --ffmpeg, which mean nothing without --video
+    bool sawVideoOnly = false;  // --scale or --ffmpeg, which mean nothing without --video
     for (int i = 1; i < argc; ++i) {
         std::string_view value;
         const OptionInfo *option = ReadOption(CaptureOptionTable, std::size(CaptureOptionTable),
@@ -78,54 +78,57 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
         bool good = true;
         long number = 0;
         switch (option->id) {
-        case CaptureHelp: options->help = true; break;
-        case CaptureVersion: options->version = true; break;
-        case CaptureOut:
-            options->outFolder = value;
-            good = !value.empty();
-            break;
-        case CaptureFrames: good = ParseFrameList(value, options); break;
-        case CaptureTrace:
-            options->traceFile = value;
-            good = !value.empty();
-            break;
-        case CaptureSeed:
-            good = ParseNumber(value, 0xFFFFFFFFL, &number);
-            options->seed = static_cast<uint32_t>(number);
-            break;
-        case CaptureEscape: good = ParseEscapeList(value, options); break;
-        case CaptureCloseAfter: good = ParseNumber(value, FrameLimit, &options->closeAfter); break;
-        case CaptureLibDir:
-            options->libraryFolder = value;
-            good = !value.empty();
-            break;
-        case CaptureMaxFrames:
-            good = ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
-            break;
-        case CapturePictures:
-            options->picturesFolder = value;
-            good = !value.empty();
-            break;
-        case CaptureVideo:
-            options->videoFile = value;
-            good = !value.empty();
-            break;
-        case CaptureFfmpeg:
-            options->ffmpegProgram = value;
-            good = !value.empty();
-            sawVideoOnly = true;
-            break;
-        case CaptureScale:
-            good = ParseNumber(value, MaxScale, &options->scale) && options->scale >= 1;
-            sawVideoOnly = true;
-            break;
+            case CaptureHelp: options->help = true; break;
+            case CaptureVersion: options->version = true; break;
+            case CaptureOut:
+                options->outFolder = value;
+                good = !value.empty();
+                break;
+            case CaptureFrames: good = ParseFrameList(value, options); break;
+            case CaptureTrace:
+                options->traceFile = value;
+                good = !value.empty();
+                break;
+            case CaptureSeed:
+                good = ParseNumber(value, 0xFFFFFFFFL, &number);
+                options->seed = static_cast<uint32_t>(number);
+                break;
+            case CaptureEscape: good = ParseEscapeList(value, options); break;
+            case CaptureCloseAfter:
+                good = ParseNumber(value, FrameLimit, &options->closeAfter);
+                break;
+            case CaptureLibDir:
+                options->libraryFolder = value;
+                good = !value.empty();
+                break;
+            case CaptureMaxFrames:
+                good =
+                    ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
+                break;
+            case CapturePictures:
+                options->picturesFolder = value;
+                good = !value.empty();
+                break;
+            case CaptureVideo:
+                options->videoFile = value;
+                good = !value.empty();
+                break;
+            case CaptureFfmpeg:
+                options->ffmpegProgram = value;
+                good = !value.empty();
+                sawVideoOnly = true;
+                break;
+            case CaptureScale:
+                good = ParseNumber(value, MaxScale, &options->scale) && options->scale >= 1;
+                sawVideoOnly = true;
+                break;
         }
         if (!good) {
             *error = BadOptionValue(*option, value);
             return false;
         }
     }
-    if (options->help || options->version) return true;   // nothing runs: the rest need not fit
+    if (options->help || options->version) return true;  // nothing runs: the rest need not fit
     if ((options->allFrames || !options->frames.empty()) && options->outFolder.empty()) {
         *error = "--frames needs --out";
         return false;

@@ -8,9 +8,20 @@
 #include "runner/demo_options.h"
 
 enum CaptureOptionId {
-    CaptureOut, CaptureFrames, CaptureTrace, CaptureSeed, CaptureEscape, CaptureCloseAfter,
-    CaptureLibDir, CaptureMaxFrames, CapturePictures, CaptureVideo, CaptureScale, CaptureFfmpeg,
-    CaptureHelp, CaptureVersion,
+    CaptureOut,
+    CaptureFrames,
+    CaptureTrace,
+    CaptureSeed,
+    CaptureEscape,
+    CaptureCloseAfter,
+    CaptureLibDir,
+    CaptureMaxFrames,
+    CapturePictures,
+    CaptureVideo,
+    CaptureScale,
+    CaptureFfmpeg,
+    CaptureHelp,
+    CaptureVersion,
 };
 
 // Every option of the headless runner, in the order the usage lists them.
@@ -28,8 +39,7 @@ inline constexpr OptionInfo CaptureOptionTable[] = {
     {CaptureLibDir, "--lib-dir", "DIR",
      "folder of the engine and sound libraries and the modules (default: the program's own)"},
     {CaptureMaxFrames, "--max-frames", "N", "end the run once N frames are presented"},
-    {CapturePictures, "--pictures", "DIR",
-     "write the pictures as DIR/picture-NN.bmp and exit"},
+    {CapturePictures, "--pictures", "DIR", "write the pictures as DIR/picture-NN.bmp and exit"},
     {CaptureVideo, "--video", "FILE", "film the run with its music (.mp4, .mkv or .mov)"},
     {CaptureScale, "--scale", "N", "enlarge the video N times, 1 to 4 (with --video)"},
     {CaptureFfmpeg, "--ffmpeg", "PATH", "the ffmpeg program to encode with (with --video)"},
@@ -39,25 +49,25 @@ inline constexpr OptionInfo CaptureOptionTable[] = {
 
 struct FrameRange {
     long first;
-    long last;   // inclusive
+    long last;  // inclusive
 };
 
 struct CaptureOptions {
-    std::string outFolder;              // --out: where frames are saved
-    bool allFrames = false;             // --frames all
-    std::vector<FrameRange> frames;     // --frames LIST
-    std::string traceFile;              // --trace
-    uint32_t seed = 1;                  // --seed
-    std::vector<FrameRange> escape;     // --escape A:B: down while A <= presented < B (last = B - 1)
-    long closeAfter = 300;              // --close-after
-    std::string libraryFolder;          // --lib-dir ("" : the runner's own folder)
-    long maxFrames = 0;                 // --max-frames (0: no limit)
-    std::string picturesFolder;         // --pictures
-    std::string videoFile;              // --video: the whole run as a video file
+    std::string outFolder;           // --out: where frames are saved
+    bool allFrames = false;          // --frames all
+    std::vector<FrameRange> frames;  // --frames LIST
+    std::string traceFile;           // --trace
+    uint32_t seed = 1;               // --seed
+    std::vector<FrameRange> escape;  // --escape A:B: down while A <= presented < B (last = B - 1)
+    long closeAfter = 300;           // --close-after
+    std::string libraryFolder;       // --lib-dir ("" : the runner's own folder)
+    long maxFrames = 0;              // --max-frames (0: no limit)
+    std::string picturesFolder;      // --pictures
+    std::string videoFile;           // --video: the whole run as a video file
     std::string ffmpegProgram = "ffmpeg";  // --ffmpeg: the encoder program (path or name)
-    long scale = 1;                     // --scale: whole enlargement of the video's frames
-    bool help = false;                  // --help: print the usage and exit
-    bool version = false;               // --version: print the name and version and exit
+    long scale = 1;                        // --scale: whole enlargement of the video's frames
+    bool help = false;                     // --help: print the usage and exit
+    bool version = false;                  // --version: print the name and version and exit
 };
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.

@@ -32,7 +32,8 @@ void NoteProgressStep(const SequenceStep &step) { CurrentStep = step.name; }
 
 void ShowProgress(int64_t framesMade, bool last) {
     const auto now = std::chrono::steady_clock::now();
-    const auto every = OnTerminal ? std::chrono::milliseconds(500) : std::chrono::milliseconds(5000);
+    const auto every =
+        OnTerminal ? std::chrono::milliseconds(500) : std::chrono::milliseconds(5000);
     if (!last && now - LastShown < every) return;
     LastShown = now;
     const double elapsed = std::chrono::duration<double>(now - Start).count();

@@ -4,7 +4,7 @@
 #include "platform/timeline.h"
 #include "tools/capture/capture_options.h"
 
-extern CaptureOptions Options;   // the command line (capture.cpp)
-extern long FramesPresented;     // frames presented so far (capture_backend.cpp)
-extern Timeline RunTimeline;     // the run on the 60 Hz timeline: the presents and the sleeps
-                                 // between them (capture_backend.cpp)
+extern CaptureOptions Options;  // the command line (capture.cpp)
+extern long FramesPresented;    // frames presented so far (capture_backend.cpp)
+extern Timeline RunTimeline;    // the run on the 60 Hz timeline: the presents and the sleeps
+                                // between them (capture_backend.cpp)

@@ -54,7 +54,8 @@ void TraceSoundCall(const SoundCall &call) {
     for (int i = 0; i < call.argumentCount; ++i) {
         if (i > 0) fields += ',';
         const SoundArgument &argument = call.arguments[i];
-        fields += argument.text != nullptr ? JsonText(argument.text) : std::to_string(argument.number);
+        fields +=
+            argument.text != nullptr ? JsonText(argument.text) : std::to_string(argument.number);
     }
     fields += "],\"result\":";
     fields += call.hasResult ? std::to_string(call.result) : "null";

@@ -11,10 +11,10 @@
 bool OpenTrace(const std::string &path);
 
 // The events; each does nothing when no trace is open.
-void TraceStep(const SequenceStep &step);            // a call of the sequence starts
-void TraceSoundCall(const SoundCall &call);          // a call into the sound library
-void TraceSleep(int ms);                             // a SleepMs
-void TraceMessageBox(const char *text, int flags);   // a message box
+void TraceStep(const SequenceStep &step);           // a call of the sequence starts
+void TraceSoundCall(const SoundCall &call);         // a call into the sound library
+void TraceSleep(int ms);                            // a SleepMs
+void TraceMessageBox(const char *text, int flags);  // a message box
 // Last words of every run: the shutdown is done, the process exits with code 0. Closes the
 // trace.
 void TraceEnd();

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr int VideoSampleRate = 44100;   // the rate the runner opens the sound output at
-constexpr int AudioChunkFrames = 4096;   // sample frames mixed per call
+constexpr int VideoSampleRate = 44100;  // the rate the runner opens the sound output at
+constexpr int AudioChunkFrames = 4096;  // sample frames mixed per call
 
 bool IsFilming = false;
-std::vector<uint32_t> LastImage;   // the last presented frame, ScreenWidth x ScreenHeight
+std::vector<uint32_t> LastImage;  // the last presented frame, ScreenWidth x ScreenHeight
 int64_t VideoFramesSent = 0;
 int64_t AudioFramesSent = 0;
 std::vector<float> AudioChunk;
@@ -53,7 +53,8 @@ void StartFilming() {
     settings.scale = static_cast<int>(Options.scale);
     settings.sampleRate = VideoSampleRate;
     if (!StartVideo(settings, &error)) FilmFailed(error);
-    LastImage.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);   // black until the first present
+    LastImage.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight,
+                     0);  // black until the first present
     StartProgress();
     IsFilming = true;
 }
@@ -77,7 +78,8 @@ void AdvanceFilm() {
     }
     const int64_t samples = AudioSamplesAt(RunTimeline, VideoSampleRate);
     while (AudioFramesSent < samples) {
-        const int count = static_cast<int>(std::min<int64_t>(samples - AudioFramesSent, AudioChunkFrames));
+        const int count =
+            static_cast<int>(std::min<int64_t>(samples - AudioFramesSent, AudioChunkFrames));
         AudioChunk.resize(static_cast<size_t>(count) * 2);
         MixOfflineSound(AudioChunk.data(), count);
         if (!SendAudio(AudioChunk.data(), count)) VideoFailed();

@@ -15,5 +15,6 @@ bool StartOfflineSound(std::string *error) {
 }
 
 void MixOfflineSound(float *stereo, int frames) {
-    if (modplay::FSOUND_RenderMix(stereo, frames) != frames) std::fill(stereo, stereo + frames * 2, 0.0f);
+    if (modplay::FSOUND_RenderMix(stereo, frames) != frames)
+        std::fill(stereo, stereo + frames * 2, 0.0f);
 }

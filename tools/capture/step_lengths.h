@@ -14,9 +14,9 @@
 
 struct StepLength {
     SequenceStepId step;
-    long frames;    // frames presented (the closing scene: beside its wait for Escape)
-    long sleeps;    // how many of them slept before their present
-    int sleepMs;    // how long each of those slept
+    long frames;  // frames presented (the closing scene: beside its wait for Escape)
+    long sleeps;  // how many of them slept before their present
+    int sleepMs;  // how long each of those slept
 };
 
 // The steps that present frames, in the order of the sequence; the others present none.
@@ -66,7 +66,8 @@ inline constexpr long RunFrames(long closeAfter) {
 inline int64_t RunSlots(long presented, long closeAfter) {
     int64_t slots = presented;
     for (const StepLength &length : StepLengths) {
-        if (StepStartFrame(length.step, closeAfter) + StepFrames(length.step, closeAfter) <= presented)
+        if (StepStartFrame(length.step, closeAfter) + StepFrames(length.step, closeAfter) <=
+            presented)
             slots += length.sleeps * (SlotsOfFrame(length.sleepMs) - 1);
     }
     return slots;

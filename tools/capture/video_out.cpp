@@ -15,23 +15,23 @@ namespace {
 // One pipe into ffmpeg with the bytes still to be written to it. Writes never wait: every
 // wait goes through WaitForChildPipes over both pipes.
 struct Outlet {
-    int pipe = -1;         // the pipe's number in the child process service; -1 when closed
+    int pipe = -1;  // the pipe's number in the child process service; -1 when closed
     std::vector<uint8_t> queue;
-    size_t sent = 0;       // bytes of queue already written
+    size_t sent = 0;  // bytes of queue already written
 };
 
 constexpr int FramesPipe = 0;
 constexpr int SoundPipe = 1;
-Outlet Frames;             // raw frames, ffmpeg's first input
-Outlet Sound;              // raw sound, its second
+Outlet Frames;  // raw frames, ffmpeg's first input
+Outlet Sound;   // raw sound, its second
 VideoSettings Settings;
-bool Started = false;       // ffmpeg was started and not yet finished or abandoned
-bool Broken = false;        // ffmpeg stopped taking data
+bool Started = false;  // ffmpeg was started and not yet finished or abandoned
+bool Broken = false;   // ffmpeg stopped taking data
 int64_t BytesSent = 0;
 std::string FinalName;
 std::string TemporaryName;
 
-constexpr int PipeBytes = 1 << 20;    // pipe buffer asked for: most of a frame
+constexpr int PipeBytes = 1 << 20;  // pipe buffer asked for: most of a frame
 // Bytes that may wait in the queues before a send waits for ffmpeg: about eight frames.
 // ffmpeg opens its inputs one after the other and reads a little of each before it reads
 // them side by side, so a send must be able to run ahead of the pipe it is not feeding.
@@ -43,7 +43,8 @@ size_t Pending(const Outlet &outlet) { return outlet.queue.size() - outlet.sent;
 
 // Writes as much of an outlet's queue as its pipe takes now.
 void WriteSome(Outlet *outlet) {
-    long written = WriteChildPipe(outlet->pipe, outlet->queue.data() + outlet->sent, Pending(*outlet));
+    long written =
+        WriteChildPipe(outlet->pipe, outlet->queue.data() + outlet->sent, Pending(*outlet));
     if (written > 0) {
         outlet->sent += static_cast<size_t>(written);
         BytesSent += written;
@@ -51,11 +52,12 @@ void WriteSome(Outlet *outlet) {
             outlet->queue.clear();
             outlet->sent = 0;
         } else if (outlet->sent >= CompactBytes) {
-            outlet->queue.erase(outlet->queue.begin(), outlet->queue.begin() + static_cast<std::ptrdiff_t>(outlet->sent));
+            outlet->queue.erase(outlet->queue.begin(),
+                                outlet->queue.begin() + static_cast<std::ptrdiff_t>(outlet->sent));
             outlet->sent = 0;
         }
     } else if (written < 0) {
-        Broken = true;   // ffmpeg closed its end
+        Broken = true;  // ffmpeg closed its end
     }
 }
 
@@ -128,10 +130,12 @@ std::string PipeInput(int pipe) {
 
 std::string VideoTemporaryName(const std::string &file) {
     const size_t start = FileNameStart(file);
-    return file.substr(0, start) + "." + file.substr(start) + "." + std::to_string(ProcessNumber()) + ".part";
+    return file.substr(0, start) + "." + file.substr(start) + "." +
+           std::to_string(ProcessNumber()) + ".part";
 }
 
-std::vector<std::string> VideoCommandLine(const VideoSettings &settings, const std::string &output) {
+std::vector<std::string> VideoCommandLine(const VideoSettings &settings,
+                                          const std::string &output) {
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
     // Colours: converted with the BT.709 matrix into limited range and tagged so, so that
     // players show the same colours at every size. Enlarged frames are converted at their
@@ -140,27 +144,28 @@ std::vector<std::string> VideoCommandLine(const VideoSettings &settings, const s
     // works on a quarter of the pixels.
     std::string filters = "scale=out_color_matrix=bt709:out_range=tv,format=";
     if (settings.scale > 1) {
-        filters += "yuv444p,scale=iw*" + std::to_string(settings.scale) + ":ih*" + std::to_string(settings.scale) +
-                   ":flags=neighbor,format=";
+        filters += "yuv444p,scale=iw*" + std::to_string(settings.scale) + ":ih*" +
+                   std::to_string(settings.scale) + ":flags=neighbor,format=";
     }
     filters += "yuv420p";
     std::string format = "mp4";
     const std::string wanted = LowerExtension(settings.file);
-    if (wanted == ".mkv") format = "matroska";
-    else if (wanted == ".mov") format = "mov";
+    if (wanted == ".mkv")
+        format = "matroska";
+    else if (wanted == ".mov")
+        format = "mov";
     std::vector<std::string> args = {
         settings.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
         // Frames on the first pipe: the back buffer's bytes (blue, green, red, unused).
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", "60",
-        "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i", PipeInput(FramesPipe),
+        "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i",
+        PipeInput(FramesPipe),
         // Sound on the second pipe: float32 stereo, little-endian.
-        "-f", "f32le", "-ar", std::to_string(settings.sampleRate), "-ac", "2",
-        "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i", PipeInput(SoundPipe),
-        "-map", "0:v:0", "-map", "1:a:0",
-        "-vf", filters,
-        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
-        "-c:a", "aac", "-b:a", "192k"};
+        "-f", "f32le", "-ar", std::to_string(settings.sampleRate), "-ac", "2", "-thread_queue_size",
+        "64", "-probesize", "32", "-analyzeduration", "0", "-i", PipeInput(SoundPipe), "-map",
+        "0:v:0", "-map", "1:a:0", "-vf", filters, "-c:v", "libx264", "-preset", "veryfast", "-crf",
+        "18", "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+        "-color_range", "tv", "-c:a", "aac", "-b:a", "192k"};
     if (format != "matroska") {
         args.push_back("-movflags");
         args.push_back("+faststart");
@@ -232,7 +237,7 @@ bool SendAudio(const float *stereo, int frames) {
     const size_t bytes = static_cast<size_t>(frames) * 2 * sizeof(float);
     const size_t start = Sound.queue.size();
     Sound.queue.resize(start + bytes);
-    std::memcpy(Sound.queue.data() + start, stereo, bytes);   // x86-64: already little-endian
+    std::memcpy(Sound.queue.data() + start, stereo, bytes);  // x86-64: already little-endian
     Drain(BacklogBytes);
     return !Broken;
 }
@@ -250,8 +255,8 @@ bool FinishVideo(std::string *error) {
     Started = false;
     const bool ffmpegGood = end.ended && !end.signalled && end.code == 0;
     if (!sentAll || !ffmpegGood) {
-        *error = "ffmpeg " + ChildEndingText() + (sentAll ? "" : " before it had read every frame") +
-                 "; no video written";
+        *error = "ffmpeg " + ChildEndingText() +
+                 (sentAll ? "" : " before it had read every frame") + "; no video written";
         RemoveTemporary();
         return false;
     }

@@ -14,13 +14,13 @@
 #include <vector>
 
 struct VideoSettings {
-    std::string file;            // the video to write (.mp4 unless it ends in .mkv or .mov)
-    std::string ffmpeg;          // the program: a path, or a name looked up on PATH (on Windows
-                                 // beside the capture first, ".exe" added without an extension)
-    int width = 640;             // frame size as sent
+    std::string file;    // the video to write (.mp4 unless it ends in .mkv or .mov)
+    std::string ffmpeg;  // the program: a path, or a name looked up on PATH (on Windows
+                         // beside the capture first, ".exe" added without an extension)
+    int width = 640;     // frame size as sent
     int height = 480;
-    int scale = 1;               // whole enlargement with sharp pixels, done by ffmpeg
-    int sampleRate = 44100;      // sound: float32 stereo at this rate
+    int scale = 1;           // whole enlargement with sharp pixels, done by ffmpeg
+    int sampleRate = 44100;  // sound: float32 stereo at this rate
 };
 
 // The temporary name ffmpeg writes to: ".NAME.PID.part" in the folder of file.

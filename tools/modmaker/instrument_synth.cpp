@@ -88,8 +88,8 @@ typedef ModInstrument Settings;
 
 // Settings that are times in seconds: kept between half a millisecond and eight seconds,
 // so that no setting can ask for an empty or an enormous sample.
-const char *const TimeSettings[] = {"len", "looplen", "attack", "decay", "fdecay", "sweep", "tonedecay",
-                                    "noisedecay", "idecay", "vibdelay"};
+const char *const TimeSettings[] = {"len",   "looplen",   "attack",     "decay",  "fdecay",
+                                    "sweep", "tonedecay", "noisedecay", "idecay", "vibdelay"};
 
 double Num(const Settings &s, const char *key, double fallback) {
     auto it = s.Values.find(key);
@@ -102,11 +102,13 @@ double Num(const Settings &s, const char *key, double fallback) {
 
 // Every setting a score may give an instrument; anything else is a mistake in the score.
 const char *const KnownSettings[] = {
-    "attack", "chord", "click", "cr", "cutoff", "cutoff2", "decay", "detune", "drive", "duty", "f1", "f2",
-    "fdecay", "feedback", "fifth", "gain", "hat", "hp", "idecay", "index", "index2", "len", "loop", "looplen",
-    "metal", "mr", "noise", "noisedecay", "octave", "pt", "pwm", "q", "rate", "reso", "sub", "sustain", "sweep",
-    "thump", "tone", "tonedecay", "vibdelay", "vibdepth", "vibrate", "voices", "wave", "env", "fadeout", "pan",
-    "root", "vol"};
+    "attack",   "chord",    "click",   "cr",         "cutoff", "cutoff2",  "decay",   "detune",
+    "drive",    "duty",     "f1",      "f2",         "fdecay", "feedback", "fifth",   "gain",
+    "hat",      "hp",       "idecay",  "index",      "index2", "len",      "loop",    "looplen",
+    "metal",    "mr",       "noise",   "noisedecay", "octave", "pt",       "pwm",     "q",
+    "rate",     "reso",     "sub",     "sustain",    "sweep",  "thump",    "tone",    "tonedecay",
+    "vibdelay", "vibdepth", "vibrate", "voices",     "wave",   "env",      "fadeout", "pan",
+    "root",     "vol"};
 
 bool IsKnownSetting(const std::string &key) {
     for (const char *k : KnownSettings)
@@ -168,7 +170,8 @@ double Glide(double a, double b, double tau, double t) {
 
 void RenderKick(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
     double f1 = Num(s, "f1", 170), f2 = Num(s, "f2", 48), sweep = Num(s, "sweep", 0.035);
-    double decay = Num(s, "decay", 0.32), click = Num(s, "click", 0.35), drive = Num(s, "drive", 1.8);
+    double decay = Num(s, "decay", 0.32), click = Num(s, "click", 0.35),
+           drive = Num(s, "drive", 1.8);
     double hat = Num(s, "hat", 0), len = Num(s, "len", 0.5);
     int n = int(len * rate);
     double phase = 0;
@@ -202,7 +205,8 @@ void RenderSnare(const Settings &s, double rate, Noise &rng, std::vector<float> 
         double f = tone * (1.0 + 0.5 * std::exp(-t / 0.01));
         p1 += f / rate;
         p2 += f * 1.48 / rate;
-        double body = (std::sin(2 * Pi * p1) + 0.5 * std::sin(2 * Pi * p2)) * std::exp(-t / toneDecay);
+        double body =
+            (std::sin(2 * Pi * p1) + 0.5 * std::sin(2 * Pi * p2)) * std::exp(-t / toneDecay);
         double nz = NextNoise(rng);
         RunSvf(hp, nz, hpCut, 0.7, rate);
         RunSvf(bp, nz, 3500, 1.0, rate);
@@ -234,13 +238,16 @@ void RenderHat(const Settings &s, double rate, Noise &rng, std::vector<float> &o
         double amp = std::min(1.0, t / 0.0005) * std::exp(-t / decay);
         double y = hp2.High * amp;
         // An optional kick under a crash, so a section's first beat keeps its weight.
-        if (thump > 0) y += thump * std::sin(2 * Pi * (50.0 * t + 2.0 * (1.0 - std::exp(-t / 0.03)))) * std::exp(-t / 0.18);
+        if (thump > 0)
+            y += thump * std::sin(2 * Pi * (50.0 * t + 2.0 * (1.0 - std::exp(-t / 0.03)))) *
+                 std::exp(-t / 0.18);
         out[i] = float(y);
     }
 }
 
 void RenderRiser(const Settings &s, double rate, Noise &rng, std::vector<float> &out) {
-    double len = Num(s, "len", 3.8), f1 = Num(s, "f1", 300), f2 = Num(s, "f2", 6000), q = Num(s, "q", 2.5);
+    double len = Num(s, "len", 3.8), f1 = Num(s, "f1", 300), f2 = Num(s, "f2", 6000),
+           q = Num(s, "q", 2.5);
     int n = int(len * rate);
     Svf bp;
     out.resize(n);
@@ -256,7 +263,8 @@ void RenderRiser(const Settings &s, double rate, Noise &rng, std::vector<float> 
 // ---- subtractive voice ----------------------------------------------------------------
 
 void RenderSubtractive(const Settings &s, const std::string &recipe, double rate, double f0,
-                       bool mod, Noise &rng, std::vector<float> &out, int &loopStart, int &loopLen) {
+                       bool mod, Noise &rng, std::vector<float> &out, int &loopStart,
+                       int &loopLen) {
     // Recipe defaults, then the score's settings.
     bool isPad = recipe == "pad", isBass = recipe == "bass", isPluck = recipe == "pluck";
     bool isChip = recipe == "chip";
@@ -270,9 +278,11 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     double sustain = Num(s, "sustain", isPluck ? 0.0 : (isPad ? 0.85 : 0.7));
     double cutoff = Num(s, "cutoff", isBass ? 3000 : (isPad ? 2200 : 5000));
     double cutoff2 = Num(s, "cutoff2", isBass ? 700 : (isPad ? 1800 : 2500));
-    double fdecay = Num(s, "fdecay", isPluck ? 0.12 : 0.12), reso = Num(s, "reso", isBass ? 2.0 : 1.0);
+    double fdecay = Num(s, "fdecay", isPluck ? 0.12 : 0.12),
+           reso = Num(s, "reso", isBass ? 2.0 : 1.0);
     double drive = Num(s, "drive", isBass ? 1.6 : 1.0);
-    double vibDepth = Num(s, "vibdepth", 0), vibRate = Num(s, "vibrate", 5.5), vibDelay = Num(s, "vibdelay", 0.25);
+    double vibDepth = Num(s, "vibdepth", 0), vibRate = Num(s, "vibrate", 5.5),
+           vibDelay = Num(s, "vibdelay", 0.25);
     double pwm = Num(s, "pwm", 0);  // pulse width sweep depth
     bool loop = Num(s, "loop", isPluck ? 0 : 1) != 0;
     double len = Num(s, "len", 0.8);
@@ -290,7 +300,8 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
     }
 
     // Settling time, then the loop.
-    double settle = attack + 4.0 * std::max({decay, fdecay, 0.02}) + (vibDepth > 0 ? vibDelay + 0.3 : 0);
+    double settle =
+        attack + 4.0 * std::max({decay, fdecay, 0.02}) + (vibDepth > 0 ? vibDelay + 0.3 : 0);
     LoopGrid grid;
     int total;
     if (loop) {
@@ -337,17 +348,22 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
         double vib = 1.0;
         if (vibDepth > 0 && t > vibDelay) {
             double fadeIn = std::min(1.0, (t - vibDelay) / 0.3);
-            vib = std::pow(2.0, vibDepth * fadeIn * std::sin(2 * Pi * vibRate * (t - vibDelay)) / 1200.0);
+            vib = std::pow(
+                2.0, vibDepth * fadeIn * std::sin(2 * Pi * vibRate * (t - vibDelay)) / 1200.0);
         }
-        double d = std::clamp(duty + pwm * std::sin(2 * Pi * (loop ? rate / grid.Length : 1.0) * t), 0.05, 0.95);
+        double d = std::clamp(duty + pwm * std::sin(2 * Pi * (loop ? rate / grid.Length : 1.0) * t),
+                              0.05, 0.95);
         double y = 0;
         for (Osc &o : osc) {
             double dt = o.Freq * vib / rate;
             o.Phase += dt;
             o.Phase -= std::floor(o.Phase);
-            if (o.Kind == 0) y += o.Level * Saw(o.Phase, dt);
-            else if (o.Kind == 1) y += o.Level * Pulse(o.Phase, dt, d);
-            else y += o.Level * std::sin(2 * Pi * o.Phase);
+            if (o.Kind == 0)
+                y += o.Level * Saw(o.Phase, dt);
+            else if (o.Kind == 1)
+                y += o.Level * Pulse(o.Phase, dt, d);
+            else
+                y += o.Level * std::sin(2 * Pi * o.Phase);
         }
         y /= levelSum;
         if (noise > 0) y += noise * NextNoise(rng) * std::exp(-t / 0.03);
@@ -369,9 +385,12 @@ void RenderSubtractive(const Settings &s, const std::string &recipe, double rate
 
 void RenderFm(const Settings &s, double rate, double f0, bool mod, std::vector<float> &out,
               int &loopStart, int &loopLen) {
-    double cr = Num(s, "cr", 1), mr = Num(s, "mr", 2), index = Num(s, "index", 3), index2 = Num(s, "index2", 0.5);
-    double idecay = Num(s, "idecay", 0.3), attack = Num(s, "attack", 0.002), decay = Num(s, "decay", 0.6);
-    double sustain = Num(s, "sustain", 0.0), len = Num(s, "len", 1.5), feedback = Num(s, "feedback", 0);
+    double cr = Num(s, "cr", 1), mr = Num(s, "mr", 2), index = Num(s, "index", 3),
+           index2 = Num(s, "index2", 0.5);
+    double idecay = Num(s, "idecay", 0.3), attack = Num(s, "attack", 0.002),
+           decay = Num(s, "decay", 0.6);
+    double sustain = Num(s, "sustain", 0.0), len = Num(s, "len", 1.5),
+           feedback = Num(s, "feedback", 0);
     bool loop = Num(s, "loop", 0) != 0;
     LoopGrid grid;
     int total;
@@ -421,23 +440,35 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
         ModInstrument &ins = song.Instruments[n];
         const Settings &s = ins;
         for (const auto &kv : ins.Values)
-            if (!IsKnownSetting(kv.first)) { Error = "instrument " + ins.Name + ": unknown setting \"" + kv.first + "\""; return false; }
+            if (!IsKnownSetting(kv.first)) {
+                Error = "instrument " + ins.Name + ": unknown setting \"" + kv.first + "\"";
+                return false;
+            }
         // The rate at which the sample's root note sounds at its own pitch.
         if (mod) {
             int pt = int(Num(s, "pt", 24));
-            if (pt < 0 || pt > 35) { Error = "instrument " + ins.Name + ": pt must be 0..35"; return false; }
+            if (pt < 0 || pt > 35) {
+                Error = "instrument " + ins.Name + ": pt must be 0..35";
+                return false;
+            }
             ins.ProTrackerIndex = pt;
             ins.SampleRate = AmigaClock / ProTrackerPeriods[pt];
         } else {
             // FT2 linear table: note C-4 with relative note 0, fine 0 plays at 8363 Hz.
             double want = Num(s, "rate", 32000);
-            if (want < 4000 || want > 96000) { Error = "instrument " + ins.Name + ": rate must be 4000..96000"; return false; }
+            if (want < 4000 || want > 96000) {
+                Error = "instrument " + ins.Name + ": rate must be 4000..96000";
+                return false;
+            }
             double semis = 12.0 * std::log2(want / 8363.0) - (ins.Root - 49);
             int rel = int(std::floor(semis));
             // Players use the fine tune in steps of 8 (1/16 semitone), as FT2 did: keep to them.
             int fine = 8 * int(std::lround((semis - rel) * 16.0));
             if (fine >= 128) rel++, fine -= 128;
-            if (rel < -96 || rel > 95) { Error = "instrument " + ins.Name + ": root and rate too far apart"; return false; }
+            if (rel < -96 || rel > 95) {
+                Error = "instrument " + ins.Name + ": root and rate too far apart";
+                return false;
+            }
             ins.RelativeNote = rel;
             ins.FineTune = fine;
             ins.SampleRate = 8363.0 * std::pow(2.0, (ins.Root - 49 + rel + fine / 128.0) / 12.0);
@@ -446,22 +477,36 @@ bool SynthesiseInstruments(ModSong &song, std::string &Error) {
         Noise rng{uint32_t(0x9E3779B9u * (n + 1)) | 1u};
         ins.LoopStart = ins.LoopLength = 0;
         const std::string &r = ins.Recipe;
-        if (r == "kick") RenderKick(s, rate, rng, ins.Sample);
-        else if (r == "snare") RenderSnare(s, rate, rng, ins.Sample);
-        else if (r == "hat") RenderHat(s, rate, rng, ins.Sample);
-        else if (r == "riser") RenderRiser(s, rate, rng, ins.Sample);
+        if (r == "kick")
+            RenderKick(s, rate, rng, ins.Sample);
+        else if (r == "snare")
+            RenderSnare(s, rate, rng, ins.Sample);
+        else if (r == "hat")
+            RenderHat(s, rate, rng, ins.Sample);
+        else if (r == "riser")
+            RenderRiser(s, rate, rng, ins.Sample);
         else if (r == "bass" || r == "lead" || r == "pad" || r == "pluck" || r == "chip")
             RenderSubtractive(s, r, rate, f0, mod, rng, ins.Sample, ins.LoopStart, ins.LoopLength);
-        else if (r == "fm") RenderFm(s, rate, f0, mod, ins.Sample, ins.LoopStart, ins.LoopLength);
-        else { Error = "instrument " + ins.Name + ": unknown recipe \"" + r + "\""; return false; }
+        else if (r == "fm")
+            RenderFm(s, rate, f0, mod, ins.Sample, ins.LoopStart, ins.LoopLength);
+        else {
+            Error = "instrument " + ins.Name + ": unknown recipe \"" + r + "\"";
+            return false;
+        }
         if (ins.LoopLength == 0) TrimTail(ins.Sample, rate);
         // Normalise to the requested peak (full scale unless "gain" says otherwise).
         float peak = 0;
         for (float v : ins.Sample) {
-            if (!std::isfinite(v)) { Error = "instrument " + ins.Name + ": its settings give no usable sound"; return false; }
+            if (!std::isfinite(v)) {
+                Error = "instrument " + ins.Name + ": its settings give no usable sound";
+                return false;
+            }
             peak = std::max(peak, std::fabs(v));
         }
-        if (peak <= 0 || ins.Sample.empty()) { Error = "instrument " + ins.Name + ": renders silence"; return false; }
+        if (peak <= 0 || ins.Sample.empty()) {
+            Error = "instrument " + ins.Name + ": renders silence";
+            return false;
+        }
         float gain = float(std::clamp(Num(s, "gain", 1.0), 0.01, 1.0) / peak);
         for (float &v : ins.Sample) v *= gain;
         if (mod) {

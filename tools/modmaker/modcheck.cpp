@@ -53,8 +53,9 @@ int main(int argc, char **argv) {
     }
     int error = 0;
     const char *errorText = nullptr;
-    openmpt_module *mod = openmpt_module_create_from_memory2(data.data(), data.size(), LogMessage, nullptr,
-                                                            nullptr, nullptr, &error, &errorText, nullptr);
+    openmpt_module *mod =
+        openmpt_module_create_from_memory2(data.data(), data.size(), LogMessage, nullptr, nullptr,
+                                           nullptr, &error, &errorText, nullptr);
     if (!mod) {
         std::printf("%s: not loaded: %s\n", argv[1], errorText ? errorText : "?");
         return 1;
@@ -72,7 +73,8 @@ int main(int argc, char **argv) {
                 openmpt_module_get_num_channels(mod), openmpt_module_get_num_orders(mod),
                 openmpt_module_get_num_patterns(mod), openmpt_module_get_num_samples(mod),
                 openmpt_module_get_num_instruments(mod));
-    std::printf("duration %.2f s (%d:%05.2f)\n", duration, int(duration) / 60, std::fmod(duration, 60.0));
+    std::printf("duration %.2f s (%d:%05.2f)\n", duration, int(duration) / 60,
+                std::fmod(duration, 60.0));
 
     // Render once through, then on past the end to hear the loop.
     openmpt_module_set_repeat_count(mod, -1);
@@ -97,7 +99,8 @@ int main(int argc, char **argv) {
     // Peak, loudness and band balance over the song once through.
     double peak = 0, sum = 0, low = 0, mid = 0, high = 0;
     double lpA = 0, lpB = 0;  // one-pole low-passes at 200 Hz and 2 kHz
-    double ca = 1 - std::exp(-2 * M_PI * 200.0 / Rate), cb = 1 - std::exp(-2 * M_PI * 2000.0 / Rate);
+    double ca = 1 - std::exp(-2 * M_PI * 200.0 / Rate),
+           cb = 1 - std::exp(-2 * M_PI * 2000.0 / Rate);
     for (size_t i = 0; i < songFrames; i++) {
         double m = 0.5 * (lr[2 * i] + lr[2 * i + 1]);
         peak = std::max({peak, double(std::fabs(lr[2 * i])), double(std::fabs(lr[2 * i + 1]))});
@@ -111,8 +114,8 @@ int main(int argc, char **argv) {
     double rms = std::sqrt(sum / std::max<size_t>(1, songFrames));
     std::printf("peak %.2f dBFS  rms %.2f dBFS\n", Db(peak), Db(rms));
     double bands = low + mid + high;
-    std::printf("energy: low (<200 Hz) %.0f%%  mid %.0f%%  high (>2 kHz) %.0f%%\n", 100 * low / bands,
-                100 * mid / bands, 100 * high / bands);
+    std::printf("energy: low (<200 Hz) %.0f%%  mid %.0f%%  high (>2 kHz) %.0f%%\n",
+                100 * low / bands, 100 * mid / bands, 100 * high / bands);
     if (peak >= 1.0) bad = true;
 
     // Loudness every 5 seconds, and the longest stretch quieter than -50 dBFS (100 ms steps).
@@ -120,22 +123,26 @@ int main(int argc, char **argv) {
     for (size_t s = 0; s < songFrames; s += 5 * Rate) {
         double acc = 0;
         size_t e = std::min(songFrames, s + 5 * Rate);
-        for (size_t i = s; i < e; i++) acc += 0.5 * (lr[2 * i] * lr[2 * i] + lr[2 * i + 1] * lr[2 * i + 1]);
+        for (size_t i = s; i < e; i++)
+            acc += 0.5 * (lr[2 * i] * lr[2 * i] + lr[2 * i + 1] * lr[2 * i + 1]);
         std::printf(" %.0f", Db(std::sqrt(acc / (e - s))));
     }
     std::printf("\n");
     double quiet = 0, longest = 0;
     for (size_t s = 0; s + Rate / 10 <= done; s += Rate / 10) {
         double acc = 0;
-        for (size_t i = s; i < s + Rate / 10; i++) acc += 0.5 * (lr[2 * i] * lr[2 * i] + lr[2 * i + 1] * lr[2 * i + 1]);
-        if (Db(std::sqrt(acc / (Rate / 10))) < -50) quiet += 0.1;
-        else quiet = 0;
+        for (size_t i = s; i < s + Rate / 10; i++)
+            acc += 0.5 * (lr[2 * i] * lr[2 * i] + lr[2 * i + 1] * lr[2 * i + 1]);
+        if (Db(std::sqrt(acc / (Rate / 10))) < -50)
+            quiet += 0.1;
+        else
+            quiet = 0;
         longest = std::max(longest, quiet);
     }
     std::printf("longest quiet stretch %.1f s (whole render, through the loop)\n", longest);
     if (longest > 1.0) bad = true;
-    std::printf("after the loop: order %d at %.2f s of the song; rendered %.1f s in all\n", orderAfterLoop,
-                loopOrderTime, double(done) / Rate);
+    std::printf("after the loop: order %d at %.2f s of the song; rendered %.1f s in all\n",
+                orderAfterLoop, loopOrderTime, double(done) / Rate);
     if (argc == 4) WriteWav(argv[3], lr);
     openmpt_module_destroy(mod);
     std::printf("%s\n", bad ? "PROBLEMS" : "clean");

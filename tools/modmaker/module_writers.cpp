@@ -31,7 +31,8 @@ void Put16Be(std::vector<uint8_t> &b, int v) {
 }
 
 std::string Where(const ModPattern &p, int ch, int row) {
-    return "pattern " + p.Name + ", channel " + std::to_string(ch + 1) + ", row " + std::to_string(row);
+    return "pattern " + p.Name + ", channel " + std::to_string(ch + 1) + ", row " +
+           std::to_string(row);
 }
 
 // The patterns the order list uses, renumbered in order of first use, with the song's
@@ -52,7 +53,8 @@ bool PreparePatterns(const ModSong &song, bool tempoInPattern, bool jumpInPatter
     auto placeEffect = [&](ModPattern &pat, int row, int fx, int param) {
         for (int ch = 0; ch < int(pat.Channels.size()); ch++) {
             ModCell &c = pat.Channels[ch][row];
-            bool columnFree = c.Effect < 0 && (!tempoInPattern || (c.Volume < 0 && c.Note != NoteKeyOff));
+            bool columnFree =
+                c.Effect < 0 && (!tempoInPattern || (c.Volume < 0 && c.Note != NoteKeyOff));
             if (columnFree) {  // a MOD keeps volume and key-off in its one effect column
                 c.Effect = fx;
                 c.Param = param;
@@ -71,7 +73,8 @@ bool PreparePatterns(const ModSong &song, bool tempoInPattern, bool jumpInPatter
         int last = orders.back();
         for (size_t i = 0; i + 1 < orders.size(); i++)
             if (orders[i] == last) {
-                Error = "pattern " + used[last].Name + " ends the song and loops it, so it cannot appear earlier in the order";
+                Error = "pattern " + used[last].Name +
+                        " ends the song and loops it, so it cannot appear earlier in the order";
                 return false;
             }
         if (!placeEffect(used[last], PatternRows - 1, EffectJump, song.Restart)) return false;
@@ -82,11 +85,17 @@ bool PreparePatterns(const ModSong &song, bool tempoInPattern, bool jumpInPatter
 }  // namespace
 
 bool WriteModFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Error) {
-    if (song.ChannelCount != 4 || song.Instruments.size() > 31) { Error = "a MOD has 4 channels and 31 samples at most"; return false; }
+    if (song.ChannelCount != 4 || song.Instruments.size() > 31) {
+        Error = "a MOD has 4 channels and 31 samples at most";
+        return false;
+    }
     std::vector<ModPattern> pats;
     std::vector<int> orders;
     if (!PreparePatterns(song, true, true, pats, orders, Error)) return false;
-    if (pats.size() > 64) { Error = "an M.K. MOD holds 64 patterns at most"; return false; }
+    if (pats.size() > 64) {
+        Error = "an M.K. MOD holds 64 patterns at most";
+        return false;
+    }
     b.clear();
     PutText(b, song.Title, 20);
     for (int i = 0; i < 31; i++) {
@@ -140,8 +149,10 @@ bool WriteModFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Err
                     Error = Where(p, ch, row) + ": a MOD has effects 0-F only";
                     return false;
                 }
-                if (vol >= 0) fx = EffectVolume, param = vol;
-                else if (c.Effect >= 0) fx = c.Effect, param = c.Param;
+                if (vol >= 0)
+                    fx = EffectVolume, param = vol;
+                else if (c.Effect >= 0)
+                    fx = c.Effect, param = c.Param;
                 b.push_back(uint8_t((sample & 0xF0) | (period >> 8)));
                 b.push_back(uint8_t(period & 0xFF));
                 b.push_back(uint8_t(((sample & 0x0F) << 4) | fx));
@@ -204,7 +215,7 @@ bool WriteXmFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Erro
                 if (flags & 16) data.push_back(uint8_t(c.Param));
             }
         }
-        Put32Le(b, 9);  // pattern header length
+        Put32Le(b, 9);   // pattern header length
         b.push_back(0);  // packing type
         Put16Le(b, PatternRows);
         Put16Le(b, int(data.size()));
@@ -216,13 +227,14 @@ bool WriteXmFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Erro
         Put32Le(b, 263);
         PutText(b, ins.Name, 22);
         b.push_back(0);
-        Put16Le(b, 1);   // one sample
-        Put32Le(b, 40);  // sample header size
+        Put16Le(b, 1);                                // one sample
+        Put32Le(b, 40);                               // sample header size
         for (int i = 0; i < 96; i++) b.push_back(0);  // every key plays sample 0
         // Volume envelope from env=attack,decay,sustain,release (ticks, level 0..64).
         int a = 0, d = 0, sLevel = 64, r = 6;
         auto it = ins.Values.find("env");
-        if (it != ins.Values.end() && std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &a, &d, &sLevel, &r) != 4) {
+        if (it != ins.Values.end() &&
+            std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &a, &d, &sLevel, &r) != 4) {
             Error = "instrument " + ins.Name + ": env=attack,decay,sustain,release";
             return false;
         }
@@ -265,7 +277,8 @@ bool WriteXmFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Erro
         b.push_back(uint8_t(int8_t(ins.FineTune)));
         b.push_back(uint8_t(0x10 | (ins.LoopLength > 0 ? 1 : 0)));
         auto pn = ins.Values.find("pan");
-        b.push_back(uint8_t(std::clamp(pn == ins.Values.end() ? 128 : std::atoi(pn->second.c_str()), 0, 255)));
+        b.push_back(uint8_t(
+            std::clamp(pn == ins.Values.end() ? 128 : std::atoi(pn->second.c_str()), 0, 255)));
         b.push_back(uint8_t(int8_t(ins.RelativeNote)));
         b.push_back(0);
         PutText(b, ins.Name, 22);
@@ -283,17 +296,31 @@ bool WriteXmFile(const ModSong &song, std::vector<uint8_t> &b, std::string &Erro
 bool MakeModule(const std::string &scorePath, const std::string &outPath, std::string &Error) {
     ModSong song;
     if (!ReadScoreFile(scorePath, song, Error)) return false;
-    if (!SynthesiseInstruments(song, Error)) { Error = scorePath + ": " + Error; return false; }
+    if (!SynthesiseInstruments(song, Error)) {
+        Error = scorePath + ": " + Error;
+        return false;
+    }
     std::vector<uint8_t> bytes;
-    bool ok = song.Format == "mod" ? WriteModFile(song, bytes, Error) : WriteXmFile(song, bytes, Error);
-    if (!ok) { Error = scorePath + ": " + Error; return false; }
+    bool ok =
+        song.Format == "mod" ? WriteModFile(song, bytes, Error) : WriteXmFile(song, bytes, Error);
+    if (!ok) {
+        Error = scorePath + ": " + Error;
+        return false;
+    }
     // Write beside the target and rename, so a half-written module never stands in its place.
     std::string temp = outPath + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) { Error = temp + ": cannot write"; return false; }
+        if (!out) {
+            Error = temp + ": cannot write";
+            return false;
+        }
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) { Error = temp + ": write failed"; std::remove(temp.c_str()); return false; }
+        if (!out) {
+            Error = temp + ": write failed";
+            std::remove(temp.c_str());
+            return false;
+        }
     }
     if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
         Error = outPath + ": cannot replace";

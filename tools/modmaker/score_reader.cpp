@@ -90,7 +90,8 @@ bool ParseModifiers(ReaderState &st, const std::string &text, ModCell &cell) {
             cell.Volume = v;
             i = j;
         } else if (c == '!') {
-            if (i + 4 > text.size()) return Fail(st, "an effect needs three characters: \"" + text + "\"");
+            if (i + 4 > text.size())
+                return Fail(st, "an effect needs three characters: \"" + text + "\"");
             int fx = EffectNumber(text[i + 1]);
             int h = HexDigit(text[i + 2]), l = HexDigit(text[i + 3]);
             if (fx < 0 || h < 0 || l < 0) return Fail(st, "bad effect in \"" + text + "\"");
@@ -102,7 +103,8 @@ bool ParseModifiers(ReaderState &st, const std::string &text, ModCell &cell) {
             while (j < text.size() && text[j] != 'v' && text[j] != '!') j++;
             std::string name = text.substr(i + 1, j - i - 1);
             auto it = st.InstrumentByName.find(name);
-            if (it == st.InstrumentByName.end()) return Fail(st, "unknown instrument \"" + name + "\"");
+            if (it == st.InstrumentByName.end())
+                return Fail(st, "unknown instrument \"" + name + "\"");
             cell.Instrument = it->second;
             i = j;
         } else {
@@ -129,7 +131,8 @@ bool ReadTrackToken(ReaderState &st, TrackBuilder &tb, const std::string &tok) {
     if (tok[0] == ']') {
         if (tb.Groups.size() < 2) return Fail(st, "']' without '['");
         int times = 1;
-        if (tok.size() > 1 && (tok[1] != 'x' || !ParseInt(tok.substr(2), times) || times < 1 || times > 64))
+        if (tok.size() > 1 &&
+            (tok[1] != 'x' || !ParseInt(tok.substr(2), times) || times < 1 || times > 64))
             return Fail(st, "a group ends with ']' or ']xN' (N 1..64), not \"" + tok + "\"");
         std::vector<ModCell> group = tb.Groups.back();
         tb.Groups.pop_back();
@@ -171,8 +174,10 @@ bool ReadTrackToken(ReaderState &st, TrackBuilder &tb, const std::string &tok) {
     if (tok[0] >= 'A' && tok[0] <= 'G') {
         head = 1;
         if (head < tok.size() && (tok[head] == '#' || tok[head] == 'b')) head++;
-        if (head < tok.size() && isdigit((unsigned char)tok[head])) head++;
-        else head = 0;
+        if (head < tok.size() && isdigit((unsigned char)tok[head]))
+            head++;
+        else
+            head = 0;
     }
     if (head > 0) {
         cell.Note = ParseNoteName(tok.substr(0, head));
@@ -206,7 +211,8 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
     ModSong &song = *st.Song;
     int ch = 0;
     if (!ParseInt(words[0], ch) || ch < 1 || ch > song.ChannelCount)
-        return Fail(st, "channel must be 1.." + std::to_string(song.ChannelCount) + ", not \"" + words[0] + "\"");
+        return Fail(st, "channel must be 1.." + std::to_string(song.ChannelCount) + ", not \"" +
+                            words[0] + "\"");
     if (words.size() < 2) return Fail(st, "a pattern line names a track");
     auto it = st.TrackByName.find(words[1]);
     if (it == st.TrackByName.end()) return Fail(st, "unknown track \"" + words[1] + "\"");
@@ -221,24 +227,29 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
     for (size_t w = 2; w < words.size(); w++) {
         const std::string &o = words[w];
         bool ok = true;
-        if (o[0] == '+' || o[0] == '-') ok = ParseInt(o, transpose) && transpose >= -48 && transpose <= 48;
-        else if (o[0] == '>') ok = ParseInt(o.substr(1), delay) && delay >= 0 && delay < PatternRows;
+        if (o[0] == '+' || o[0] == '-')
+            ok = ParseInt(o, transpose) && transpose >= -48 && transpose <= 48;
+        else if (o[0] == '>')
+            ok = ParseInt(o.substr(1), delay) && delay >= 0 && delay < PatternRows;
         else if (o.rfind("v=", 0) == 0 && o.back() == '%')
-            ok = ParseInt(o.substr(2, o.size() - 3), volumePercent) && volumePercent >= 0 && volumePercent <= 400;
+            ok = ParseInt(o.substr(2, o.size() - 3), volumePercent) && volumePercent >= 0 &&
+                 volumePercent <= 400;
         else if (o.rfind("echo=", 0) == 0) {
             size_t colon = o.find(':');
             ok = colon != std::string::npos && ParseInt(o.substr(5, colon - 5), echoDelay) &&
-                 ParseInt(o.substr(colon + 1), echoVolume) && echoDelay >= 1 && echoDelay < PatternRows &&
-                 echoVolume >= 0 && echoVolume <= 64;
+                 ParseInt(o.substr(colon + 1), echoVolume) && echoDelay >= 1 &&
+                 echoDelay < PatternRows && echoVolume >= 0 && echoVolume <= 64;
         } else if (o.rfind("accent=", 0) == 0 && o.back() == '%') {
-            ok = ParseInt(o.substr(7, o.size() - 8), accentPercent) && accentPercent >= 0 && accentPercent <= 100;
+            ok = ParseInt(o.substr(7, o.size() - 8), accentPercent) && accentPercent >= 0 &&
+                 accentPercent <= 100;
         } else if (o == "hold") {
             hold = true;
         } else if (o.rfind("inst=", 0) == 0) {
             auto ii = st.InstrumentByName.find(o.substr(5));
             ok = ii != st.InstrumentByName.end();
             if (ok) inst = ii->second;
-        } else ok = false;
+        } else
+            ok = false;
         if (!ok) return Fail(st, "bad pattern option \"" + o + "\"");
     }
     std::vector<ModCell> rows(PatternRows);
@@ -271,9 +282,12 @@ bool ReadPatternLine(ReaderState &st, ModPattern &pat, const std::vector<std::st
         int fx = -1, param = 0;
         for (int r = 0; r < PatternRows; r++) {
             ModCell &c = rows[r];
-            if (c.Note == NoteKeyOff || (c.Note > 0 && c.Effect < 0)) fx = -1;
-            else if (c.Note > 0) fx = c.Effect, param = c.Param;
-            else if (IsFree(c) && fx >= 0) c.Effect = fx, c.Param = param;
+            if (c.Note == NoteKeyOff || (c.Note > 0 && c.Effect < 0))
+                fx = -1;
+            else if (c.Note > 0)
+                fx = c.Effect, param = c.Param;
+            else if (IsFree(c) && fx >= 0)
+                c.Effect = fx, c.Param = param;
         }
     }
     if (echoDelay > 0) {
@@ -307,8 +321,10 @@ int ParseNoteName(const std::string &text) {
     if (text.size() < 2 || text.size() > 3 || text[0] < 'A' || text[0] > 'G') return 0;
     int semi = semis[text[0] - 'A'];
     size_t i = 1;
-    if (text[i] == '#') semi++, i++;
-    else if (text[i] == 'b') semi--, i++;
+    if (text[i] == '#')
+        semi++, i++;
+    else if (text[i] == 'b')
+        semi--, i++;
     if (i + 1 != text.size() || !isdigit((unsigned char)text[i])) return 0;
     int note = (text[i] - '0') * 12 + semi + 1;
     return (note >= 1 && note <= 96) ? note : 0;
@@ -330,7 +346,8 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
         st.Line++;
         size_t hash = line.find('#');
         // A '#' right after a note letter is a sharp, not a comment.
-        while (hash != std::string::npos && hash > 0 && line[hash - 1] >= 'A' && line[hash - 1] <= 'G')
+        while (hash != std::string::npos && hash > 0 && line[hash - 1] >= 'A' &&
+               line[hash - 1] <= 'G')
             hash = line.find('#', hash + 1);
         if (hash != std::string::npos) line.erase(hash);
         std::vector<std::string> words = SplitWords(line);
@@ -338,7 +355,10 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
         const std::string &key = words[0];
         if (inTrack) {
             if (key == "end" && words.size() == 1) {
-                if (tb.Groups.size() != 1) { Error = "line " + std::to_string(st.Line) + ": '[' without ']'"; return false; }
+                if (tb.Groups.size() != 1) {
+                    Error = "line " + std::to_string(st.Line) + ": '[' without ']'";
+                    return false;
+                }
                 song.Tracks[tb.Index].Rows = tb.Groups[0];
                 inTrack = false;
                 continue;
@@ -346,22 +366,33 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
             for (std::string tok : words) {
                 // Brackets may touch their neighbours: "[A1" and "A2]x4" are two tokens each.
                 while (tok.size() > 1 && tok[0] == '[') {
-                    if (!ReadTrackToken(st, tb, "[")) { Error = st.Error; return false; }
+                    if (!ReadTrackToken(st, tb, "[")) {
+                        Error = st.Error;
+                        return false;
+                    }
                     tok.erase(0, 1);
                 }
                 size_t close = tok.find(']');
                 std::string tail;
-                if (close != std::string::npos && close > 0) tail = tok.substr(close), tok.erase(close);
-                if (!ReadTrackToken(st, tb, tok)) { Error = st.Error; return false; }
+                if (close != std::string::npos && close > 0)
+                    tail = tok.substr(close), tok.erase(close);
+                if (!ReadTrackToken(st, tb, tok)) {
+                    Error = st.Error;
+                    return false;
+                }
                 while (!tail.empty()) {  // "]x2]x4": each close in turn
                     size_t next = tail.find(']', 1);
                     std::string piece = tail.substr(0, next);
                     tail = next == std::string::npos ? "" : tail.substr(next);
-                    if (!ReadTrackToken(st, tb, piece)) { Error = st.Error; return false; }
+                    if (!ReadTrackToken(st, tb, piece)) {
+                        Error = st.Error;
+                        return false;
+                    }
                 }
             }
             if (tb.Groups[0].size() > size_t(PatternRows) * 4) {
-                Fail(st, "track \"" + song.Tracks[tb.Index].Name + "\" is far longer than a pattern");
+                Fail(st,
+                     "track \"" + song.Tracks[tb.Index].Name + "\" is far longer than a pattern");
                 Error = st.Error;
                 return false;
             }
@@ -374,7 +405,10 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 inPattern = false;
                 continue;
             }
-            if (!ReadPatternLine(st, pat, words)) { Error = st.Error; return false; }
+            if (!ReadPatternLine(st, pat, words)) {
+                Error = st.Error;
+                return false;
+            }
             continue;
         }
         bool ok = true;
@@ -385,29 +419,39 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
             if (ok) song.Title = line.substr(q1 + 1, q2 - q1 - 1);
             if (!ok) Fail(st, "song \"Title\"");
         } else if (key == "format") {
-            ok = words.size() == 2 && (words[1] == "mod" || words[1] == "xm") && song.Instruments.empty();
+            ok = words.size() == 2 && (words[1] == "mod" || words[1] == "xm") &&
+                 song.Instruments.empty();
             if (ok) {
                 song.Format = words[1];
                 haveFormat = true;
                 song.ChannelCount = words[1] == "mod" ? 4 : 8;
-            } else Fail(st, "format mod or format xm, before the instruments");
+            } else
+                Fail(st, "format mod or format xm, before the instruments");
         } else if (key == "channels") {
             ok = words.size() == 2 && ParseInt(words[1], n) && song.Patterns.empty() &&
                  (song.Format == "mod" ? n == 4 : (n >= 2 && n <= 32 && n % 2 == 0));
-            if (ok) song.ChannelCount = n;
-            else Fail(st, "channels: 4 for mod, an even 2..32 for xm, before the patterns");
+            if (ok)
+                song.ChannelCount = n;
+            else
+                Fail(st, "channels: 4 for mod, an even 2..32 for xm, before the patterns");
         } else if (key == "speed") {
             ok = words.size() == 2 && ParseInt(words[1], n) && n >= 1 && n <= 31;
-            if (ok) song.Speed = n;
-            else Fail(st, "speed 1..31");
+            if (ok)
+                song.Speed = n;
+            else
+                Fail(st, "speed 1..31");
         } else if (key == "tempo") {
             ok = words.size() == 2 && ParseInt(words[1], n) && n >= 32 && n <= 255;
-            if (ok) song.Tempo = n;
-            else Fail(st, "tempo 32..255");
+            if (ok)
+                song.Tempo = n;
+            else
+                Fail(st, "tempo 32..255");
         } else if (key == "restart") {
             ok = words.size() == 2 && ParseInt(words[1], n) && n >= 0 && n < 128;
-            if (ok) song.Restart = n;
-            else Fail(st, "restart 0..127");
+            if (ok)
+                song.Restart = n;
+            else
+                Fail(st, "restart 0..127");
         } else if (key == "instrument") {
             ok = words.size() >= 3 && haveFormat && !st.InstrumentByName.count(words[1]);
             if (!ok) Fail(st, "instrument NAME RECIPE key=value ... (after format, names unique)");
@@ -419,7 +463,10 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
             for (size_t w = 3; ok && w < words.size(); w++) {
                 size_t eq = words[w].find('=');
                 ok = eq != std::string::npos && eq > 0;
-                if (!ok) { Fail(st, "instrument settings are key=value, not \"" + words[w] + "\""); break; }
+                if (!ok) {
+                    Fail(st, "instrument settings are key=value, not \"" + words[w] + "\"");
+                    break;
+                }
                 ins.Values[words[w].substr(0, eq)] = words[w].substr(eq + 1);
             }
             if (ok && ins.Values.count("root")) {
@@ -428,7 +475,8 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 if (!ok) Fail(st, "bad root note \"" + ins.Values["root"] + "\"");
             }
             if (ok && ins.Values.count("vol")) {
-                ok = ParseInt(ins.Values["vol"], ins.DefaultVolume) && ins.DefaultVolume >= 0 && ins.DefaultVolume <= 64;
+                ok = ParseInt(ins.Values["vol"], ins.DefaultVolume) && ins.DefaultVolume >= 0 &&
+                     ins.DefaultVolume <= 64;
                 if (!ok) Fail(st, "vol must be 0..64");
             }
             if (ok) {
@@ -436,10 +484,14 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 st.InstrumentByName[ins.Name] = int(song.Instruments.size());
             }
         } else if (key == "drum") {
-            ok = words.size() == 4 && st.InstrumentByName.count(words[2]) && ParseNoteName(words[3]) > 0 &&
-                 !words[1].empty() && islower((unsigned char)words[1][0]);
-            if (ok) st.Drums[words[1]] = DrumAlias{st.InstrumentByName[words[2]], ParseNoteName(words[3])};
-            else Fail(st, "drum ALIAS INSTRUMENT NOTE (alias in lower case, instrument defined)");
+            ok = words.size() == 4 && st.InstrumentByName.count(words[2]) &&
+                 ParseNoteName(words[3]) > 0 && !words[1].empty() &&
+                 islower((unsigned char)words[1][0]);
+            if (ok)
+                st.Drums[words[1]] =
+                    DrumAlias{st.InstrumentByName[words[2]], ParseNoteName(words[3])};
+            else
+                Fail(st, "drum ALIAS INSTRUMENT NOTE (alias in lower case, instrument defined)");
         } else if (key == "track") {
             ok = (words.size() == 2 || words.size() == 3) && !st.TrackByName.count(words[1]);
             if (ok) {
@@ -456,7 +508,8 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 song.Tracks.push_back(ModTrack{words[1], {}});
                 st.TrackByName[words[1]] = tb.Index;
                 inTrack = true;
-            } else Fail(st, "track NAME [INSTRUMENT] (name unique, instrument defined)");
+            } else
+                Fail(st, "track NAME [INSTRUMENT] (name unique, instrument defined)");
         } else if (key == "pattern") {
             ok = words.size() == 2 && !st.PatternByName.count(words[1]) && haveFormat;
             if (ok) {
@@ -464,39 +517,66 @@ bool ReadScoreText(const std::string &text, ModSong &song, std::string &Error) {
                 pat.Name = words[1];
                 pat.Channels.assign(song.ChannelCount, std::vector<ModCell>(PatternRows));
                 inPattern = true;
-            } else Fail(st, "pattern NAME (unique, after format)");
+            } else
+                Fail(st, "pattern NAME (unique, after format)");
         } else if (key == "order") {
             for (size_t w = 1; ok && w < words.size(); w++) {
                 auto it = st.PatternByName.find(words[w]);
                 ok = it != st.PatternByName.end();
-                if (ok) song.Orders.push_back(it->second);
-                else Fail(st, "unknown pattern \"" + words[w] + "\" in order");
+                if (ok)
+                    song.Orders.push_back(it->second);
+                else
+                    Fail(st, "unknown pattern \"" + words[w] + "\" in order");
             }
         } else {
             ok = false;
             Fail(st, "unknown statement \"" + key + "\"");
         }
-        if (!ok) { Error = st.Error; return false; }
+        if (!ok) {
+            Error = st.Error;
+            return false;
+        }
     }
     st.Line++;
-    if (inTrack || inPattern) { Error = "end of score inside a track or pattern (missing \"end\")"; return false; }
-    if (!haveFormat) { Error = "the score has no format line"; return false; }
-    if (song.Orders.empty()) { Error = "the score has no order list"; return false; }
-    if (song.Restart >= int(song.Orders.size())) { Error = "restart lies past the order list"; return false; }
+    if (inTrack || inPattern) {
+        Error = "end of score inside a track or pattern (missing \"end\")";
+        return false;
+    }
+    if (!haveFormat) {
+        Error = "the score has no format line";
+        return false;
+    }
+    if (song.Orders.empty()) {
+        Error = "the score has no order list";
+        return false;
+    }
+    if (song.Restart >= int(song.Orders.size())) {
+        Error = "restart lies past the order list";
+        return false;
+    }
     size_t maxIns = song.Format == "mod" ? 31 : 128;
     if (song.Instruments.empty() || song.Instruments.size() > maxIns) {
         Error = "a " + song.Format + " needs 1.." + std::to_string(maxIns) + " instruments";
         return false;
     }
-    if (song.Orders.size() > (song.Format == "mod" ? 128u : 256u)) { Error = "the order list is too long"; return false; }
+    if (song.Orders.size() > (song.Format == "mod" ? 128u : 256u)) {
+        Error = "the order list is too long";
+        return false;
+    }
     return true;
 }
 
 bool ReadScoreFile(const std::string &path, ModSong &song, std::string &Error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) { Error = path + ": cannot open"; return false; }
+    if (!in) {
+        Error = path + ": cannot open";
+        return false;
+    }
     std::stringstream buf;
     buf << in.rdbuf();
-    if (!ReadScoreText(buf.str(), song, Error)) { Error = path + ": " + Error; return false; }
+    if (!ReadScoreText(buf.str(), song, Error)) {
+        Error = path + ": " + Error;
+        return false;
+    }
     return true;
 }

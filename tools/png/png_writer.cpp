@@ -13,8 +13,11 @@ static bool PictureSizeFits(int width, int height, int channels) {
 }
 
 // libpng's description of packed 8-bit rows; false for what is no picture.
-static bool DescribePicture(const uint8_t *bytes, int width, int height, int channels, png_image *image) {
-    if (bytes == nullptr || (channels != 3 && channels != 4) || !PictureSizeFits(width, height, channels)) return false;
+static bool DescribePicture(const uint8_t *bytes, int width, int height, int channels,
+                            png_image *image) {
+    if (bytes == nullptr || (channels != 3 && channels != 4) ||
+        !PictureSizeFits(width, height, channels))
+        return false;
     *image = png_image{};
     image->version = PNG_IMAGE_VERSION;
     image->width = static_cast<png_uint_32>(width);
@@ -23,7 +26,8 @@ static bool DescribePicture(const uint8_t *bytes, int width, int height, int cha
     return true;
 }
 
-bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height, int channels) {
+bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height,
+                  int channels) {
     png_image image;
     if (!DescribePicture(bytes, width, height, channels, &image)) return false;
     int ok = png_image_write_to_file(&image, path.c_str(), 0, bytes, 0, nullptr);
@@ -31,7 +35,8 @@ bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int 
     return ok != 0;
 }
 
-bool EncodePng(const uint8_t *bytes, int width, int height, int channels, std::vector<uint8_t> *png) {
+bool EncodePng(const uint8_t *bytes, int width, int height, int channels,
+               std::vector<uint8_t> *png) {
     png_image image;
     if (png == nullptr || !DescribePicture(bytes, width, height, channels, &image)) return false;
     // The first call measures, the second writes.
@@ -46,7 +51,8 @@ bool EncodePng(const uint8_t *bytes, int width, int height, int channels, std::v
     return ok != 0;
 }
 
-bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height, int pitch) {
+bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height,
+                    int pitch) {
     if (pixels == nullptr || pitch < width || !PictureSizeFits(width, height, 3)) return false;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {

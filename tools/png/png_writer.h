@@ -10,10 +10,13 @@
 
 // 8-bit pixels, rows top first and packed (width * channels bytes a row): channels 3 for
 // red, green, blue; 4 for red, green, blue, alpha (0 transparent, 255 opaque).
-bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height, int channels);
+bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height,
+                  int channels);
 // The same PNG file's bytes in memory (for files that hold PNG images, such as icons).
-bool EncodePng(const uint8_t *bytes, int width, int height, int channels, std::vector<uint8_t> *png);
+bool EncodePng(const uint8_t *bytes, int width, int height, int channels,
+               std::vector<uint8_t> *png);
 
 // Pixels as the display keeps them (in memory blue, green, red, fourth byte), pitch pixels
 // from one row to the next, written as an RGB PNG; the fourth byte is left out.
-bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height, int pitch);
+bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height,
+                    int pitch);
