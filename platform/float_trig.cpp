@@ -128,6 +128,7 @@ TRIG_STEP float SineOrCosine(float y, bool cosine) {
     return Polynomial<Fused>(x * t.sign[quadrant & 3], x * x, t, n);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("fma,avx2"))) float FusedSineOrCosine(float y, bool cosine) {
     return SineOrCosine<true>(y, cosine);
 }
@@ -140,6 +141,14 @@ bool UseFused() {
     }();
     return fused;
 }
+#else
+// WebAssembly has no fused multiply-add instruction: the C library's fma (exactly rounded,
+// so the same bits as the instruction) gives the fused form, the one glibc takes on every
+// x86-64 with FMA and AVX2, so the page draws what such a Linux machine draws.
+float FusedSineOrCosine(float y, bool cosine) { return SineOrCosine<true>(y, cosine); }
+
+bool UseFused() { return true; }
+#endif
 
 }  // namespace
 

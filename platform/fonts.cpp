@@ -1,5 +1,5 @@
-// fonts.cpp - system fonts found through fontconfig (on Windows in its fonts folder),
-// rendered by FreeType, glyphs cached.
+// fonts.cpp - system fonts found through fontconfig (on Windows in its fonts folder, in the
+// web page in its data), rendered by FreeType, glyphs cached.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -7,7 +7,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -31,7 +31,7 @@ struct FontSlot {
 };
 
 static FT_Library FreeTypeLibrary = nullptr;
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 static bool FontconfigStarted = false;   // FcInit was called; ReleaseAllFonts ends it
 #endif
 static FontSlot *Fonts[SlotCount];
@@ -101,6 +101,16 @@ static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned
     std::wstring file;
     if (!FindFontFile(face, &file) || !ReadFontFile(file, bytes)) return false;
     return FT_New_Memory_Face(FreeTypeLibrary, bytes->data(), FT_Long(bytes->size()), 0, ftFace) == 0;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// The web page has no system fonts: every face is the DejaVu Sans file in the page's data,
+// in the program's folder, the face fontconfig picks on Linux for the demo's.
+static bool OpenFontFace(const char *, FT_Face *ftFace, std::vector<unsigned char> *)
+{
+    const std::string file = ProgramFolder() + "DejaVuSans.ttf";
+    return FT_New_Face(FreeTypeLibrary, file.c_str(), 0, ftFace) == 0;
 }
 
 #else
@@ -183,7 +193,7 @@ void ReleaseAllFonts()
         FT_Done_FreeType(FreeTypeLibrary);
         FreeTypeLibrary = nullptr;
     }
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     // Fontconfig's configuration and caches, kept since the first font was looked for.
     if (FontconfigStarted) {
         FcFini();

@@ -7,9 +7,11 @@
 
 #include <string>
 
+namespace QeltoBinding {
 #define QELTO_DEFINE_POINTER(group, ret, name, params) ret(*name) params = nullptr;
 QELTO_EXPORTS(QELTO_DEFINE_POINTER)
 #undef QELTO_DEFINE_POINTER
+}  // namespace QeltoBinding
 
 namespace {
 

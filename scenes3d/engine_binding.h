@@ -10,9 +10,14 @@
 #include "engine/qelto_exports.h"
 #include "platform/platform.h"
 
+// The pointers live in a namespace of their own, so a program that links the engine in
+// (the web page) also holds the library's own functions of the same names.
+namespace QeltoBinding {
 #define QELTO_DECLARE_POINTER(group, ret, name, params) extern ret(*name) params;
 QELTO_EXPORTS(QELTO_DECLARE_POINTER)
 #undef QELTO_DECLARE_POINTER
+}  // namespace QeltoBinding
+using namespace QeltoBinding;
 
 // Loads the engine library from folder (nullptr: the executable's folder), calls
 // InitEngine3DFirst, then looks up each group and calls its Init. Nothing is tested here:

@@ -1,0 +1,45 @@
+# web-deps.cmake - the WebAssembly builds of the dependencies (scripts/build-web.sh makes them
+# from Debian's sources with Debian's emscripten and lists their folders in VELK_WEB_PREFIXES).
+# They get the same target names that pkg-config gives on Linux, so every other CMakeLists
+# serves all three builds. Everything is linked into the one program of the page: SDL2,
+# libopenmpt, FreeType, libpng and zlib as static archives, and the engine and sound
+# libraries too (see platform/web_libraries.cpp).
+#
+# Configure with emcmake (emscripten's own toolchain file), e.g.
+#   emcmake cmake -S . -B build-web/project -DVELK_WEB_PREFIXES="a;b;..." -DVELK_HOST_TOOLS=...
+
+if(NOT VELK_WEB_PREFIXES)
+  message(FATAL_ERROR "VELK_WEB_PREFIXES must list the folders of the WebAssembly builds of SDL2, "
+                      "libopenmpt, FreeType, libpng and zlib (scripts/build-web.sh)")
+endif()
+# Looked for only in these folders and in emscripten's own system root.
+list(APPEND CMAKE_FIND_ROOT_PATH ${VELK_WEB_PREFIXES})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELK_WEB_PREFIXES)
+
+find_library(ZLIB_LIBRARY NAMES libz.a REQUIRED)
+find_path(ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+
+# SDL2's own headers go first on the include path: emcc puts its SDL 1.2-style headers on
+# every compile's system path.
+find_path(VELK_SDL2_INCLUDE SDL.h PATH_SUFFIXES SDL2 REQUIRED)
+find_library(VELK_SDL2_LIBRARY NAMES libSDL2.a REQUIRED)
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 BEFORE INTERFACE ${VELK_SDL2_INCLUDE})
+target_link_libraries(PkgConfig::SDL2 INTERFACE ${VELK_SDL2_LIBRARY})
+
+find_path(VELK_OPENMPT_INCLUDE libopenmpt/libopenmpt.h REQUIRED)
+find_library(VELK_OPENMPT_LIBRARY NAMES libopenmpt.a REQUIRED)
+add_library(PkgConfig::OPENMPT INTERFACE IMPORTED)
+target_include_directories(PkgConfig::OPENMPT INTERFACE ${VELK_OPENMPT_INCLUDE})
+target_link_libraries(PkgConfig::OPENMPT INTERFACE ${VELK_OPENMPT_LIBRARY})
+
+find_path(VELK_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2 REQUIRED)
+find_library(VELK_FREETYPE_LIBRARY NAMES libfreetype.a REQUIRED)
+add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
+target_include_directories(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_INCLUDE})
+target_link_libraries(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_LIBRARY} ${ZLIB_LIBRARY})
+
+# The face the demo's texts are drawn in: the DejaVu Sans file that fontconfig picks on
+# Linux and that the Windows zip ships, carried in the page's data.
+find_file(VELK_FALLBACK_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)

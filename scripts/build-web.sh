@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Builds the web page on Debian 12: installs Debian's emscripten and what it needs, builds SDL2,
+# libopenmpt, FreeType, libpng and zlib for WebAssembly from Debian's own sources into a cache
+# outside the tree, then the project, and writes build-web/site/ and build-web/velkaroshin-web.zip.
+#
+#   scripts/build-web.sh            the site and the zip
+#   scripts/build-web.sh --deps     only the installs and the cached dependencies
+#
+# The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/web; each library is built
+# once into its own folder there, named by its Debian version and a key of the compiler and
+# flags, like the Windows cache, so later runs and CI reuse it. Delete a folder to rebuild it.
+# Downloaded source packages are kept in .../velkaroshin/sources and shared with the Windows build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-web
+CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
+CACHE=$CACHE_TOP/web
+SOURCES=$CACHE_TOP/sources
+JOBS=2
+
+# The versions scripts/build-windows.sh pins, and Debian 12's zlib.
+SDL_VERSION=2.26.5+dfsg-1
+OPENMPT_VERSION=0.6.9-1
+FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
+PNG_VERSION=1.6.39-2+deb12u5
+ZLIB_VERSION=1:1.2.13.dfsg-1
+
+only_deps=0
+if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# --- what the machine needs ----------------------------------------------------------------
+packages=(emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# apt-get source needs a deb-src twin of the machine's Debian entries.
+if ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "build-web: adding deb-src entries for Debian 12"
+  $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $sudo apt-get update -qq
+elif [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
+# package source does not look in Debian's module folder, where acorn lies.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+EMCC_VERSION=$(emcc --version | head -1)
+
+FLAGS="-O2"
+# A change of compiler, flags or recipe gives every library a new cache folder.
+RECIPE=1
+KEY=$( { echo "$EMCC_VERSION"; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
+mkdir -p "$CACHE" "$SOURCES"
+
+# Fetches a source package once into the shared download folder, then unpacks it with
+# Debian's patches into a fresh work folder.
+unpack() {  # name version -> prints the work folder (the source is its src/)
+  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
+  if [ ! -f "$dl/.complete" ]; then
+    rm -rf "$dl" && mkdir -p "$dl"
+    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) && touch "$dl/.complete"
+  fi
+  work=$(mktemp -d "$CACHE/src.XXXXXX")
+  (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
+  echo "$work"
+}
+
+# Builds one library unless its cache folder is complete; the folder appears only once the
+# install has finished, so an interrupted build is started again next time.
+build_dep() {  # name version builder
+  local name=$1 version=$2 builder=$3
+  local prefix=$CACHE/$name-${version#*:}-$KEY   # no epoch: a "%" or ":" in a path upsets emcc
+  if [ -f "$prefix/.complete" ]; then return 0; fi
+  echo "build-web: building $name $version for WebAssembly (cache $prefix)"
+  local started=$SECONDS work
+  rm -rf "$prefix.partial"
+  work=$(unpack "$name" "$version")
+  echo "build-web: $name source ready in $((SECONDS - started)) s"
+  "$builder" "$work/src" "$prefix.partial" "$work/build" > "$work/log" 2>&1 || {
+    tail -40 "$work/log"; echo "build-web: $name failed (log: $work/log)"; exit 1; }
+  grep '^velk-time' "$work/log" | sed "s/^velk-time/build-web: $name/" || true
+  touch "$prefix.partial/.complete"
+  mv "$prefix.partial" "$prefix"
+  rm -rf "$work"
+  echo "build-web: $name done in $((SECONDS - started)) s"
+}
+zlib_prefix() { echo "$CACHE/zlib-${ZLIB_VERSION#*:}-$KEY"; }
+
+stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
+
+cmake_web() {  # source prefix build options...
+  local src=$1 prefix=$2 build=$3; shift 3
+  step_started=$SECONDS
+  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  stamp configured
+  cmake --build "$build" -j$JOBS ${VELK_TARGETS:+--target $VELK_TARGETS}
+  stamp built
+  cmake --install "$build"
+}
+
+# zlib's own configure: its CMakeLists.txt names win32/zlib1.rc, which Debian's tarball drops.
+build_zlib() {
+  local src=$1 prefix=$2
+  step_started=$SECONDS
+  (cd "$src" && CFLAGS="$FLAGS" emconfigure ./configure --static --prefix="$prefix" &&
+     stamp configured && emmake make -j$JOBS libz.a && emmake make install)
+}
+build_png() {
+  local z; z=$(zlib_prefix)
+  VELK_TARGETS=png_static cmake_web "$@" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
+}
+build_freetype() {
+  local z; z=$(zlib_prefix)
+  cmake_web "$@" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
+}
+# SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
+# callback). The demo uses video, audio, events, timers and the renderer only.
+build_sdl() {
+  local build=$3
+  VELK_TARGETS=SDL2-static cmake_web "$@" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_THREADS=OFF
+  # What SDL's configure found, kept for recording its answers (see cmake/).
+  cp "$build/CMakeCache.txt" "$2/sdl-configure-cache.txt"
+}
+# libopenmpt's own autotools build: its config.sub predates WebAssembly, Debian's is newer.
+build_openmpt() {
+  local src=$1 prefix=$2 build=$3
+  cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/build-aux/" 2>/dev/null ||
+    cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/"
+  mkdir -p "$build"
+  step_started=$SECONDS
+  (cd "$build" && emconfigure "$src/configure" --host=wasm32-unknown-emscripten \
+      --prefix="$prefix" CFLAGS="$FLAGS" CXXFLAGS="$FLAGS" \
+      --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+      --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+      --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
+      --without-sdl2 --without-sndfile --without-flac &&
+    stamp configured && emmake make -j$JOBS && stamp built && emmake make install)
+}
+
+deps_started=$SECONDS
+build_dep zlib "$ZLIB_VERSION" build_zlib
+build_dep libpng1.6 "$PNG_VERSION" build_png
+build_dep freetype "$FREETYPE_VERSION" build_freetype
+build_dep libsdl2 "$SDL_VERSION" build_sdl
+build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
+echo "build-web: dependencies ready in $((SECONDS - deps_started)) s"
+if [ $only_deps = 1 ]; then exit 0; fi
+
+# --- the art and module makers, for this machine ---------------------------------------------
+HOST_TOOLS=$BUILD/host-tools
+cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+
+# --- the project, for the web ----------------------------------------------------------------
+prefixes=""
+for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREETYPE_VERSION" \
+           "libpng1.6-$PNG_VERSION" "zlib-${ZLIB_VERSION#*:}"; do
+  prefixes+="${prefixes:+;}$CACHE/$dep-$KEY"
+done
+SITE=$BUILD/site
+emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DVELK_WEB_PREFIXES="$prefixes" \
+  -DVELK_HOST_TOOLS="$HOST_TOOLS/bin" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
+  -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
+cmake --build "$BUILD/project" -j$JOBS
+
+# The notices of what the page carries, as Debian gives them.
+mkdir -p "$SITE/licenses"
+for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
+  if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$SITE/licenses/$pkg.txt"; fi
+done
+
+# --- the zip: the same files as the site, in one folder ----------------------------------------
+STAGE=$BUILD/zip/velkaroshin-web
+rm -rf "$BUILD/zip" && mkdir -p "$STAGE"
+cp -r "$SITE"/. "$STAGE"/
+rm -f "$BUILD/velkaroshin-web.zip"
+(cd "$BUILD/zip" && zip -qr9 "$BUILD/velkaroshin-web.zip" velkaroshin-web)
+rm -rf "$BUILD/zip"
+echo "build-web: wrote $SITE and $BUILD/velkaroshin-web.zip"
