@@ -86,6 +86,13 @@ unpack() {  # name version -> prints the work folder (the source is its src/)
   echo "$work"
 }
 
+# CPU seconds (user and system) of the finished child processes so far: with other builds
+# beside this one, the clock says little about the work.
+cpu_seconds() {
+  times | tail -1 | awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+                          printf "%.0f", t }'
+}
+
 # Builds one library unless its cache folder is complete; the folder appears only once the
 # install has finished, so an interrupted build is started again next time.
 build_dep() {  # name version builder
@@ -93,7 +100,8 @@ build_dep() {  # name version builder
   local prefix=$CACHE/$name-${version#*:}-$KEY   # no epoch: a "%" or ":" in a path upsets emcc
   if [ -f "$prefix/.complete" ]; then return 0; fi
   echo "build-web: building $name $version for WebAssembly (cache $prefix)"
-  local started=$SECONDS work
+  local started=$SECONDS cpu_started work
+  cpu_started=$(cpu_seconds)
   rm -rf "$prefix.partial"
   work=$(unpack "$name" "$version")
   echo "build-web: $name source ready in $((SECONDS - started)) s"
@@ -103,7 +111,7 @@ build_dep() {  # name version builder
   touch "$prefix.partial/.complete"
   mv "$prefix.partial" "$prefix"
   rm -rf "$work"
-  echo "build-web: $name done in $((SECONDS - started)) s"
+  echo "build-web: $name done in $((SECONDS - started)) s ($(( $(cpu_seconds) - cpu_started )) s of CPU)"
 }
 zlib_prefix() { echo "$CACHE/zlib-${ZLIB_VERSION#*:}-$KEY"; }
 
@@ -140,28 +148,64 @@ build_freetype() {
     -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
 }
 # SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
-# callback). The demo uses video, audio, events, timers and the renderer only.
+# callback). Only the parts the demo uses: video (a canvas, no OpenGL), audio, events,
+# timers, files; no joysticks, haptics, sensors, power, locale; no dummy or disk drivers.
+#
+# SDL's configure asks about 160 questions of the compiler, each a whole emcc compile and
+# link (seconds each), and their answers never change for one emcc and one SDL source.
+# cmake/web-sdl2-checks.cmake holds the answers this configure gave with Debian's emcc
+# 3.1.6; given to CMake as an initial cache, it answers them at once. It is used only with
+# the emcc it was recorded with; any other emcc asks every question and leaves its own
+# answers in the cache folder (sdl2-checks.cmake), to be copied into cmake/ if wanted.
+SDL_CHECKS=$ROOT/cmake/web-sdl2-checks.cmake
 build_sdl() {
-  local build=$3
-  VELK_TARGETS=SDL2-static cmake_web "$@" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF
-  # What SDL's configure found, kept for recording its answers (see cmake/).
-  cp "$build/CMakeCache.txt" "$2/sdl-configure-cache.txt"
+  local src=$1 prefix=$2 build=$3 checks=()
+  if [ -f "$SDL_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION" "$SDL_CHECKS"; then
+    checks=(-C "$SDL_CHECKS")
+  fi
+  VELK_TARGETS=SDL2-static cmake_web "$src" "$prefix" "$build" "${checks[@]}" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
+    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
+  record_checks "$build/CMakeCache.txt" > "$prefix/sdl2-checks.cmake"
+}
+# The answers of CMake's compile checks in a cache (check_include_file, check_symbol_exists,
+# check_c_source_compiles, ...: internal entries described "Have ..." or "Test ..."), as an
+# initial-cache script.
+record_checks() {  # CMakeCache.txt
+  echo "# web-sdl2-checks.cmake - the answers of SDL 2.26.5's configure checks for WebAssembly,"
+  echo "# an initial cache for scripts/build-web.sh (which says why and when it is used)."
+  echo "# recorded with: $EMCC_VERSION"
+  awk '/^\/\/(Have |Test )/ { help = substr($0, 3); next }
+       help != "" && /^[A-Za-z0-9_]+:INTERNAL=/ {
+         split($0, kv, ":INTERNAL="); printf "set(%s \"%s\" CACHE INTERNAL \"%s\")\n", kv[1], kv[2], help }
+       { help = "" }' "$1"
 }
 # libopenmpt's own autotools build: its config.sub predates WebAssembly, Debian's is newer.
+# Its configure's answers are kept like SDL's: cmake/web-openmpt-config.cache, autoconf's own
+# cache file, recorded with Debian's emcc 3.1.6 and used only with it.
+OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
 build_openmpt() {
-  local src=$1 prefix=$2 build=$3
-  cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/build-aux/" 2>/dev/null ||
-    cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/"
+  local src=$1 prefix=$2 build=$3 aux
+  aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
+  cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
   mkdir -p "$build"
+  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION" "$OPENMPT_CHECKS"; then
+    cp "$OPENMPT_CHECKS" "$build/config.cache"
+  fi
   step_started=$SECONDS
-  (cd "$build" && emconfigure "$src/configure" --host=wasm32-unknown-emscripten \
+  (cd "$build" && emconfigure "$src/configure" --cache-file=config.cache --host=wasm32-unknown-emscripten \
       --prefix="$prefix" CFLAGS="$FLAGS" CXXFLAGS="$FLAGS" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
       --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
       --without-sdl2 --without-sndfile --without-flac &&
     stamp configured && emmake make -j$JOBS && stamp built && emmake make install)
+  { echo "# web-openmpt-config.cache - the answers of libopenmpt 0.6.9's configure for WebAssembly,"
+    echo "# autoconf's cache file for scripts/build-web.sh (which says why and when it is used)."
+    echo "# recorded with: $EMCC_VERSION"
+    grep -v '^#' "$build/config.cache"; } > "$prefix/openmpt-config.cache"
 }
 
 deps_started=$SECONDS
@@ -170,13 +214,20 @@ build_dep libpng1.6 "$PNG_VERSION" build_png
 build_dep freetype "$FREETYPE_VERSION" build_freetype
 build_dep libsdl2 "$SDL_VERSION" build_sdl
 build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
-echo "build-web: dependencies ready in $((SECONDS - deps_started)) s"
+echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($(cpu_seconds) s of CPU)"
 if [ $only_deps = 1 ]; then exit 0; fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
-HOST_TOOLS=$BUILD/host-tools
-cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+# VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has them (CI
+# passes the Linux build's); else they are built here.
+if [ -n "${VELK_HOST_TOOLS:-}" ]; then
+  HOST_BIN=$VELK_HOST_TOOLS
+else
+  HOST_TOOLS=$BUILD/host-tools
+  cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+  HOST_BIN=$HOST_TOOLS/bin
+fi
 
 # --- the project, for the web ----------------------------------------------------------------
 prefixes=""
@@ -186,7 +237,7 @@ for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREET
 done
 SITE=$BUILD/site
 emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DVELK_WEB_PREFIXES="$prefixes" \
-  -DVELK_HOST_TOOLS="$HOST_TOOLS/bin" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
+  -DVELK_HOST_TOOLS="$HOST_BIN" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
   -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
 cmake --build "$BUILD/project" -j$JOBS
 
