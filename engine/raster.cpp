@@ -14,10 +14,11 @@
 #include "engine/raster.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+
+#include "platform/bit_cast.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define VELK_RASTER_SSE2 1
@@ -586,7 +587,7 @@ bool UseAvx2 = false;
 
 // The largest float below a positive size (0 stays 0): one less in the bit pattern.
 float FloatBelow(float size) {
-    return size > 0.0f ? std::bit_cast<float>(std::bit_cast<uint32_t>(size) - 1u) : 0.0f;
+    return size > 0.0f ? BitCast<float>(BitCast<uint32_t>(size) - 1u) : 0.0f;
 }
 
 }  // namespace
