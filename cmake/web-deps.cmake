@@ -12,29 +12,32 @@ if(NOT VELK_WEB_PREFIXES)
   message(FATAL_ERROR "VELK_WEB_PREFIXES must list the folders of the WebAssembly builds of SDL2, "
                       "libopenmpt, FreeType, libpng and zlib (scripts/build-web.sh)")
 endif()
-# Looked for only in these folders and in emscripten's own system root.
-list(APPEND CMAKE_FIND_ROOT_PATH ${VELK_WEB_PREFIXES})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELK_WEB_PREFIXES)
+# Looked for only in these folders (never in this machine's own, nor in emscripten's ports).
+set(VELK_WEB_FIND PATHS ${VELK_WEB_PREFIXES} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-find_library(ZLIB_LIBRARY NAMES libz.a REQUIRED)
-find_path(ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+find_library(ZLIB_LIBRARY NAMES libz.a PATH_SUFFIXES lib ${VELK_WEB_FIND})
+find_path(ZLIB_INCLUDE_DIR zlib.h PATH_SUFFIXES include ${VELK_WEB_FIND})
+# What find_package(PNG) looks for.
+find_library(PNG_LIBRARY NAMES libpng16.a PATH_SUFFIXES lib ${VELK_WEB_FIND})
+find_path(PNG_PNG_INCLUDE_DIR png.h PATH_SUFFIXES include ${VELK_WEB_FIND})
 
 # SDL2's own headers go first on the include path: emcc puts its SDL 1.2-style headers on
 # every compile's system path.
-find_path(VELK_SDL2_INCLUDE SDL.h PATH_SUFFIXES SDL2 REQUIRED)
-find_library(VELK_SDL2_LIBRARY NAMES libSDL2.a REQUIRED)
+find_path(VELK_SDL2_INCLUDE SDL.h PATH_SUFFIXES include/SDL2 ${VELK_WEB_FIND})
+find_library(VELK_SDL2_LIBRARY NAMES libSDL2.a PATH_SUFFIXES lib ${VELK_WEB_FIND})
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 BEFORE INTERFACE ${VELK_SDL2_INCLUDE})
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${VELK_SDL2_LIBRARY})
 
-find_path(VELK_OPENMPT_INCLUDE libopenmpt/libopenmpt.h REQUIRED)
-find_library(VELK_OPENMPT_LIBRARY NAMES libopenmpt.a REQUIRED)
+find_path(VELK_OPENMPT_INCLUDE libopenmpt/libopenmpt.h PATH_SUFFIXES include ${VELK_WEB_FIND})
+find_library(VELK_OPENMPT_LIBRARY NAMES libopenmpt.a PATH_SUFFIXES lib ${VELK_WEB_FIND})
 add_library(PkgConfig::OPENMPT INTERFACE IMPORTED)
 target_include_directories(PkgConfig::OPENMPT INTERFACE ${VELK_OPENMPT_INCLUDE})
 target_link_libraries(PkgConfig::OPENMPT INTERFACE ${VELK_OPENMPT_LIBRARY})
 
-find_path(VELK_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2 REQUIRED)
-find_library(VELK_FREETYPE_LIBRARY NAMES libfreetype.a REQUIRED)
+find_path(VELK_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES include/freetype2 ${VELK_WEB_FIND})
+find_library(VELK_FREETYPE_LIBRARY NAMES libfreetype.a PATH_SUFFIXES lib ${VELK_WEB_FIND})
 add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_INCLUDE})
 target_link_libraries(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_LIBRARY} ${ZLIB_LIBRARY})

@@ -88,9 +88,12 @@ unpack() {  # name version -> prints the work folder (the source is its src/)
 
 # CPU seconds (user and system) of the finished child processes so far: with other builds
 # beside this one, the clock says little about the work.
+# Sets CPU_SECONDS; called in this shell, since a command substitution's subshell has no
+# finished children of its own.
 cpu_seconds() {
-  times | tail -1 | awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
-                          printf "%.0f", t }'
+  times > "$CACHE/.times"
+  CPU_SECONDS=$(tail -1 "$CACHE/.times" |
+    awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }')
 }
 
 # Builds one library unless its cache folder is complete; the folder appears only once the
@@ -101,17 +104,25 @@ build_dep() {  # name version builder
   if [ -f "$prefix/.complete" ]; then return 0; fi
   echo "build-web: building $name $version for WebAssembly (cache $prefix)"
   local started=$SECONDS cpu_started work
-  cpu_started=$(cpu_seconds)
+  cpu_seconds; cpu_started=$CPU_SECONDS
   rm -rf "$prefix.partial"
   work=$(unpack "$name" "$version")
   echo "build-web: $name source ready in $((SECONDS - started)) s"
-  "$builder" "$work/src" "$prefix.partial" "$work/build" > "$work/log" 2>&1 || {
-    tail -40 "$work/log"; echo "build-web: $name failed (log: $work/log)"; exit 1; }
+  # In a subshell of its own, not in an || list, so that the first failing step stops it.
+  local status=0
+  set +e
+  ( set -e; "$builder" "$work/src" "$prefix.partial" "$work/build" ) > "$work/log" 2>&1
+  status=$?
+  set -e
+  if [ $status -ne 0 ]; then
+    tail -40 "$work/log"; echo "build-web: $name failed (log: $work/log)"; exit 1
+  fi
   grep '^velk-time' "$work/log" | sed "s/^velk-time/build-web: $name/" || true
   touch "$prefix.partial/.complete"
   mv "$prefix.partial" "$prefix"
   rm -rf "$work"
-  echo "build-web: $name done in $((SECONDS - started)) s ($(( $(cpu_seconds) - cpu_started )) s of CPU)"
+  cpu_seconds
+  echo "build-web: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
 }
 zlib_prefix() { echo "$CACHE/zlib-${ZLIB_VERSION#*:}-$KEY"; }
 
@@ -164,7 +175,7 @@ build_sdl() {
     checks=(-C "$SDL_CHECKS")
   fi
   VELK_TARGETS=SDL2-static cmake_web "$src" "$prefix" "$build" "${checks[@]}" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_THREADS=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
     -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
@@ -214,7 +225,8 @@ build_dep libpng1.6 "$PNG_VERSION" build_png
 build_dep freetype "$FREETYPE_VERSION" build_freetype
 build_dep libsdl2 "$SDL_VERSION" build_sdl
 build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
-echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($(cpu_seconds) s of CPU)"
+cpu_seconds
+echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($CPU_SECONDS s of CPU)"
 if [ $only_deps = 1 ]; then exit 0; fi
 
 # --- the art and module makers, for this machine ---------------------------------------------

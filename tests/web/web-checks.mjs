@@ -90,8 +90,9 @@ async function capture(url, list, outDir) {
       fs.writeFileSync(path.join(outDir, 'frames', name), Buffer.from(url.split(',')[1], 'base64'));
     }
     const frames = trace.trim().split('\n').map((l) => JSON.parse(l)).pop().frame;
-    console.log(`capture: ${frames} frames in ${seconds.toFixed(1)} s (page load included), ` +
-                `${(frames / seconds).toFixed(0)} frames/s`);
+    const runSeconds = (await page.evaluate(() => window.velkaroshin.captureMs)) / 1000;
+    console.log(`capture in the page: ${frames} frames in ${runSeconds.toFixed(2)} s, ` +
+                `${(frames / runSeconds).toFixed(0)} frames/s (${seconds.toFixed(1)} s with the page's loading)`);
     for (const p of problems) fail(p);
   });
 }

@@ -37,6 +37,7 @@
     trace: null,           // capture: the trace, as velkaroshin-capture --trace writes it
     step: '',              // the step of the sequence under way
     firstFrameMs: null,    // from the click (or the start) to the first frame shown
+    captureMs: null,       // capture: the run's time, from its start to its end
     state: () => state,
     // Frame N of the capture's LIST as a data: URL of a PNG image (a Promise).
     framePng: async (n) => {
@@ -267,7 +268,9 @@
     startPanel.hidden = true;
     run = await makeRun();
     state = 'playing';
+    const started = performance.now();
     run.callMain(args);
+    api.captureMs = performance.now() - started;
   }
 
   // --- start ---------------------------------------------------------------------------
