@@ -126,7 +126,9 @@ async function live(url, outDir) {
       console.log('live 20 s: ' + JSON.stringify(stats));
       if (stats.audio !== 'running') fail(`live: the sound is ${stats.audio}, not running`);
       if (stats.framesRun < 19 * 60 * 0.8) fail(`live: only ${stats.framesRun} frames run in 20 s`);
-      if (stats.presented + stats.dropped !== stats.framesRun) fail('live: presented + dropped is not frames run');
+      // A frame waiting for its time has been run but neither presented nor dropped yet.
+      const pending = stats.framesRun - stats.presented - stats.dropped;
+      if (pending !== 0 && pending !== 1) fail('live: presented + dropped do not add up to the frames run');
       if (stats.dropped > stats.framesRun * 0.1) fail(`live: ${stats.dropped} of ${stats.framesRun} presents dropped`);
       if (Math.abs(stats.driftMs) > 2 * 1000 / 60) fail(`live: the last frame is ${stats.driftMs} ms off its time`);
       // The canvas fills the window's height at 4:3.
