@@ -6,6 +6,9 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#if defined(__EMSCRIPTEN__)
+#include "assets/packed_pictures.h"
+#endif
 
 #define VELK_CARRIED_PICTURE(slot)                                                        \
     extern "C" const uint8_t VelkPicture##slot[];                                          \
@@ -59,7 +62,13 @@ static const CarriedPicture CarriedPictureTable[CarriedPictureCount] = {
 
 CarriedBlock PictureBytes(int picture) {
     for (const CarriedPicture &p : CarriedPictureTable)
-        if (p.slot == picture) return {p.start, static_cast<size_t>(p.end - p.start)};
+        if (p.slot == picture) {
+#if defined(__EMSCRIPTEN__)
+            return UnpackedPicture(p.slot, p.start, p.end);   // the web page carries them packed
+#else
+            return {p.start, static_cast<size_t>(p.end - p.start)};
+#endif
+        }
     return {nullptr, 0};
 }
 

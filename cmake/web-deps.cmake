@@ -46,3 +46,10 @@ target_link_libraries(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_LIBRARY} ${Z
 # Linux and that the Windows zip ships, carried in the page's data.
 find_file(VELK_FALLBACK_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
           NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+
+# The pictures travel packed (web/pack_picture.py): Debian's python3 with PIL packs them.
+find_program(VELK_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+execute_process(COMMAND ${VELK_PYTHON3} -c "import PIL" RESULT_VARIABLE VELK_NO_PIL OUTPUT_QUIET ERROR_QUIET)
+if(VELK_NO_PIL)
+  message(FATAL_ERROR "${VELK_PYTHON3} cannot import PIL (install python3-pil)")
+endif()

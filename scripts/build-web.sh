@@ -33,7 +33,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # --- what the machine needs ----------------------------------------------------------------
-packages=(emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core)
+packages=(emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core python3-pil)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,7 @@
 # Debian's headless Chromium through playwright-core (tests/web) to check it:
 #   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
-#     any and every 97th;
+#     any and every 97th; its carried pictures (they travel packed) are the Linux build's;
 #   - 20 s of the live demo with the sound running, the frames keeping up with the
 #     timeline, no page error and no request outside the page's origin; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
@@ -85,6 +85,16 @@ print("ci-web: frames %d of %d identical to the Linux capture's%s"
       % (len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
 sys.exit(1 if bad or not names else 0)
 PY
+# The carried pictures, unpacked in the page, are the Linux build's byte for byte.
+SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
+SLOTS=$(ls "$OUT/linux/pictures" | sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
+$CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
+if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
+  echo "ci-web: the $(ls "$OUT/linux/pictures" | wc -l) carried pictures identical to the Linux build's"
+else
+  echo "ci-web: the page's carried pictures differ from the Linux build's"
+  status=1
+fi
 $CHECKS live "$URL" "$OUT" || status=1
 
 echo "ci-web: took $((SECONDS - started)) s"

@@ -4,6 +4,8 @@
 //   node web-checks.mjs frames TRACE                  the frames to compare: LIST on stdout
 //   node web-checks.mjs capture URL LIST OUTDIR       the page's capture: OUTDIR/trace.jsonl,
 //                                                     OUTDIR/frames/frame-NNNNNN.png, its time
+//   node web-checks.mjs pictures URL SLOTS OUTDIR     the page's carried pictures (SLOTS: 1,2,...)
+//                                                     as OUTDIR/picture-NN.bmp
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
 //                                                     Escape, end, phones), screenshots
 //   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
@@ -93,6 +95,24 @@ async function capture(url, list, outDir) {
     const runSeconds = (await page.evaluate(() => window.velkaroshin.captureMs)) / 1000;
     console.log(`capture in the page: ${frames} frames in ${runSeconds.toFixed(2)} s, ` +
                 `${(frames / runSeconds).toFixed(0)} frames/s (${seconds.toFixed(1)} s with the page's loading)`);
+    for (const p of problems) fail(p);
+  });
+}
+
+// --- pictures
+async function pictures(url, slots, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url + '?capture&pictures');
+    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
+    for (const n of slots.split(',')) {
+      const url = await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n));
+      const name = 'picture-' + n.padStart(2, '0') + '.bmp';
+      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
+    }
     for (const p of problems) fail(p);
   });
 }
@@ -202,9 +222,10 @@ async function measure(url, seconds) {
 try {
   if (mode === 'frames') console.log(framesOfTrace(args[0]));
   else if (mode === 'capture') await capture(args[0], args[1], args[2]);
+  else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
   else if (mode === 'live') await live(args[0], args[1]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
-  else fail('usage: web-checks.mjs frames|capture|live|measure ...');
+  else fail('usage: web-checks.mjs frames|capture|pictures|live|measure ...');
 } catch (error) {
   fail(error.stack || String(error));
 }

@@ -5,8 +5,10 @@
 //   index.html?autostart               the demo at once (tests run the browser with
 //                                      --autoplay-policy=no-user-gesture-required)
 //   index.html?capture&frames=LIST     the headless runner: virtual clock, no sound, no waits
+//   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
 //
-// window.velkaroshin: done, trace, framePng(N) (capture), stats(), firstFrameMs, step.
+// window.velkaroshin: done, trace, framePng(N), pictureBmp(N) (capture), stats(),
+// firstFrameMs, step.
 'use strict';
 
 (function () {
@@ -45,6 +47,13 @@
       const name = '/frames/frame-' + String(n).padStart(6, '0') + '.png';
       const bytes = run.FS.readFile(name);
       return 'data:image/png;base64,' + base64(bytes);
+    },
+    // Carried picture N (its slot) as the headless runner's --pictures writes it: a data: URL
+    // of the BMP file (a Promise).
+    pictureBmp: async (n) => {
+      if (!run || !api.done) throw new Error('the capture has not ended');
+      const bytes = run.FS.readFile('/pictures/picture-' + String(n).padStart(2, '0') + '.bmp');
+      return 'data:image/bmp;base64,' + base64(bytes);
     },
     // The run's figures: frames run, presented, dropped, the last frame's drift, the sound.
     stats: () => {
@@ -135,7 +144,7 @@
 
   function ended(code) {
     if (capture) {
-      api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
+      if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
       api.done = true;
       if (code !== 0) console.error('velkaroshin-capture ended with code ' + code);
       return;
@@ -263,7 +272,9 @@
 
   async function runCapture() {
     const list = params.get('frames');
-    const args = ['--capture', '--trace', '/trace.jsonl'];
+    const args = ['--capture'];
+    if (params.has('pictures')) args.push('--pictures', '/pictures');
+    else args.push('--trace', '/trace.jsonl');
     if (list) args.push('--out', '/frames', '--frames', list);
     startPanel.hidden = true;
     run = await makeRun();
