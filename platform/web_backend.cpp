@@ -220,6 +220,9 @@ void FillWebBackend(PlatformBackend *backend)
 {
     if (!backend) return;
     Engine = *backend;
+    // The browser gets its turns from this backend only, on the timeline: SDL would otherwise
+    // give it one (a timer) at every window update and in every SDL_Delay.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     WebClockStart();
     LastTurnMs = WebClockMs();
     backend->OpenScreen = WebOpenScreen;

@@ -68,10 +68,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 EMCC_VERSION=$(emcc --version | head -1)
 
 FLAGS="-O2"
-# A change of compiler, flags or recipe gives every library a new cache folder.
-RECIPE=1
-KEY=$( { echo "$EMCC_VERSION"; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
 mkdir -p "$CACHE" "$SOURCES"
+declare -A PREFIX   # each library's cache folder, once build_dep has seen it
 
 # Fetches a source package once into the shared download folder, then unpacks it with
 # Debian's patches into a fresh work folder.
@@ -97,10 +95,14 @@ cpu_seconds() {
 }
 
 # Builds one library unless its cache folder is complete; the folder appears only once the
-# install has finished, so an interrupted build is started again next time.
+# install has finished, so an interrupted build is started again next time. The folder's key
+# is made of the compiler, the flags and the library's recipe (its builder as written here),
+# so a change of any of them builds that library again.
 build_dep() {  # name version builder
-  local name=$1 version=$2 builder=$3
-  local prefix=$CACHE/$name-${version#*:}-$KEY   # no epoch: a "%" or ":" in a path upsets emcc
+  local name=$1 version=$2 builder=$3 key
+  key=$( { echo "$EMCC_VERSION $FLAGS"; declare -f "$builder" cmake_web; } | sha256sum | cut -c1-12)
+  local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
+  PREFIX[$name]=$prefix
   if [ -f "$prefix/.complete" ]; then return 0; fi
   echo "build-web: building $name $version for WebAssembly (cache $prefix)"
   local started=$SECONDS cpu_started work
@@ -124,7 +126,7 @@ build_dep() {  # name version builder
   cpu_seconds
   echo "build-web: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
 }
-zlib_prefix() { echo "$CACHE/zlib-${ZLIB_VERSION#*:}-$KEY"; }
+zlib_prefix() { echo "${PREFIX[zlib]}"; }
 
 stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
 
@@ -152,8 +154,18 @@ build_png() {
   VELK_TARGETS=png_static cmake_web "$@" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
 }
+# Only the modules a TrueType face needs (the rest is never used and only adds to the page):
+# the TrueType driver, its tables and glyph names, the anti-aliasing renderer, the
+# automatic hinter.
 build_freetype() {
   local z; z=$(zlib_prefix)
+  cat > "$1/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
   cmake_web "$@" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
     -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
@@ -194,6 +206,8 @@ record_checks() {  # CMakeCache.txt
        { help = "" }' "$1"
 }
 # libopenmpt's own autotools build: its config.sub predates WebAssembly, Debian's is newer.
+# Built for size (-Os): it is half of the page's code, and mixing four to eight channels
+# costs it little either way.
 # Its configure's answers are kept like SDL's: cmake/web-openmpt-config.cache, autoconf's own
 # cache file, recorded with Debian's emcc 3.1.6 and used only with it.
 OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
@@ -207,7 +221,7 @@ build_openmpt() {
   fi
   step_started=$SECONDS
   (cd "$build" && emconfigure "$src/configure" --cache-file=config.cache --host=wasm32-unknown-emscripten \
-      --prefix="$prefix" CFLAGS="$FLAGS" CXXFLAGS="$FLAGS" \
+      --prefix="$prefix" CFLAGS="-Os" CXXFLAGS="-Os" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
       --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
@@ -243,9 +257,8 @@ fi
 
 # --- the project, for the web ----------------------------------------------------------------
 prefixes=""
-for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREETYPE_VERSION" \
-           "libpng1.6-$PNG_VERSION" "zlib-${ZLIB_VERSION#*:}"; do
-  prefixes+="${prefixes:+;}$CACHE/$dep-$KEY"
+for dep in libsdl2 libopenmpt freetype libpng1.6 zlib; do
+  prefixes+="${prefixes:+;}${PREFIX[$dep]}"
 done
 SITE=$BUILD/site
 emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DVELK_WEB_PREFIXES="$prefixes" \

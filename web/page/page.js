@@ -84,6 +84,13 @@
     console.error(text);
   }
 
+  // The program ends with exit(), which unwinds the stack by throwing; when that happens in a
+  // run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
+  // not an error.
+  const isExit = (reason) => reason && reason.name === 'ExitStatus';
+  window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
+  window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+
   // --- loading ---------------------------------------------------------------------------
 
   async function load() {
