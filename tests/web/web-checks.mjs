@@ -156,10 +156,51 @@ async function live(url, outDir) {
       if (Math.abs(box.height - 800) > 1 || Math.abs(box.width - 800 * 4 / 3) > 1)
         fail(`live: the picture is ${box.width} x ${box.height} in a 1280 x 800 window`);
 
-      // Escape ends the demo; the page says so, and then takes no keys.
+      // A hidden page: the pictures and the music pause together and go on together, the
+      // timeline where it stood (no presents dropped to catch up). Headless Chromium has no
+      // hidden tabs, so the page is told it is hidden as a browser would tell it.
+      const setHidden = (hidden) => page.evaluate((hidden) => {
+        if (hidden) {
+          Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+          Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+        } else {
+          delete document.hidden;
+          delete document.visibilityState;
+        }
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await sleep(500);
+      const hiddenFrom = await page.evaluate(() => window.velkaroshin.stats());
+      await sleep(2000);
+      const hiddenTo = await page.evaluate(() => window.velkaroshin.stats());
+      await setHidden(false);
+      await sleep(2000);
+      const shown = await page.evaluate(() => window.velkaroshin.stats());
+      console.log(`hidden for 2 s: frames run ${hiddenFrom.framesRun} -> ${hiddenTo.framesRun}, sound ${hiddenTo.audio}; ` +
+                  `shown again for 2 s: ${shown.framesRun - hiddenTo.framesRun} frames run, ` +
+                  `${shown.dropped - hiddenTo.dropped} dropped, sound ${shown.audio}`);
+      if (hiddenTo.framesRun !== hiddenFrom.framesRun) fail('hidden: the frames went on');
+      if (hiddenTo.audio !== 'suspended') fail(`hidden: the sound is ${hiddenTo.audio}`);
+      if (shown.audio !== 'running') fail(`shown again: the sound is ${shown.audio}`);
+      if (shown.framesRun - hiddenTo.framesRun < 60) fail('shown again: the frames did not go on');
+      if (shown.dropped - hiddenTo.dropped > 30) fail('shown again: presents dropped to catch up');
+
+      for (const p of problems) fail('live: ' + p);
+      await context.close();
+    }
+
+    // Escape (in the opening logo, which reads it) ends the demo; the page says so, and then
+    // takes no keys.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(2000);
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.velkaroshin.state() === 'ended', null, {timeout: 10000});
-      if (!(await page.locator('#end').isVisible())) fail('live: no end screen after Escape');
+      if (!(await page.locator('#end').isVisible())) fail('escape: no end screen after Escape');
       const taken = await page.evaluate(() => {
         const names = ['f', 'Escape', 'Enter', ' ', 'ArrowDown'];
         return names.filter((key) => {
@@ -168,8 +209,14 @@ async function live(url, outDir) {
           return event.defaultPrevented;
         });
       });
-      if (taken.length) fail('live: after the end the page still takes ' + taken.join(', '));
-      for (const p of problems) fail('live: ' + p);
+      if (taken.length) fail('escape: after the end the page still takes ' + taken.join(', '));
+      // Play again: a fresh run, with its sound.
+      await page.click('#again');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      await sleep(2000);
+      const again = await page.evaluate(() => window.velkaroshin.stats());
+      if (again.audio !== 'running' || again.presented < 30) fail('play again: ' + JSON.stringify(again));
+      for (const p of problems) fail('escape: ' + p);
       await context.close();
     }
 
