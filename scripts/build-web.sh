@@ -5,6 +5,9 @@
 #
 #   scripts/build-web.sh            the site and the zip
 #   scripts/build-web.sh --deps     only the installs and the cached dependencies
+#   scripts/build-web.sh --prepare  only the installs and the source downloads: after it,
+#                                   --deps needs neither apt nor the network, so it can run
+#                                   in the background beside other work (as .ci/run does)
 #
 # The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/web; each library is built
 # once into its own folder there, named by its Debian version and a key of the compiler and
@@ -27,7 +30,9 @@ PNG_VERSION=1.6.39-2+deb12u5
 ZLIB_VERSION=1:1.2.13.dfsg-1
 
 only_deps=0
+only_prepare=0
 if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
+if [ "${1:-}" = "--prepare" ]; then only_prepare=1; fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -71,14 +76,19 @@ FLAGS="-O2"
 mkdir -p "$CACHE" "$SOURCES"
 declare -A PREFIX   # each library's cache folder, once build_dep has seen it
 
-# Fetches a source package once into the shared download folder, then unpacks it with
-# Debian's patches into a fresh work folder.
-unpack() {  # name version -> prints the work folder (the source is its src/)
-  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
+# Fetches a source package once into the shared download folder.
+download() {  # name version
+  local dl=$SOURCES/$1_${2#*:}
   if [ ! -f "$dl/.complete" ]; then
     rm -rf "$dl" && mkdir -p "$dl"
-    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) && touch "$dl/.complete"
+    (cd "$dl" && apt-get source --download-only -qq "$1=$2" >&2) && touch "$dl/.complete"
   fi
+}
+
+# The source package, downloaded once, unpacked with Debian's patches into a fresh work folder.
+unpack() {  # name version -> prints the work folder (the source is its src/)
+  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
+  download "$name" "$version"
   work=$(mktemp -d "$CACHE/src.XXXXXX")
   (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
   echo "$work"
@@ -232,6 +242,15 @@ build_openmpt() {
     echo "# recorded with: $EMCC_VERSION"
     grep -v '^#' "$build/config.cache"; } > "$prefix/openmpt-config.cache"
 }
+
+if [ $only_prepare = 1 ]; then
+  download zlib "$ZLIB_VERSION"
+  download libpng1.6 "$PNG_VERSION"
+  download freetype "$FREETYPE_VERSION"
+  download libsdl2 "$SDL_VERSION"
+  download libopenmpt "$OPENMPT_VERSION"
+  exit 0
+fi
 
 deps_started=$SECONDS
 build_dep zlib "$ZLIB_VERSION" build_zlib
