@@ -15,38 +15,55 @@
 // spent hidden and the length of the screen's refresh.
 // ---------------------------------------------------------------------------------------
 
-// The clock starts; a hidden page stops it and suspends the sound (SDL's audio context),
-// a shown page starts both again.
+// The clock. It stands still while the page is hidden, and from the program's start until
+// the page says go (Module.velkGo, called on the click on Play) when the page asked for that
+// (Module.velkHold): the program then gets ready and shows its first frame behind the start
+// screen, and the timeline starts with the click. While the clock stands still, SDL's audio
+// context is suspended (a browser keeps it so anyway until the first click or tap), so the
+// music and the pictures pause and go on together.
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
-    var c = Module.velkClock = {hiddenAt: -1, hiddenTotal: 0, refresh: 1000 / 60, last: 0, gaps: [], quiet: false};
+    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: []};
     c.now = function(t) {
         if (t === undefined) t = performance.now();
-        if (c.hiddenAt >= 0 && t > c.hiddenAt) t = c.hiddenAt;
-        return t - c.hiddenTotal;
+        if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
+        return t - c.stoppedTotal;
     };
     var audio = function() { return Module.SDL2 && Module.SDL2.audioContext; };
-    var changed = function() {
-        var t = performance.now();
-        if (document.hidden) {
-            if (c.hiddenAt < 0) c.hiddenAt = t;
-            var a = audio();
-            if (a && a.state === 'running') { c.quiet = true; a.suspend(); }
-        } else {
-            if (c.hiddenAt >= 0) { c.hiddenTotal += t - c.hiddenAt; c.hiddenAt = -1; }
-            var a = audio();
-            if (a && c.quiet) { c.quiet = false; a.resume(); }
+    // The clock goes on at an animation frame's time, so that the timeline's slots fall on
+    // the screen's refreshes; the sound at once (a click may start it, a frame may not).
+    var update = function() {
+        var stopped = Object.keys(c.reasons).length > 0;
+        var a = audio();
+        if (stopped && c.stoppedAt < 0) {
+            c.stoppedAt = performance.now();
+            if (a && a.state === 'running') a.suspend();
+        } else if (!stopped && c.stoppedAt >= 0) {
+            if (a && a.state === 'suspended') a.resume();
+            requestAnimationFrame(function(t) {
+                if (Object.keys(c.reasons).length > 0 || c.stoppedAt < 0) return;
+                c.stoppedTotal += Math.max(0, t - c.stoppedAt);
+                c.stoppedAt = -1;
+            });
         }
     };
-    c.stop = function() { document.removeEventListener('visibilitychange', changed); };
-    document.addEventListener('visibilitychange', changed);
-    changed();
+    c.pause = function(reason) { c.reasons[reason] = true; update(); };
+    c.go = function(reason) { delete c.reasons[reason]; update(); };
+    var visibility = function() { if (document.hidden) c.pause('hidden'); else c.go('hidden'); };
+    c.stop = function() { document.removeEventListener('visibilitychange', visibility); };
+    document.addEventListener('visibilitychange', visibility);
+    visibility();
+    if (Module.velkHold) {
+        c.pause('held');
+        Module.velkGo = function() { c.go('held'); };
+    }
 });
 
 EM_JS(double, WebClockMs, (), { return Module.velkClock.now(); });
 
 // Resolves at the first animation frame whose time is within half a refresh of dueMs. The
-// refresh is the shortest of the last eight gaps between two frames in a row.
+// refresh is the shortest of the last eight gaps between two frames in a row, and counts as
+// a 60 Hz one at most: a frame is never shown more than half a slot before its time.
 EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
     var c = Module.velkClock;
     await new Promise(function(resolve) {
@@ -54,7 +71,7 @@ EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
             if (c.last > 0 && t > c.last) {
                 c.gaps.push(t - c.last);
                 if (c.gaps.length > 8) c.gaps.shift();
-                c.refresh = Math.max(3, Math.min.apply(null, c.gaps));
+                c.refresh = Math.max(3, Math.min(1000 / 60, Math.min.apply(null, c.gaps)));
             }
             c.last = t;
             if (c.now(t) >= dueMs - c.refresh / 2) resolve();

@@ -257,7 +257,8 @@ async function measure(url, seconds) {
     await page.click('#play');
     await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
     const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
-    console.log(`click to first frame: ${first.toFixed(0)} ms`);
+    const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+    console.log(`page start to Play ready: ${ready.toFixed(0)} ms; click to first frame: ${first.toFixed(0)} ms`);
     await sleep(seconds * 1000);
     const stats = await page.evaluate(() => window.velkaroshin.stats());
     console.log(`after ${seconds} s: frames run ${stats.framesRun}, presented ${stats.presented}, ` +

@@ -39,6 +39,7 @@
     trace: null,           // capture: the trace, as velkaroshin-capture --trace writes it
     step: '',              // the step of the sequence under way
     firstFrameMs: null,    // from the click (or the start) to the first frame shown
+    readyMs: null,         // from the page's start to the first run ready for the click
     captureMs: null,       // capture: the run's time, from its start to its end
     state: () => state,
     // Frame N of the capture's LIST as a data: URL of a PNG image (a Promise).
@@ -109,9 +110,16 @@
     data = await bytes;
   }
 
-  // A fresh run of the program: its own memory and state, ready for callMain.
-  function makeRun() {
+  // A fresh run of the program: its own memory and state, ready for callMain. A held run's
+  // clock stands still until velkGo() (platform/web_backend.cpp); its sound goes through an
+  // audio context made here, suspended until then (SDL takes the one it finds).
+  function makeRun(hold) {
+    let shown;
+    const firstFrame = new Promise((resolve) => { shown = resolve; });
+    const audioContext = hold && window.AudioContext ? new AudioContext() : null;
     return createVelkaroshin({
+      velkHold: hold,
+      SDL2: audioContext ? {audioContext: audioContext} : undefined,
       canvas: canvas,
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
@@ -122,12 +130,13 @@
       printErr: (text) => console.warn(text),
       velkPage: {
         step: (name) => { api.step = name; },
-        presented: () => {
-          if (api.firstFrameMs === null) api.firstFrameMs = performance.now() - clickedAt;
-        },
+        presented: () => shown(),
         end: (figures) => { endFigures = figures; },
       },
       onExit: (code) => ended(code),
+    }).then((module) => {
+      module.velkFirstFrame = firstFrame;
+      return module;
     });
   }
 
@@ -145,8 +154,11 @@
     body.classList.add('playing');
     run = await next;
     next = null;
-    // Runs until the first wait; the sound starts inside the click that called us.
-    run.callMain([]);
+    // The run's first frame is in the canvas already: its clock and its sound start now,
+    // inside the click (browsers start sound only there), and the frame shows at the next
+    // paint.
+    run.velkGo();
+    requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
   }
 
   function ended(code) {
@@ -165,10 +177,15 @@
     prepare();
   }
 
-  // The next run is made while the page waits for the click, so the click only starts it.
+  // The next run starts while the page waits for the click and gets as far as its first
+  // frame, behind the start screen; the click only starts its clock and its sound.
   function prepare() {
-    next = makeRun();
+    next = makeRun(true).then((module) => {
+      module.callMain([]);
+      return module.velkFirstFrame.then(() => module);
+    });
     next.then(() => {
+      if (api.readyMs === null) api.readyMs = performance.now();
       if (state === 'ended' || state === 'loading') {
         if (state === 'loading') state = 'ready';
         playButton.disabled = false;
@@ -284,7 +301,7 @@
     else args.push('--trace', '/trace.jsonl');
     if (list) args.push('--out', '/frames', '--frames', list);
     startPanel.hidden = true;
-    run = await makeRun();
+    run = await makeRun(false);
     state = 'playing';
     const started = performance.now();
     run.callMain(args);
