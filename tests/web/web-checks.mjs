@@ -198,8 +198,13 @@ async function live(url, outDir) {
       await page.goto(url + '?autostart');
       await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
       await sleep(2000);
+      // F: full screen; Escape then leaves it too.
+      await page.keyboard.press('f');
+      await sleep(500);
+      if (!(await page.evaluate(() => document.fullscreenElement !== null))) fail('escape: F gave no full screen');
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.velkaroshin.state() === 'ended', null, {timeout: 10000});
+      if (await page.evaluate(() => document.fullscreenElement !== null)) fail('escape: still in full screen after Escape');
       if (!(await page.locator('#end').isVisible())) fail('escape: no end screen after Escape');
       const taken = await page.evaluate(() => {
         const names = ['f', 'Escape', 'Enter', ' ', 'ArrowDown'];
