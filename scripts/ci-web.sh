@@ -30,7 +30,9 @@ CHROMIUM=$(dpkg -L chromium-headless-shell | grep -m1 '/chromium-headless-shell$
            echo /usr/lib/chromium/chromium-headless-shell)
 export CHROMIUM
 
-# The Linux build's capture and its art and module makers (the web build reuses the makers).
+# The Linux build's capture and its art and module makers (the web build reuses the makers);
+# CI's first stage made the build, a run of this stage alone makes it.
+if [ ! -f build/CMakeCache.txt ]; then scripts/install-deps.sh; scripts/build.sh; fi
 cmake --build build -j2 --target velkaroshin-capture velk_artmaker velk-modmaker >/dev/null
 VELK_HOST_TOOLS=$ROOT/build/bin scripts/build-web.sh
 echo "ci-web: site built at $((SECONDS - started)) s"
