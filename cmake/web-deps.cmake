@@ -13,6 +13,15 @@ if(NOT VELK_WEB_PREFIXES)
                       "libopenmpt, FreeType, libpng and zlib (scripts/build-web.sh)")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELK_WEB_PREFIXES)
+# A library rebuilt into a new cache folder is looked for again (CMake keeps what it found).
+if(NOT "${VELK_WEB_PREFIXES}" STREQUAL "${VELK_WEB_PREFIXES_FOUND}")
+  foreach(found ZLIB_LIBRARY ZLIB_INCLUDE_DIR PNG_LIBRARY PNG_PNG_INCLUDE_DIR VELK_SDL2_INCLUDE
+          VELK_SDL2_LIBRARY VELK_OPENMPT_INCLUDE VELK_OPENMPT_LIBRARY VELK_FREETYPE_INCLUDE
+          VELK_FREETYPE_LIBRARY PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
+    unset(${found} CACHE)
+  endforeach()
+  set(VELK_WEB_PREFIXES_FOUND "${VELK_WEB_PREFIXES}" CACHE INTERNAL "The cache folders last looked in")
+endif()
 # Looked for only in these folders (never in this machine's own, nor in emscripten's ports).
 set(VELK_WEB_FIND PATHS ${VELK_WEB_PREFIXES} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
