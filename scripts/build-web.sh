@@ -74,6 +74,40 @@ EMCC_VERSION=$(emcc --version | head -1)
 
 FLAGS="-O2"
 mkdir -p "$CACHE" "$SOURCES"
+
+# emcc's compile step without its Python start-up: cmake/web-compile.sh calls emscripten's clang
+# with the flags emcc gives it, which makes compiling the libraries and the project a good
+# part faster (about 0.5 s of CPU less per file). Used only when both ways make the same
+# objects here; emcc-direct and em++-direct are its names for builds without a launcher.
+direct_compile() {
+  local probe llvm
+  llvm=$(em-config LLVM_ROOT)
+  export VELK_EMCC_CFLAGS VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
+  export VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
+  VELK_EMCC_CFLAGS=$(emcc --cflags)
+  probe=$(mktemp -d)
+  printf 'int Twice(int x) { return x * 2; }\n' > "$probe/a.c"
+  printf '#include <vector>\nint Sum() { std::vector<int> v{1, 2}; return v[0] + v[1]; }\n' > "$probe/b.cpp"
+  if emcc -O2 -c "$probe/a.c" -o "$probe/a1.o" && em++ -O2 -c "$probe/b.cpp" -o "$probe/b1.o" &&
+     "$ROOT/cmake/web-compile.sh" emcc -O2 -c "$probe/a.c" -o "$probe/a2.o" &&
+     "$ROOT/cmake/web-compile.sh" em++ -O2 -c "$probe/b.cpp" -o "$probe/b2.o" &&
+     cmp -s "$probe/a1.o" "$probe/a2.o" && cmp -s "$probe/b1.o" "$probe/b2.o"; then
+    mkdir -p "$CACHE/bin"
+    for name in emcc em++; do
+      printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$ROOT/cmake/web-compile.sh" "$name" > "$CACHE/bin/$name-direct"
+      chmod +x "$CACHE/bin/$name-direct"
+    done
+    export PATH=$CACHE/bin:$PATH
+    LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh"
+              -DCMAKE_CXX_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh")
+    DIRECT_CC=emcc-direct DIRECT_CXX=em++-direct
+  else
+    echo "build-web: emcc's compiles go through emcc (its clang gives other objects)"
+    VELK_EMCC_CFLAGS="" LAUNCHER=() DIRECT_CC=emcc DIRECT_CXX=em++
+  fi
+  rm -rf "$probe"
+}
+direct_compile
 declare -A PREFIX   # each library's cache folder, once build_dep has seen it
 
 # Fetches a source package once into the shared download folder.
@@ -143,7 +177,7 @@ stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
 cmake_web() {  # source prefix build options...
   local src=$1 prefix=$2 build=$3; shift 3
   step_started=$SECONDS
-  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" \
     -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   stamp configured
@@ -226,11 +260,12 @@ build_openmpt() {
   aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
   cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
   mkdir -p "$build"
-  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION" "$OPENMPT_CHECKS"; then
+  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC" "$OPENMPT_CHECKS"; then
     cp "$OPENMPT_CHECKS" "$build/config.cache"
   fi
   step_started=$SECONDS
   (cd "$build" && emconfigure "$src/configure" --cache-file=config.cache --host=wasm32-unknown-emscripten \
+      CC="$DIRECT_CC" CXX="$DIRECT_CXX" \
       --prefix="$prefix" CFLAGS="-Os" CXXFLAGS="-Os" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
@@ -239,7 +274,7 @@ build_openmpt() {
     stamp configured && emmake make -j$JOBS && stamp built && emmake make install)
   { echo "# web-openmpt-config.cache - the answers of libopenmpt 0.6.9's configure for WebAssembly,"
     echo "# autoconf's cache file for scripts/build-web.sh (which says why and when it is used)."
-    echo "# recorded with: $EMCC_VERSION"
+    echo "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC"
     grep -v '^#' "$build/config.cache"; } > "$prefix/openmpt-config.cache"
 }
 
@@ -280,7 +315,7 @@ for dep in libsdl2 libopenmpt freetype libpng1.6 zlib; do
   prefixes+="${prefixes:+;}${PREFIX[$dep]}"
 done
 SITE=$BUILD/site
-emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release -DVELK_WEB_PREFIXES="$prefixes" \
+emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" -DVELK_WEB_PREFIXES="$prefixes" \
   -DVELK_HOST_TOOLS="$HOST_BIN" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
   -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
 cmake --build "$BUILD/project" -j$JOBS
