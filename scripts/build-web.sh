@@ -77,21 +77,30 @@ mkdir -p "$CACHE" "$SOURCES"
 
 # emcc's compile step without its Python start-up: cmake/web-compile.sh calls emscripten's clang
 # with the flags emcc gives it, which makes compiling the libraries and the project a good
-# part faster (about 0.5 s of CPU less per file). Used only when both ways make the same
-# objects here; emcc-direct and em++-direct are its names for builds without a launcher.
+# part faster (about 0.5 s of CPU less per file). Used only when a probe of every kind of
+# compile the builds make gives the same objects both ways; emcc-direct and em++-direct are
+# its names for builds without a compiler launcher (libopenmpt's).
 direct_compile() {
-  local probe llvm
+  local probe llvm same=1 flags
   llvm=$(em-config LLVM_ROOT)
-  export VELK_EMCC_CFLAGS VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
+  export VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
   export VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
-  VELK_EMCC_CFLAGS=$(emcc --cflags)
+  export VELK_EMCC_FLAGS_DIR=$CACHE/flags-$(echo "$EMCC_VERSION" | sha256sum | cut -c1-12)
+  mkdir -p "$VELK_EMCC_FLAGS_DIR"
   probe=$(mktemp -d)
-  printf 'int Twice(int x) { return x * 2; }\n' > "$probe/a.c"
-  printf '#include <vector>\nint Sum() { std::vector<int> v{1, 2}; return v[0] + v[1]; }\n' > "$probe/b.cpp"
-  if emcc -O2 -c "$probe/a.c" -o "$probe/a1.o" && em++ -O2 -c "$probe/b.cpp" -o "$probe/b1.o" &&
-     "$ROOT/cmake/web-compile.sh" emcc -O2 -c "$probe/a.c" -o "$probe/a2.o" &&
-     "$ROOT/cmake/web-compile.sh" em++ -O2 -c "$probe/b.cpp" -o "$probe/b2.o" &&
-     cmp -s "$probe/a1.o" "$probe/a2.o" && cmp -s "$probe/b1.o" "$probe/b2.o"; then
+  printf 'static int Twice(int x) { return x * 2; }\nint Four(int x) { return Twice(Twice(x)); }\n' > "$probe/a.c"
+  printf '#include <string>\n#include <vector>\nint Sum() { std::vector<std::string> v{"a", "bc"}; return int(v[0].size() + v[1].size()); }\n' > "$probe/b.cpp"
+  for flags in "-O2" "-Os" "-O3 -DNDEBUG" "-Os -fvisibility=hidden" "-O2 -fvisibility=hidden"; do
+    # shellcheck disable=SC2086
+    if ! { emcc $flags -c "$probe/a.c" -o "$probe/a1.o" && em++ $flags -c "$probe/b.cpp" -o "$probe/b1.o" &&
+           "$ROOT/cmake/web-compile.sh" emcc $flags -c "$probe/a.c" -o "$probe/a2.o" &&
+           "$ROOT/cmake/web-compile.sh" em++ $flags -c "$probe/b.cpp" -o "$probe/b2.o" &&
+           cmp -s "$probe/a1.o" "$probe/a2.o" && cmp -s "$probe/b1.o" "$probe/b2.o"; }; then
+      same=0
+    fi
+  done
+  rm -rf "$probe"
+  if [ $same = 1 ]; then
     mkdir -p "$CACHE/bin"
     for name in emcc em++; do
       printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$ROOT/cmake/web-compile.sh" "$name" > "$CACHE/bin/$name-direct"
@@ -102,10 +111,10 @@ direct_compile() {
               -DCMAKE_CXX_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh")
     DIRECT_CC=emcc-direct DIRECT_CXX=em++-direct
   else
-    echo "build-web: emcc's compiles go through emcc (its clang gives other objects)"
-    VELK_EMCC_CFLAGS="" LAUNCHER=() DIRECT_CC=emcc DIRECT_CXX=em++
+    echo "build-web: emcc's compiles go through emcc (its clang gives other objects here)"
+    unset VELK_EMCC_FLAGS_DIR
+    LAUNCHER=() DIRECT_CC=emcc DIRECT_CXX=em++
   fi
-  rm -rf "$probe"
 }
 direct_compile
 declare -A PREFIX   # each library's cache folder, once build_dep has seen it
@@ -217,6 +226,7 @@ MODULES
 # SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
 # callback). Only the parts the demo uses: video (a canvas, no OpenGL), audio, events,
 # timers, files; no joysticks, haptics, sensors, power, locale; no dummy or disk drivers.
+# No ccache: SDL's own launcher would take the place of ours.
 #
 # SDL's configure asks about 160 questions of the compiler, each a whole emcc compile and
 # link (seconds each), and their answers never change for one emcc and one SDL source.
@@ -231,7 +241,7 @@ build_sdl() {
     checks=(-C "$SDL_CHECKS")
   fi
   VELK_TARGETS=SDL2-static cmake_web "$src" "$prefix" "$build" "${checks[@]}" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_THREADS=OFF \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_CCACHE=OFF -DSDL_THREADS=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
     -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
