@@ -1,8 +1,8 @@
 // carried_data.cpp - the cube mesh block and the colour bar table.
-#include <bit>
 #include <cstdint>
 
 #include "assets/pictures.h"
+#include "platform/bit_cast.h"
 
 // ---------------------------------------------------------------------------------------
 // CubeMeshBlock: 24 vertices of 36 little-endian bytes (x y z nx ny nz as float32, the
@@ -24,12 +24,12 @@
 #define TRI(a, b, c) a, 0x00, b, 0x00, c, 0x00
 
 // The byte macros must spell exactly these floats.
-static_assert(std::bit_cast<uint32_t>(0.5f) == 0x3f000000u);
-static_assert(std::bit_cast<uint32_t>(-0.5f) == 0xbf000000u);
-static_assert(std::bit_cast<uint32_t>(1.0f) == 0x3f800000u);
-static_assert(std::bit_cast<uint32_t>(-1.0f) == 0xbf800000u);
-static_assert(std::bit_cast<uint32_t>(1.0f / 3.0f) == 0x3eaaaaabu);
-static_assert(std::bit_cast<uint32_t>(2.0f / 3.0f) == 0x3f2aaaabu);
+static_assert(BitCast<uint32_t>(0.5f) == 0x3f000000u);
+static_assert(BitCast<uint32_t>(-0.5f) == 0xbf000000u);
+static_assert(BitCast<uint32_t>(1.0f) == 0x3f800000u);
+static_assert(BitCast<uint32_t>(-1.0f) == 0xbf800000u);
+static_assert(BitCast<uint32_t>(1.0f / 3.0f) == 0x3eaaaaabu);
+static_assert(BitCast<uint32_t>(2.0f / 3.0f) == 0x3f2aaaabu);
 
 alignas(4) const uint8_t CubeMeshBlock[CubeMeshBlockSize] = {
     //  x   y   z     nx  ny  nz   colour u   v

@@ -7,6 +7,9 @@
 
 #include "assets/pictures.h"
 #include "platform/platform.h"
+#if defined(__EMSCRIPTEN__)
+#include "assets/packed_pictures.h"
+#endif
 
 // The start and end labels of every picture's bytes.
 #define VELK_PICTURE(slot, name, width, height, bits)                                              \
@@ -38,7 +41,13 @@ static const CarriedPicture CarriedPictureTable[] = {
 
 CarriedBlock PictureBytes(int picture) {
     for (const CarriedPicture &p : CarriedPictureTable)
-        if (p.slot == picture) return {p.start, static_cast<size_t>(p.end - p.start)};
+        if (p.slot == picture) {
+#if defined(__EMSCRIPTEN__)
+            return UnpackedPicture(p.slot, p.start, p.end);   // the web page carries them packed
+#else
+            return {p.start, static_cast<size_t>(p.end - p.start)};
+#endif
+        }
     return {nullptr, 0};
 }
 

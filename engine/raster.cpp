@@ -20,6 +20,7 @@
 
 #include "engine/raster_sse2.h"
 #include "engine/raster_tiers.h"
+#include "platform/bit_cast.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ namespace {
 CodeTier SpanTier = ChooseCodeTier();
 
 // The largest float below a positive size (0 stays 0): one less in the bit pattern.
-// (__builtin_bit_cast: the web build's C++ library has no std::bit_cast.)
 float FloatBelow(float size) {
-    return size > 0.0f ? __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, size) - 1u) : 0.0f;
+    return size > 0.0f ? BitCast<float>(BitCast<uint32_t>(size) - 1u) : 0.0f;
 }
 
 // The depth-only span (the wireframe's hidden-edge pass), the same in every tier: 1/z

@@ -25,7 +25,7 @@
 
 #include "engine/qelto.h"
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // The window icon's pixels: blue, green, red, alpha, row by row (engine/CMakeLists.txt).
 extern "C" const uint8_t VelkWindowIcon[];
 extern "C" const uint8_t VelkWindowIconEnd[];
@@ -149,9 +149,10 @@ bool UseWindowSurface(int width, int height) {
 
 // Gives the window the program's icon. On Windows it has it already: SDL makes its window
 // class with the first icon of the program file, which the executables carry at 16, 32, 48
-// and 256 px for the system to pick from by size.
+// and 256 px for the system to pick from by size. In the web page the window is a canvas,
+// which has no icon.
 void SetWindowIcon() {
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     constexpr int Side = 64;
     if (VelkWindowIconEnd - VelkWindowIcon != Side * Side * 4) return;  // not the carried size
     // ARGB8888 is a 32-bit value 0xAARRGGBB: in memory blue, green, red, alpha.

@@ -154,13 +154,19 @@ __attribute__((target("fma,avx2"))) float FusedSineOrCosine(float y, bool cosine
 
 // glibc takes the fused form where the CPU has both FMA and AVX2. That follows the CPU
 // alone, never VELK_SIMD: it decides the bits of the results, not how fast they come.
-// Without x86 there is no fused form to match: plain products and sums.
+// WebAssembly has no fused instruction, but its C library's fma is exactly rounded, the
+// same bits: the web page takes the fused form, so it draws what Linux on any x86-64 with
+// FMA and AVX2 draws. Other systems without x86: plain products and sums.
 float SineOrCosineAsGlibc(float y, bool cosine) {
 #if VELK_X86_TIERS
     static const bool fused = CpuHasFmaAndAvx2();
     if (fused) return FusedSineOrCosine(y, cosine);
-#endif
     return SineOrCosine<false>(y, cosine);
+#elif defined(__wasm__)
+    return SineOrCosine<true>(y, cosine);
+#else
+    return SineOrCosine<false>(y, cosine);
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // fonts.cpp - system fonts found through fontconfig (font_match.cpp; on Windows in its fonts
-// folder), rendered by FreeType, glyphs cached.
+// folder; in the web page in its data), rendered by FreeType, glyphs cached.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -11,7 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/font_match.h"
 #endif
 #include "platform/libraries.h"
@@ -101,6 +101,15 @@ static bool OpenFontFace(const char *face, FT_Face *ftFace, std::vector<unsigned
            0;
 }
 
+#elif defined(__EMSCRIPTEN__)
+
+// The web page has no system fonts: every face is the DejaVu Sans file in the page's data,
+// in the program's folder, the face fontconfig picks on Linux for the demo's faces.
+static bool OpenFontFace(const char *, FT_Face *ftFace, std::vector<unsigned char> *) {
+    const std::string file = ProgramFolder() + "DejaVuSans.ttf";
+    return FT_New_Face(FreeTypeLibrary, file.c_str(), 0, ftFace) == 0;
+}
+
 #else
 
 // The face fontconfig picks for a face name (a stand-in when the family is missing); false
@@ -152,7 +161,7 @@ void ReleaseAllFonts() {
         FT_Done_FreeType(FreeTypeLibrary);
         FreeTypeLibrary = nullptr;
     }
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     EndFontMatching();  // fontconfig's configuration and caches, kept since the first lookup
 #endif
 }

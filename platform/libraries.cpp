@@ -1,5 +1,6 @@
 // libraries.cpp - the program's folder, the library folder and run-time libraries: SDL's
-// loader on Linux, the Windows loader with an absolute path on Windows.
+// loader on Linux, the Windows loader with an absolute path on Windows, the linked-in table in
+// the web page.
 #include "platform/libraries.h"
 
 #include "platform/platform_internal.h"
@@ -8,6 +9,9 @@
 #include <windows.h>
 #else
 #include <SDL.h>
+#endif
+#if defined(__EMSCRIPTEN__)
+#include "platform/web_libraries.h"
 #endif
 
 namespace {
@@ -127,6 +131,20 @@ bool IsAbsolutePath(const std::string &path) { return !path.empty() && path[0] =
 
 std::string LibraryFileName(const char *name) { return "lib" + std::string(name) + ".so"; }
 
+#if defined(__EMSCRIPTEN__)
+
+// The page's program has both libraries linked in (platform/web_libraries.h).
+void *OpenLibrary(const std::string &path) {
+    if (!IsAbsolutePath(path)) return nullptr;
+    return OpenLinkedLibrary(path);
+}
+
+void *LibraryExport(void *library, const char *name) { return LinkedLibraryExport(library, name); }
+
+void CloseLibrary(void *) {}
+
+#else
+
 void *OpenLibrary(const std::string &path) {
     if (!IsAbsolutePath(path)) return nullptr;
     return SDL_LoadObject(path.c_str());
@@ -140,5 +158,7 @@ void *LibraryExport(void *library, const char *name) {
 void CloseLibrary(void *library) {
     if (library != nullptr) SDL_UnloadObject(library);
 }
+
+#endif
 
 #endif

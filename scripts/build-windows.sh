@@ -76,12 +76,17 @@ RECIPE=1
 KEY=$( { $CXX --version | head -1; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
 mkdir -p "$CACHE"
 
-# Fetches a source package into a fresh folder and unpacks it with Debian's patches.
+# Fetches a source package once into the download folder it shares with the web build
+# (scripts/build-web.sh), and unpacks it with Debian's patches into a fresh folder.
+SOURCES=$(dirname "$CACHE")/sources
 unpack() {  # name version -> prints the source folder
-  local name=$1 version=$2 work
+  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
+  if [ ! -f "$dl/.complete" ]; then
+    rm -rf "$dl" && mkdir -p "$dl"
+    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) && touch "$dl/.complete"
+  fi
   work=$(mktemp -d "$CACHE/src.XXXXXX")
-  (cd "$work" && apt-get source --download-only -qq "$name=$version" >&2 &&
-     dpkg-source --no-check -x ./*.dsc src >&2)
+  (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
   echo "$work"
 }
 
@@ -153,9 +158,16 @@ build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
 if [ $only_deps = 1 ]; then exit 0; fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
-HOST_TOOLS=$BUILD/host-tools
-cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+# VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has them (CI
+# passes the Linux build's); else they are built here.
+if [ -n "${VELK_HOST_TOOLS:-}" ]; then
+  HOST_BIN=$VELK_HOST_TOOLS
+else
+  HOST_TOOLS=$BUILD/host-tools
+  cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+  HOST_BIN=$HOST_TOOLS/bin
+fi
 
 # --- the project, for Windows ------------------------------------------------------------------
 prefixes=""
@@ -164,7 +176,7 @@ for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREET
   prefixes+="${prefixes:+;}$CACHE/$dep-$KEY"
 done
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVELK_WIN_PREFIXES="$prefixes" -DVELK_HOST_TOOLS="$HOST_TOOLS/bin" \
+  -DCMAKE_BUILD_TYPE=Release -DVELK_WIN_PREFIXES="$prefixes" -DVELK_HOST_TOOLS="$HOST_BIN" \
   -DVELK_BUILD_TESTS=ON -DVELK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j$JOBS
 

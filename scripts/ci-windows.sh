@@ -3,6 +3,10 @@
 # CTest under Wine, headless, in a Wine prefix kept beside the dependency cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The Linux build's art and module makers (scripts/run-tests.sh made them) serve this build too.
+if [ -f build/CMakeCache.txt ] && cmake --build build -j2 --target velk_artmaker velk-modmaker >/dev/null; then
+  export VELK_HOST_TOOLS=$PWD/build/bin
+fi
 scripts/build-windows.sh
 source scripts/wine-env.sh
 unset DISPLAY WAYLAND_DISPLAY

@@ -10,6 +10,12 @@ std::string PictureFileName(int slot) {
     return name;
 }
 
+std::string PackedPictureFileName(int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "picture-%02d.vpk", slot);
+    return name;
+}
+
 // A path as an assembler string: backslashes and quotes escaped.
 static std::string AsmString(const std::string &text) {
     std::string out = "\"";
@@ -21,7 +27,7 @@ static std::string AsmString(const std::string &text) {
 }
 
 // One picture: its bytes between a start and an end label, both global to the assembler
-// and hidden from other modules.
+// and hidden from other modules, each with its size (which WebAssembly needs).
 static std::string PictureLines(const std::string &name, const std::string &file) {
     const std::string start = "VelkPicture" + name, end = start + "End";
     return "        .balign 4\n"
@@ -38,10 +44,10 @@ static std::string PictureLines(const std::string &name, const std::string &file
            end + ")\n" + start +
            ":\n"
            "        .incbin " +
-           AsmString(file) + "\n" + end + ":\n";
+           AsmString(file) + "\n" + end + ":\n        VELK_SIZE(" + start + ", " + end + ")\n";
 }
 
-bool WriteCarriedPicturesAsm(const std::string &dir) {
+bool WriteCarriedPicturesAsm(const std::string &dir, bool packed) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::absolute(dir, error);
     if (error) folder = dir;
@@ -50,14 +56,22 @@ bool WriteCarriedPicturesAsm(const std::string &dir) {
         "their BMP file images. */\n"
         "#if defined(__ELF__)\n"
         "#define VELK_HIDDEN(symbol) .hidden symbol\n"
+        "#define VELK_SIZE(symbol, end)\n"
         "        .section .rodata.velk_pictures,\"a\"\n"
+        "#elif defined(__wasm__)\n"
+        "/* WebAssembly (the web page): every data symbol needs its size. */\n"
+        "#define VELK_HIDDEN(symbol) .hidden symbol\n"
+        "#define VELK_SIZE(symbol, end) .size symbol, end - symbol; .size end, 0\n"
+        "        .section .rodata.velk_pictures,\"\",@\n"
         "#else\n"
         "/* Windows: read-only data; symbols are local to the module unless exported. */\n"
         "#define VELK_HIDDEN(symbol)\n"
+        "#define VELK_SIZE(symbol, end)\n"
         "        .section .rdata,\"dr\"\n"
         "#endif\n";
 #define VELK_PICTURE(slot, name, width, height, bits)                                              \
-    text += PictureLines(#name, (folder / PictureFileName(slot)).string());
+    text += PictureLines(                                                                          \
+        #name, (folder / (packed ? PackedPictureFileName(slot) : PictureFileName(slot))).string());
 #include "assets/picture_list.h"
     text +=
         "#if defined(__ELF__)\n"

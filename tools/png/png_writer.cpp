@@ -15,14 +15,16 @@ static bool PictureSizeFits(int width, int height, int channels) {
 // libpng's description of packed 8-bit rows; false for what is no picture.
 static bool DescribePicture(const uint8_t *bytes, int width, int height, int channels,
                             png_image *image) {
-    if (bytes == nullptr || (channels != 3 && channels != 4) ||
+    if (bytes == nullptr || (channels != 1 && channels != 3 && channels != 4) ||
         !PictureSizeFits(width, height, channels))
         return false;
     *image = png_image{};
     image->version = PNG_IMAGE_VERSION;
     image->width = static_cast<png_uint_32>(width);
     image->height = static_cast<png_uint_32>(height);
-    image->format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    image->format = channels == 4   ? PNG_FORMAT_RGBA
+                    : channels == 3 ? PNG_FORMAT_RGB
+                                    : PNG_FORMAT_GRAY;
     return true;
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// 8-bit pixels, rows top first and packed (width * channels bytes a row): channels 3 for
-// red, green, blue; 4 for red, green, blue, alpha (0 transparent, 255 opaque).
+// 8-bit pixels, rows top first and packed (width * channels bytes a row): channels 1 for
+// grey (or any bytes kept as they are), 3 for red, green, blue; 4 for red, green, blue,
+// alpha (0 transparent, 255 opaque).
 bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int height,
                   int channels);
 // The same PNG file's bytes in memory (for files that hold PNG images, such as icons).

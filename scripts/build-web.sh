@@ -1,0 +1,346 @@
+#!/usr/bin/env bash
+# Builds the web page on Debian 12: installs Debian's emscripten and what it needs, builds SDL2,
+# libopenmpt, FreeType, libpng and zlib for WebAssembly from Debian's own sources into a cache
+# outside the tree, then the project, and writes build-web/site/ and build-web/velkaroshin-web.zip.
+#
+#   scripts/build-web.sh            the site and the zip
+#   scripts/build-web.sh --deps     only the installs and the cached dependencies
+#   scripts/build-web.sh --prepare  only the installs and the source downloads: after it,
+#                                   --deps needs neither apt nor the network, so it can run
+#                                   in the background beside other work (as .ci/run does)
+#
+# The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/web; each library is built
+# once into its own folder there, named by its Debian version and a key of the compiler and
+# flags, like the Windows cache, so later runs and CI reuse it. Delete a folder to rebuild it.
+# Downloaded source packages are kept in .../velkaroshin/sources and shared with the Windows build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-web
+CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
+CACHE=$CACHE_TOP/web
+SOURCES=$CACHE_TOP/sources
+JOBS=2
+
+# The versions scripts/build-windows.sh pins, and Debian 12's zlib.
+SDL_VERSION=2.26.5+dfsg-1
+OPENMPT_VERSION=0.6.9-1
+FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
+PNG_VERSION=1.6.39-2+deb12u5
+ZLIB_VERSION=1:1.2.13.dfsg-1
+
+only_deps=0
+only_prepare=0
+if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
+if [ "${1:-}" = "--prepare" ]; then only_prepare=1; fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# --- what the machine needs ----------------------------------------------------------------
+packages=(emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# apt-get source needs a deb-src twin of the machine's Debian entries.
+if ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "build-web: adding deb-src entries for Debian 12"
+  $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $sudo apt-get update -qq
+elif [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
+# package source does not look in Debian's module folder, where acorn lies.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+EMCC_VERSION=$(emcc --version | head -1)
+
+FLAGS="-O2"
+mkdir -p "$CACHE" "$SOURCES"
+
+# emcc's compile step without its Python start-up: cmake/web-compile.sh calls emscripten's clang
+# with the flags emcc gives it, which makes compiling the libraries and the project a good
+# part faster (about 0.5 s of CPU less per file). Used only when a probe of every kind of
+# compile the builds make gives the same objects both ways; emcc-direct and em++-direct are
+# its names for builds without a compiler launcher (libopenmpt's).
+direct_compile() {
+  local probe llvm same=1 flags
+  llvm=$(em-config LLVM_ROOT)
+  export VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
+  export VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
+  export VELK_EMCC_FLAGS_DIR=$CACHE/flags-$(echo "$EMCC_VERSION" | sha256sum | cut -c1-12)
+  mkdir -p "$VELK_EMCC_FLAGS_DIR"
+  probe=$(mktemp -d)
+  printf 'static int Twice(int x) { return x * 2; }\nint Four(int x) { return Twice(Twice(x)); }\n' > "$probe/a.c"
+  printf '#include <string>\n#include <vector>\nint Sum() { std::vector<std::string> v{"a", "bc"}; return int(v[0].size() + v[1].size()); }\n' > "$probe/b.cpp"
+  for flags in "-O2" "-Os" "-O3 -DNDEBUG" "-Os -fvisibility=hidden" "-O2 -fvisibility=hidden"; do
+    # shellcheck disable=SC2086
+    if ! { emcc $flags -c "$probe/a.c" -o "$probe/a1.o" && em++ $flags -c "$probe/b.cpp" -o "$probe/b1.o" &&
+           "$ROOT/cmake/web-compile.sh" emcc $flags -c "$probe/a.c" -o "$probe/a2.o" &&
+           "$ROOT/cmake/web-compile.sh" em++ $flags -c "$probe/b.cpp" -o "$probe/b2.o" &&
+           cmp -s "$probe/a1.o" "$probe/a2.o" && cmp -s "$probe/b1.o" "$probe/b2.o"; }; then
+      same=0
+    fi
+  done
+  rm -rf "$probe"
+  if [ $same = 1 ]; then
+    mkdir -p "$CACHE/bin"
+    for name in emcc em++; do
+      printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$ROOT/cmake/web-compile.sh" "$name" > "$CACHE/bin/$name-direct"
+      chmod +x "$CACHE/bin/$name-direct"
+    done
+    export PATH=$CACHE/bin:$PATH
+    LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh"
+              -DCMAKE_CXX_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh")
+    DIRECT_CC=emcc-direct DIRECT_CXX=em++-direct
+  else
+    echo "build-web: emcc's compiles go through emcc (its clang gives other objects here)"
+    unset VELK_EMCC_FLAGS_DIR
+    LAUNCHER=() DIRECT_CC=emcc DIRECT_CXX=em++
+  fi
+}
+direct_compile
+declare -A PREFIX   # each library's cache folder, once build_dep has seen it
+
+# Fetches a source package once into the shared download folder.
+download() {  # name version
+  local dl=$SOURCES/$1_${2#*:}
+  if [ ! -f "$dl/.complete" ]; then
+    rm -rf "$dl" && mkdir -p "$dl"
+    (cd "$dl" && apt-get source --download-only -qq "$1=$2" >&2) && touch "$dl/.complete"
+  fi
+}
+
+# The source package, downloaded once, unpacked with Debian's patches into a fresh work folder.
+unpack() {  # name version -> prints the work folder (the source is its src/)
+  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
+  download "$name" "$version"
+  work=$(mktemp -d "$CACHE/src.XXXXXX")
+  (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
+  echo "$work"
+}
+
+# CPU seconds (user and system) of the finished child processes so far: with other builds
+# beside this one, the clock says little about the work.
+# Sets CPU_SECONDS; called in this shell, since a command substitution's subshell has no
+# finished children of its own.
+cpu_seconds() {
+  times > "$CACHE/.times"
+  CPU_SECONDS=$(tail -1 "$CACHE/.times" |
+    awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }')
+}
+
+# Builds one library unless its cache folder is complete; the folder appears only once the
+# install has finished, so an interrupted build is started again next time. The folder's key
+# is made of the compiler, the flags and the library's recipe (its builder as written here),
+# so a change of any of them builds that library again.
+build_dep() {  # name version builder
+  local name=$1 version=$2 builder=$3 key
+  key=$( { echo "$EMCC_VERSION $FLAGS"; declare -f "$builder" cmake_web; } | sha256sum | cut -c1-12)
+  local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
+  PREFIX[$name]=$prefix
+  if [ -f "$prefix/.complete" ]; then return 0; fi
+  echo "build-web: building $name $version for WebAssembly (cache $prefix)"
+  local started=$SECONDS cpu_started work
+  cpu_seconds; cpu_started=$CPU_SECONDS
+  rm -rf "$prefix.partial"
+  work=$(unpack "$name" "$version")
+  echo "build-web: $name source ready in $((SECONDS - started)) s"
+  # In a subshell of its own, not in an || list, so that the first failing step stops it.
+  local status=0
+  set +e
+  ( set -e; "$builder" "$work/src" "$prefix.partial" "$work/build" ) > "$work/log" 2>&1
+  status=$?
+  set -e
+  if [ $status -ne 0 ]; then
+    tail -40 "$work/log"; echo "build-web: $name failed (log: $work/log)"; exit 1
+  fi
+  grep '^velk-time' "$work/log" | sed "s/^velk-time/build-web: $name/" || true
+  touch "$prefix.partial/.complete"
+  mv "$prefix.partial" "$prefix"
+  rm -rf "$work"
+  cpu_seconds
+  echo "build-web: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
+}
+zlib_prefix() { echo "${PREFIX[zlib]}"; }
+
+stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
+
+cmake_web() {  # source prefix build options...
+  local src=$1 prefix=$2 build=$3; shift 3
+  step_started=$SECONDS
+  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" \
+    -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  stamp configured
+  cmake --build "$build" -j$JOBS ${VELK_TARGETS:+--target $VELK_TARGETS}
+  stamp built
+  cmake --install "$build"
+}
+
+# zlib's own configure: its CMakeLists.txt names win32/zlib1.rc, which Debian's tarball drops.
+build_zlib() {
+  local src=$1 prefix=$2
+  step_started=$SECONDS
+  (cd "$src" && CFLAGS="$FLAGS" emconfigure ./configure --static --prefix="$prefix" &&
+     stamp configured && emmake make -j$JOBS libz.a && emmake make install)
+}
+build_png() {
+  local z; z=$(zlib_prefix)
+  VELK_TARGETS=png_static cmake_web "$@" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
+}
+# Only the modules a TrueType face needs (the rest is never used and only adds to the page):
+# the TrueType driver, its tables and glyph names, the anti-aliasing renderer, the
+# automatic hinter.
+build_freetype() {
+  local z; z=$(zlib_prefix)
+  cat > "$1/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  cmake_web "$@" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
+}
+# SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
+# callback). Only the parts the demo uses: video (a canvas, no OpenGL), audio, events,
+# timers, files; no joysticks, haptics, sensors, power, locale; no dummy or disk drivers.
+# No ccache: SDL's own launcher would take the place of ours.
+#
+# SDL's configure asks about 160 questions of the compiler, each a whole emcc compile and
+# link (seconds each), and their answers never change for one emcc and one SDL source.
+# cmake/web-sdl2-checks.cmake holds the answers this configure gave with Debian's emcc
+# 3.1.6; given to CMake as an initial cache, it answers them at once. It is used only with
+# the emcc it was recorded with; any other emcc asks every question and leaves its own
+# answers in the cache folder (sdl2-checks.cmake), to be copied into cmake/ if wanted.
+SDL_CHECKS=$ROOT/cmake/web-sdl2-checks.cmake
+build_sdl() {
+  local src=$1 prefix=$2 build=$3 checks=()
+  if [ -f "$SDL_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION" "$SDL_CHECKS"; then
+    checks=(-C "$SDL_CHECKS")
+  fi
+  VELK_TARGETS=SDL2-static cmake_web "$src" "$prefix" "$build" "${checks[@]}" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_CCACHE=OFF -DSDL_THREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
+    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
+  record_checks "$build/CMakeCache.txt" > "$prefix/sdl2-checks.cmake"
+}
+# The answers of CMake's compile checks in a cache (check_include_file, check_symbol_exists,
+# check_c_source_compiles, ...: internal entries described "Have ..." or "Test ..."), as an
+# initial-cache script.
+record_checks() {  # CMakeCache.txt
+  echo "# web-sdl2-checks.cmake - the answers of SDL 2.26.5's configure checks for WebAssembly,"
+  echo "# an initial cache for scripts/build-web.sh (which says why and when it is used)."
+  echo "# recorded with: $EMCC_VERSION"
+  awk '/^\/\/(Have |Test )/ { help = substr($0, 3); next }
+       help != "" && /^[A-Za-z0-9_]+:INTERNAL=/ {
+         split($0, kv, ":INTERNAL="); printf "set(%s \"%s\" CACHE INTERNAL \"%s\")\n", kv[1], kv[2], help }
+       { help = "" }' "$1"
+}
+# libopenmpt's own autotools build: its config.sub predates WebAssembly, Debian's is newer.
+# Built for size (-Os): it is half of the page's code, and mixing four to eight channels
+# costs it little either way.
+# Its configure's answers are kept like SDL's: cmake/web-openmpt-config.cache, autoconf's own
+# cache file, recorded with Debian's emcc 3.1.6 and used only with it.
+OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
+build_openmpt() {
+  local src=$1 prefix=$2 build=$3 aux
+  aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
+  cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
+  mkdir -p "$build"
+  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC" "$OPENMPT_CHECKS"; then
+    cp "$OPENMPT_CHECKS" "$build/config.cache"
+  fi
+  step_started=$SECONDS
+  (cd "$build" && emconfigure "$src/configure" --cache-file=config.cache --host=wasm32-unknown-emscripten \
+      CC="$DIRECT_CC" CXX="$DIRECT_CXX" \
+      --prefix="$prefix" CFLAGS="-Os" CXXFLAGS="-Os" \
+      --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+      --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+      --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
+      --without-sdl2 --without-sndfile --without-flac &&
+    stamp configured && emmake make -j$JOBS && stamp built && emmake make install)
+  { echo "# web-openmpt-config.cache - the answers of libopenmpt 0.6.9's configure for WebAssembly,"
+    echo "# autoconf's cache file for scripts/build-web.sh (which says why and when it is used)."
+    echo "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC"
+    grep -v '^#' "$build/config.cache"; } > "$prefix/openmpt-config.cache"
+}
+
+if [ $only_prepare = 1 ]; then
+  download zlib "$ZLIB_VERSION"
+  download libpng1.6 "$PNG_VERSION"
+  download freetype "$FREETYPE_VERSION"
+  download libsdl2 "$SDL_VERSION"
+  download libopenmpt "$OPENMPT_VERSION"
+  exit 0
+fi
+
+deps_started=$SECONDS
+build_dep zlib "$ZLIB_VERSION" build_zlib
+build_dep libpng1.6 "$PNG_VERSION" build_png
+build_dep freetype "$FREETYPE_VERSION" build_freetype
+build_dep libsdl2 "$SDL_VERSION" build_sdl
+build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
+cpu_seconds
+echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($CPU_SECONDS s of CPU)"
+if [ $only_deps = 1 ]; then exit 0; fi
+
+# --- the art and module makers, for this machine ---------------------------------------------
+# VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has them (CI
+# passes the Linux build's); else they are built here.
+if [ -n "${VELK_HOST_TOOLS:-}" ]; then
+  HOST_BIN=$VELK_HOST_TOOLS
+else
+  HOST_TOOLS=$BUILD/host-tools
+  cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
+  HOST_BIN=$HOST_TOOLS/bin
+fi
+
+# --- the project, for the web ----------------------------------------------------------------
+prefixes=""
+for dep in libsdl2 libopenmpt freetype libpng1.6 zlib; do
+  prefixes+="${prefixes:+;}${PREFIX[$dep]}"
+done
+SITE=$BUILD/site
+emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" -DVELK_WEB_PREFIXES="$prefixes" \
+  -DVELK_HOST_TOOLS="$HOST_BIN" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
+  -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
+cmake --build "$BUILD/project" -j$JOBS
+
+# The notices of what the page carries, as Debian gives them.
+mkdir -p "$SITE/licenses"
+for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
+  if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$SITE/licenses/$pkg.txt"; fi
+done
+
+# --- the zip: the same files as the site, in one folder ----------------------------------------
+STAGE=$BUILD/zip/velkaroshin-web
+rm -rf "$BUILD/zip" && mkdir -p "$STAGE"
+cp -r "$SITE"/. "$STAGE"/
+rm -f "$BUILD/velkaroshin-web.zip"
+(cd "$BUILD/zip" && zip -qr9 "$BUILD/velkaroshin-web.zip" velkaroshin-web)
+rm -rf "$BUILD/zip"
+echo "build-web: wrote $SITE and $BUILD/velkaroshin-web.zip"

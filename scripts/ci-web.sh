@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# CI stage: builds the web page (scripts/build-web.sh), serves it on 127.0.0.1 and drives
+# Debian's headless Chromium through playwright-core (tests/web) to check it:
+#   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
+#     byte for byte, and the same frames, pixel for pixel: three of every step that shows
+#     any and every 97th; its carried pictures (they travel packed) are the Linux build's;
+#   - 20 s of the live demo with the sound running, the frames keeping up with the
+#     timeline, no page error and no request outside the page's origin; Escape ends it, the
+#     page says so and takes no more keys; a tap starts it on a phone (landscape and
+#     portrait), the picture at 4:3 filling the screen's height or width.
+# Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+started=$SECONDS
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+packages=(chromium-headless-shell python3-pil)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ! command -v npm >/dev/null; then missing+=(npm); fi
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+CHROMIUM=$(dpkg -L chromium-headless-shell | grep -m1 '/chromium-headless-shell$' | grep -v '^/usr/bin' ||
+           echo /usr/lib/chromium/chromium-headless-shell)
+export CHROMIUM
+
+# The Linux build's capture and its art and module makers (the web build reuses the makers);
+# CI's first stage made the build, a run of this stage alone makes it.
+if [ ! -f build/CMakeCache.txt ]; then scripts/install-deps.sh; scripts/build.sh; fi
+cmake --build build -j2 --target velkaroshin-capture velk_artmaker velk-modmaker >/dev/null
+VELK_HOST_TOOLS=$ROOT/build/bin scripts/build-web.sh
+echo "ci-web: site built at $((SECONDS - started)) s"
+
+# playwright-core as package-lock.json pins it; it downloads no browser.
+(cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+CHECKS="node $ROOT/tests/web/web-checks.mjs"
+
+OUT=$ROOT/build-web/checks
+rm -rf "$OUT" && mkdir -p "$OUT/linux"
+SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --trace "$OUT/linux/trace.jsonl" >/dev/null 2>&1
+LIST=$($CHECKS frames "$OUT/linux/trace.jsonl")
+SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --trace "$OUT/linux/trace.jsonl" \
+  --out "$OUT/linux/frames" --frames "$LIST" >/dev/null 2>&1
+
+# The site on a free port of 127.0.0.1, for this stage only.
+PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$PORT" --bind 127.0.0.1 --directory build-web/site >"$OUT/server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/')" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+URL=http://127.0.0.1:$PORT/
+
+status=0
+$CHECKS capture "$URL" "$LIST" "$OUT/web" || status=1
+if cmp -s "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl"; then
+  echo "ci-web: trace identical to the Linux capture's ($(wc -l < "$OUT/linux/trace.jsonl") lines)"
+else
+  echo "ci-web: the page's trace differs from the Linux capture's:"
+  diff "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl" | head -10
+  status=1
+fi
+/usr/bin/python3 - "$OUT/linux/frames" "$OUT/web/frames" <<'PY' || status=1
+import os, sys
+from PIL import Image
+linux, web = sys.argv[1], sys.argv[2]
+names = sorted(os.listdir(linux))
+bad = []
+for name in names:
+    other = os.path.join(web, name)
+    if not os.path.exists(other):
+        bad.append(name + " (missing)")
+        continue
+    a = Image.open(os.path.join(linux, name)).convert("RGB")
+    b = Image.open(other).convert("RGB")
+    if a.size != b.size or a.tobytes() != b.tobytes():
+        bad.append(name)
+print("ci-web: frames %d of %d identical to the Linux capture's%s"
+      % (len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
+sys.exit(1 if bad or not names else 0)
+PY
+# The carried pictures, unpacked in the page, are the Linux build's byte for byte.
+SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
+SLOTS=$(ls "$OUT/linux/pictures" | sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
+$CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
+if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
+  echo "ci-web: the $(ls "$OUT/linux/pictures" | wc -l) carried pictures identical to the Linux build's"
+else
+  echo "ci-web: the page's carried pictures differ from the Linux build's"
+  status=1
+fi
+$CHECKS live "$URL" "$OUT" || status=1
+
+echo "ci-web: took $((SECONDS - started)) s"
+exit $status

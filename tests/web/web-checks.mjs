@@ -1,0 +1,284 @@
+// web-checks.mjs - drives the web page in Debian's headless Chromium through playwright-core:
+// the checks scripts/ci-web.sh runs, and the figures scripts/measure-web.sh reports.
+//
+//   node web-checks.mjs frames TRACE                  the frames to compare: LIST on stdout
+//   node web-checks.mjs capture URL LIST OUTDIR       the page's capture: OUTDIR/trace.jsonl,
+//                                                     OUTDIR/frames/frame-NNNNNN.png, its time
+//   node web-checks.mjs pictures URL SLOTS OUTDIR     the page's carried pictures (SLOTS: 1,2,...)
+//                                                     as OUTDIR/picture-NN.bmp
+//   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
+//                                                     Escape, end, phones), screenshots
+//   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
+//
+// The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
+// playwright-core downloads none of its own.
+import {chromium} from 'playwright-core';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const executablePath = process.env.CHROMIUM || '/usr/lib/chromium/chromium-headless-shell';
+const [mode, ...args] = process.argv.slice(2);
+
+function fail(text) {
+  console.error('web-checks: ' + text);
+  process.exitCode = 1;
+}
+
+async function withBrowser(work) {
+  const browser = await chromium.launch({
+    executablePath,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    return await work(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
+// A page whose errors and failed or foreign requests are collected.
+async function watchedPage(context, origin) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(origin) && !url.startsWith('data:')) problems.push('request outside the origin: ' + url);
+  });
+  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  return {page, problems};
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// --- frames: three frames of every step that presents any (its first, middle and last),
+// and every 97th frame of the run.
+function framesOfTrace(tracePath) {
+  const lines = fs.readFileSync(tracePath, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+  const steps = lines.filter((e) => e.ev === 'step').map((e) => e.frame);
+  const end = lines[lines.length - 1].frame;
+  const wanted = new Set();
+  steps.forEach((first, i) => {
+    const next = i + 1 < steps.length ? steps[i + 1] : end;
+    if (next <= first) return;
+    wanted.add(first);
+    wanted.add(Math.floor((first + next - 1) / 2));
+    wanted.add(next - 1);
+  });
+  for (let f = 0; f < end; f += 97) wanted.add(f);
+  return [...wanted].sort((a, b) => a - b).join(',');
+}
+
+// --- capture
+async function capture(url, list, outDir) {
+  fs.mkdirSync(path.join(outDir, 'frames'), {recursive: true});
+  const origin = new URL(url).origin;
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    const started = Date.now();
+    await page.goto(url + '?capture&frames=' + encodeURIComponent(list));
+    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null,
+                               {timeout: 20 * 60 * 1000, polling: 500});
+    const seconds = (Date.now() - started) / 1000;
+    const trace = await page.evaluate(() => window.velkaroshin.trace);
+    fs.writeFileSync(path.join(outDir, 'trace.jsonl'), trace);
+    for (const n of list.split(',')) {
+      const url = await page.evaluate((n) => window.velkaroshin.framePng(n), Number(n));
+      const name = 'frame-' + n.padStart(6, '0') + '.png';
+      fs.writeFileSync(path.join(outDir, 'frames', name), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    const frames = trace.trim().split('\n').map((l) => JSON.parse(l)).pop().frame;
+    const runSeconds = (await page.evaluate(() => window.velkaroshin.captureMs)) / 1000;
+    console.log(`capture in the page: ${frames} frames in ${runSeconds.toFixed(2)} s, ` +
+                `${(frames / runSeconds).toFixed(0)} frames/s (${seconds.toFixed(1)} s with the page's loading)`);
+    for (const p of problems) fail(p);
+  });
+}
+
+// --- pictures
+async function pictures(url, slots, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url + '?capture&pictures');
+    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
+    for (const n of slots.split(',')) {
+      const url = await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n));
+      const name = 'picture-' + n.padStart(2, '0') + '.bmp';
+      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    for (const p of problems) fail(p);
+  });
+}
+
+// --- live
+async function live(url, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  await withBrowser(async (browser) => {
+    // The start screen, as a desktop shows it.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.screenshot({path: path.join(outDir, 'start-screen.png')});
+      for (const p of problems) fail('start screen: ' + p);
+      await context.close();
+    }
+
+    // 20 s of the demo started at once: sound running, frames keeping up, no errors.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(8000);
+      await page.screenshot({path: path.join(outDir, 'scene.png')});
+      await sleep(12000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      console.log('live 20 s: ' + JSON.stringify(stats));
+      if (stats.audio !== 'running') fail(`live: the sound is ${stats.audio}, not running`);
+      if (stats.framesRun < 19 * 60 * 0.8) fail(`live: only ${stats.framesRun} frames run in 20 s`);
+      // A frame waiting for its time has been run but neither presented nor dropped yet.
+      const pending = stats.framesRun - stats.presented - stats.dropped;
+      if (pending !== 0 && pending !== 1) fail('live: presented + dropped do not add up to the frames run');
+      if (stats.dropped > stats.framesRun * 0.1) fail(`live: ${stats.dropped} of ${stats.framesRun} presents dropped`);
+      if (Math.abs(stats.driftMs) > 2 * 1000 / 60) fail(`live: the last frame is ${stats.driftMs} ms off its time`);
+      // The canvas fills the window's height at 4:3.
+      const box = await page.locator('#canvas').boundingBox();
+      if (Math.abs(box.height - 800) > 1 || Math.abs(box.width - 800 * 4 / 3) > 1)
+        fail(`live: the picture is ${box.width} x ${box.height} in a 1280 x 800 window`);
+
+      // A hidden page: the pictures and the music pause together and go on together, the
+      // timeline where it stood (no presents dropped to catch up). Headless Chromium has no
+      // hidden tabs, so the page is told it is hidden as a browser would tell it.
+      const setHidden = (hidden) => page.evaluate((hidden) => {
+        if (hidden) {
+          Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+          Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+        } else {
+          delete document.hidden;
+          delete document.visibilityState;
+        }
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await sleep(500);
+      const hiddenFrom = await page.evaluate(() => window.velkaroshin.stats());
+      await sleep(2000);
+      const hiddenTo = await page.evaluate(() => window.velkaroshin.stats());
+      await setHidden(false);
+      await sleep(2000);
+      const shown = await page.evaluate(() => window.velkaroshin.stats());
+      console.log(`hidden for 2 s: frames run ${hiddenFrom.framesRun} -> ${hiddenTo.framesRun}, sound ${hiddenTo.audio}; ` +
+                  `shown again for 2 s: ${shown.framesRun - hiddenTo.framesRun} frames run, ` +
+                  `${shown.dropped - hiddenTo.dropped} dropped, sound ${shown.audio}`);
+      if (hiddenTo.framesRun !== hiddenFrom.framesRun) fail('hidden: the frames went on');
+      if (hiddenTo.audio !== 'suspended') fail(`hidden: the sound is ${hiddenTo.audio}`);
+      if (shown.audio !== 'running') fail(`shown again: the sound is ${shown.audio}`);
+      if (shown.framesRun - hiddenTo.framesRun < 60) fail('shown again: the frames did not go on');
+      if (shown.dropped - hiddenTo.dropped > 30) fail('shown again: presents dropped to catch up');
+
+      for (const p of problems) fail('live: ' + p);
+      await context.close();
+    }
+
+    // Escape (in the opening logo, which reads it) ends the demo; the page says so, and then
+    // takes no keys.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(2000);
+      // F: full screen; Escape then leaves it too.
+      await page.keyboard.press('f');
+      await sleep(500);
+      if (!(await page.evaluate(() => document.fullscreenElement !== null))) fail('escape: F gave no full screen');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.velkaroshin.state() === 'ended', null, {timeout: 10000});
+      if (await page.evaluate(() => document.fullscreenElement !== null)) fail('escape: still in full screen after Escape');
+      if (!(await page.locator('#end').isVisible())) fail('escape: no end screen after Escape');
+      const taken = await page.evaluate(() => {
+        const names = ['f', 'Escape', 'Enter', ' ', 'ArrowDown'];
+        return names.filter((key) => {
+          const event = new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true});
+          document.body.dispatchEvent(event);
+          return event.defaultPrevented;
+        });
+      });
+      if (taken.length) fail('escape: after the end the page still takes ' + taken.join(', '));
+      // Play again: a fresh run, with its sound.
+      await page.click('#again');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      await sleep(2000);
+      const again = await page.evaluate(() => window.velkaroshin.stats());
+      if (again.audio !== 'running' || again.presented < 30) fail('play again: ' + JSON.stringify(again));
+      for (const p of problems) fail('escape: ' + p);
+      await context.close();
+    }
+
+    // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.
+    for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
+      const context = await browser.newContext({
+        viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+      });
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.tap('#play');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(3000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      if (stats.audio !== 'running') fail(`phone ${name}: the sound is ${stats.audio} after the tap`);
+      const box = await page.locator('#canvas').boundingBox();
+      const fitWidth = Math.min(width, height * 4 / 3);
+      if (Math.abs(box.width - fitWidth) > 1 || Math.abs(box.height - fitWidth * 3 / 4) > 1)
+        fail(`phone ${name}: the picture is ${box.width} x ${box.height} on a ${width} x ${height} screen`);
+      console.log(`phone ${name}: picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, sound ${stats.audio}, ` +
+                  `${stats.presented} frames shown`);
+      await page.screenshot({path: path.join(outDir, `phone-${name}.png`)});
+      for (const p of problems) fail(`phone ${name}: ` + p);
+      await context.close();
+    }
+  });
+}
+
+// --- measure
+async function measure(url, seconds) {
+  const origin = new URL(url).origin;
+  await withBrowser(async (browser) => {
+    const context = await browser.newContext({viewport: {width: 1280, height: 960}});
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url);
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+    await page.click('#play');
+    await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+    const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
+    const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+    console.log(`page start to Play ready: ${ready.toFixed(0)} ms; click to first frame: ${first.toFixed(0)} ms`);
+    await sleep(seconds * 1000);
+    const stats = await page.evaluate(() => window.velkaroshin.stats());
+    console.log(`after ${seconds} s: frames run ${stats.framesRun}, presented ${stats.presented}, ` +
+                `dropped ${stats.dropped}, drift ${stats.driftMs.toFixed(1)} ms, sound ${stats.audio}`);
+    for (const p of problems) fail(p);
+  });
+}
+
+try {
+  if (mode === 'frames') console.log(framesOfTrace(args[0]));
+  else if (mode === 'capture') await capture(args[0], args[1], args[2]);
+  else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
+  else if (mode === 'live') await live(args[0], args[1]);
+  else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
+  else fail('usage: web-checks.mjs frames|capture|pictures|live|measure ...');
+} catch (error) {
+  fail(error.stack || String(error));
+}

@@ -1,0 +1,322 @@
+// page.js - the web page's behaviour: loading the program, the start and end screens, full
+// screen, keys and taps, and what tests can ask of the page (window.velkaroshin).
+//
+//   index.html                         the start screen; the demo after a click or a tap
+//   index.html?autostart               the demo at once (tests run the browser with
+//                                      --autoplay-policy=no-user-gesture-required)
+//   index.html?capture&frames=LIST     the headless runner: virtual clock, no sound, no waits
+//   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
+//
+// window.velkaroshin: done, trace, framePng(N), pictureBmp(N) (capture), stats(),
+// firstFrameMs, step.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const capture = params.has('capture');
+  const autostart = params.has('autostart');
+
+  const body = document.body;
+  const canvas = document.getElementById('canvas');
+  const startPanel = document.getElementById('start');
+  const endPanel = document.getElementById('end');
+  const playButton = document.getElementById('play');
+  const againButton = document.getElementById('again');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const problem = document.getElementById('problem');
+
+  let compiled = null;     // the program, compiled once
+  let data = null;         // velkaroshin.data (the modules and the font), fetched once
+  let next = null;         // Promise of a run made ready before it is wanted
+  let run = null;          // the run under way or ended
+  let state = 'loading';   // loading, ready, playing, ended
+  let clickedAt = 0;
+  let endFigures = null;
+  let pageLeavesFullscreen = false;
+
+  const api = window.velkaroshin = {
+    done: false,           // capture: the run has ended
+    trace: null,           // capture: the trace, as velkaroshin-capture --trace writes it
+    step: '',              // the step of the sequence under way
+    firstFrameMs: null,    // from the click (or the start) to the first frame shown
+    readyMs: null,         // from the page's start to the first run ready for the click
+    captureMs: null,       // capture: the run's time, from its start to its end
+    state: () => state,
+    // Frame N of the capture's LIST as a data: URL of a PNG image (a Promise).
+    framePng: async (n) => {
+      if (!run || !api.done) throw new Error('the capture has not ended');
+      const name = '/frames/frame-' + String(n).padStart(6, '0') + '.png';
+      const bytes = run.FS.readFile(name);
+      return 'data:image/png;base64,' + base64(bytes);
+    },
+    // Carried picture N (its slot) as the headless runner's --pictures writes it: a data: URL
+    // of the BMP file (a Promise).
+    pictureBmp: async (n) => {
+      if (!run || !api.done) throw new Error('the capture has not ended');
+      const bytes = run.FS.readFile('/pictures/picture-' + String(n).padStart(2, '0') + '.bmp');
+      return 'data:image/bmp;base64,' + base64(bytes);
+    },
+    // The run's figures: frames run, presented, dropped, the last frame's drift, the sound.
+    stats: () => {
+      const audioContext = run && run.SDL2 && run.SDL2.audioContext;
+      const audio = audioContext ? audioContext.state : 'none';
+      if (endFigures) return Object.assign({audio: audio}, endFigures);
+      if (!run || state !== 'playing') return {framesRun: 0, presented: 0, dropped: 0, driftMs: 0, audio: audio};
+      const out = run._malloc(32);
+      run._VelkWebStats(out);
+      const v = run.HEAPF64.subarray(out / 8, out / 8 + 4);
+      const figures = {framesRun: v[0], presented: v[1], dropped: v[2], driftMs: v[3], audio: audio};
+      run._free(out);
+      return figures;
+    },
+  };
+
+  function base64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function showProblem(text) {
+    problem.textContent = text;
+    problem.hidden = false;
+    startPanel.hidden = false;
+    console.error(text);
+  }
+
+  // The program ends with exit(), which unwinds the stack by throwing; when that happens in a
+  // run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
+  // not an error.
+  const isExit = (reason) => reason && reason.name === 'ExitStatus';
+  window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
+  window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+
+  // --- loading ---------------------------------------------------------------------------
+
+  async function load() {
+    const wasm = fetch('velkaroshin.wasm', {credentials: 'same-origin'});
+    const bytes = fetch('velkaroshin.data', {credentials: 'same-origin'}).then((r) => {
+      if (!r.ok) throw new Error('velkaroshin.data: ' + r.status);
+      return r.arrayBuffer();
+    });
+    try {
+      compiled = await WebAssembly.compileStreaming(wasm);
+    } catch (e) {
+      // A server that does not say application/wasm: compile from the bytes.
+      const response = await fetch('velkaroshin.wasm', {credentials: 'same-origin'});
+      compiled = await WebAssembly.compile(await response.arrayBuffer());
+    }
+    data = await bytes;
+  }
+
+  // A fresh run of the program: its own memory and state, ready for callMain. A held run's
+  // clock stands still until velkGo() (platform/web_backend.cpp); its sound goes through an
+  // audio context made here, suspended until then (SDL takes the one it finds).
+  function makeRun(hold) {
+    let shown;
+    const firstFrame = new Promise((resolve) => { shown = resolve; });
+    const audioContext = hold && window.AudioContext ? new AudioContext() : null;
+    return createVelkaroshin({
+      velkHold: hold,
+      SDL2: audioContext ? {audioContext: audioContext} : undefined,
+      canvas: canvas,
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      },
+      getPreloadedPackage: () => data,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      velkPage: {
+        step: (name) => { api.step = name; },
+        presented: () => shown(),
+        end: (figures) => { endFigures = figures; },
+      },
+      onExit: (code) => ended(code),
+    }).then((module) => {
+      module.velkFirstFrame = firstFrame;
+      return module;
+    });
+  }
+
+  // --- the live run ------------------------------------------------------------------------
+
+  async function play() {
+    if (state !== 'ready') return;
+    state = 'playing';
+    clickedAt = performance.now();
+    api.firstFrameMs = null;
+    api.step = '';
+    endFigures = null;
+    startPanel.hidden = true;
+    endPanel.hidden = true;
+    body.classList.add('playing');
+    run = await next;
+    next = null;
+    // The run's first frame is in the canvas already: its clock and its sound start now,
+    // inside the click (browsers start sound only there), and the frame shows at the next
+    // paint.
+    run.velkGo();
+    requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
+  }
+
+  function ended(code) {
+    if (capture) {
+      if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
+      api.done = true;
+      if (code !== 0) console.error('velkaroshin-capture ended with code ' + code);
+      return;
+    }
+    state = 'ended';
+    body.classList.remove('playing', 'pointer');
+    fullscreenButton.hidden = true;
+    if (document.fullscreenElement) leaveFullscreen();
+    endPanel.hidden = false;
+    againButton.focus();
+    prepare();
+  }
+
+  // The next run starts while the page waits for the click and gets as far as its first
+  // frame, behind the start screen; the click only starts its clock and its sound.
+  function prepare() {
+    next = makeRun(true).then((module) => {
+      module.callMain([]);
+      return module.velkFirstFrame.then(() => module);
+    });
+    next.then(() => {
+      if (api.readyMs === null) api.readyMs = performance.now();
+      if (state === 'ended' || state === 'loading') {
+        if (state === 'loading') state = 'ready';
+        playButton.disabled = false;
+        playButton.textContent = 'Play';
+      }
+    }, (e) => showProblem('The demo could not start: ' + e));
+  }
+
+  againButton.addEventListener('click', () => {
+    if (state !== 'ended') return;
+    state = 'ready';
+    play();
+  });
+  playButton.addEventListener('click', play);
+
+  // --- full screen, keys, taps ---------------------------------------------------------
+
+  function enterFullscreen() {
+    const root = document.documentElement;
+    if (!root.requestFullscreen) return;
+    root.requestFullscreen({navigationUI: 'hide'}).then(() => {
+      // Escape then reaches the demo (where the browser allows it) and the page leaves full
+      // screen itself; a phone turns to landscape where it can.
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+    }, () => {});
+  }
+
+  function leaveFullscreen() {
+    if (!document.fullscreenElement) return;
+    pageLeavesFullscreen = true;
+    document.exitFullscreen().catch(() => {});
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) leaveFullscreen();
+    else enterFullscreen();
+  }
+
+  // The browser left full screen by itself: where it keeps Escape for that, the demo did not
+  // see the key, so it gets the tap it would have had.
+  document.addEventListener('fullscreenchange', () => {
+    if (document.fullscreenElement) return;
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    if (!pageLeavesFullscreen && state === 'playing' && !(navigator.keyboard && navigator.keyboard.lock))
+      tapEscape();
+    pageLeavesFullscreen = false;
+  });
+
+  function tapEscape() {
+    if (run) run.velkEscapeTaps = (run.velkEscapeTaps | 0) + 1;
+  }
+
+  // Keys the page takes for itself while the demo runs; after the end it takes none.
+  document.addEventListener('keydown', (event) => {
+    if (state !== 'playing') return;
+    const fullscreenKey = (event.code === 'KeyF' && !event.ctrlKey && !event.metaKey && !event.altKey) ||
+                          (event.key === 'Enter' && event.altKey);
+    if (fullscreenKey) {
+      event.preventDefault();
+      event.stopPropagation();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    // Escape goes on to the demo, and leaves full screen too.
+    if (event.key === 'Escape') leaveFullscreen();
+  }, true);
+  document.addEventListener('keyup', (event) => {
+    if (state !== 'playing') return;
+    if ((event.code === 'KeyF' && !event.ctrlKey && !event.metaKey && !event.altKey) ||
+        (event.key === 'Enter' && event.altKey)) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  }, true);
+
+  fullscreenButton.addEventListener('click', (event) => {
+    event.stopPropagation();
+    toggleFullscreen();
+  });
+
+  // A tap or a click on the picture: on the closing picture it is Escape; elsewhere it shows
+  // the full screen button (and the pointer) for a while.
+  let controlsTimer = 0;
+  document.getElementById('stage').addEventListener('pointerdown', (event) => {
+    if (state !== 'playing') return;
+    if (api.step === 'ClosingScene') {
+      event.preventDefault();
+      tapEscape();
+      return;
+    }
+    showControls();
+  });
+  document.addEventListener('pointermove', (event) => {
+    if (state === 'playing' && event.pointerType === 'mouse') showControls();
+  });
+  function showControls() {
+    fullscreenButton.hidden = false;
+    body.classList.add('pointer');
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(() => {
+      fullscreenButton.hidden = true;
+      body.classList.remove('pointer');
+    }, 2500);
+  }
+
+  // --- the capture ---------------------------------------------------------------------
+
+  async function runCapture() {
+    const list = params.get('frames');
+    const args = ['--capture'];
+    if (params.has('pictures')) args.push('--pictures', '/pictures');
+    else args.push('--trace', '/trace.jsonl');
+    if (list) args.push('--out', '/frames', '--frames', list);
+    startPanel.hidden = true;
+    run = await makeRun(false);
+    state = 'playing';
+    const started = performance.now();
+    run.callMain(args);
+    api.captureMs = performance.now() - started;
+  }
+
+  // --- start ---------------------------------------------------------------------------
+
+  load().then(() => {
+    if (capture) return runCapture();
+    prepare();
+    if (autostart) {
+      next.then(() => { state = 'ready'; play(); });
+    } else {
+      playButton.focus();
+    }
+  }).catch((e) => showProblem('The demo could not be loaded: ' + e));
+})();

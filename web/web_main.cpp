@@ -1,0 +1,49 @@
+// web_main.cpp - the web page's program: the demo, or with --capture first the headless
+// runner (index.html?capture), both with the engine and sound libraries linked in.
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/libraries.h"
+#include "platform/web_backend.h"
+#include "runner/runner.h"
+#include "scenes3d/engine_binding.h"
+#include "sound/modplay_exports.h"
+
+void LinkLibraries();                                  // linked_libraries.cpp
+int VelkCaptureMain(int argc, char **argv);           // tools/capture/capture.cpp's main
+
+namespace {
+
+void StepSeen(const SequenceStep &step) { WebReportStep(step.name); }
+
+// The headless runner as it runs on the desktop, with one difference: the page has no thread
+// for SDL's dummy sound device, so the sound library mixes offline and nobody pulls the mix.
+int RunCapture(int argc, char **argv) {
+    void *sound = OpenLibrary(ProgramFolder() + LibraryFileName("modplay"));
+    auto setOffline = reinterpret_cast<int (*)(int)>(LibraryExport(sound, "FSOUND_SetOffline"));
+    if (setOffline != nullptr) setOffline(1);
+    return VelkCaptureMain(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    LinkLibraries();
+    if (argc > 1 && std::strcmp(argv[1], "--capture") == 0) {
+        argv[1] = argv[0];
+        return RunCapture(argc - 1, argv + 1);
+    }
+    // The desktop demo's backend (the SDL host, the engine's screen), then the page's
+    // clock, waits and canvas over it.
+    static PlatformBackend backend{};
+    FillSdlHost(&backend);
+    FillEngineScreen(&backend);
+    FillWebBackend(&backend);
+    SetPlatformBackend(&backend);
+    SetStepObserver(StepSeen);
+    SetShutdownObserver(WebReportEnd);
+    PrepareProgram();
+    // The engine renders into memory; the web backend shows its back buffer in the canvas.
+    if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
+    RunSequence();
+}
