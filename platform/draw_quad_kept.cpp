@@ -253,8 +253,8 @@ KeptBlend ChooseKeptBlend(SampledQuad &entry, int alpha, int draws) {
 
 // Quad pixels from `first` on (rows of `count` from the quad's row `first` is in) onto the
 // buffer at `to`.
-void BlendKept(KeptBlend how, BlendRectProc blend, const SampledQuad &entry, uint32_t *to,
-               int64_t toPitch, int64_t first, int count, int rows, int alpha) {
+void BlendKept([[maybe_unused]] KeptBlend how, BlendRectProc blend, const SampledQuad &entry,
+               uint32_t *to, int64_t toPitch, int64_t first, int count, int rows, int alpha) {
 #if VELK_X86_TIERS
     if (QuadTier >= Avx2Tier && how == KeptPreparedAlpha)
         return BlendPreparedAlphaWide(to, toPitch, entry, first, entry.width, count, rows);

@@ -35,7 +35,8 @@ int MixAcrossAvx2(const uint32_t *mixed, const int32_t *first, const int32_t *we
 // for what is left over; gives the end of its range.
 
 // Texels copied one for one, pixels 0 .. count - 1.
-inline int CopyKeyedInTier(int tier, uint32_t *out, const uint32_t *from, int count) {
+inline int CopyKeyedInTier([[maybe_unused]] int tier, uint32_t *out, const uint32_t *from,
+                           int count) {
     int i = 0;
 #if VELK_X86_TIERS
     if (tier >= Sse2Tier) i = CopyKeyedSse2(out, from, i, count);
@@ -61,7 +62,7 @@ inline int MixColumnsInTier(int tier, const uint32_t *row0, const uint32_t *row1
 }
 
 // The horizontal pass over pixels i .. stop - 1 of paired taps.
-inline int MixAcrossInTier(int tier, const uint32_t *mixed, const int32_t *first,
+inline int MixAcrossInTier([[maybe_unused]] int tier, const uint32_t *mixed, const int32_t *first,
                            const int32_t *weight, int i, int stop, uint32_t *out) {
 #if VELK_X86_TIERS
     if (tier >= Avx2Tier) i = MixAcrossAvx2(mixed, first, weight, i, stop, out);

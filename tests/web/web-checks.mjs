@@ -204,7 +204,10 @@ async function live(url, outDir) {
       if (!(await page.evaluate(() => document.fullscreenElement !== null))) fail('escape: F gave no full screen');
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.velkaroshin.state() === 'ended', null, {timeout: 10000});
-      if (await page.evaluate(() => document.fullscreenElement !== null)) fail('escape: still in full screen after Escape');
+      // Leaving full screen is asynchronous: the browser ends it after the key.
+      const left = await page.waitForFunction(() => document.fullscreenElement === null, null, {timeout: 3000})
+        .then(() => true, () => false);
+      if (!left) fail('escape: still in full screen after Escape');
       if (!(await page.locator('#end').isVisible())) fail('escape: no end screen after Escape');
       const taken = await page.evaluate(() => {
         const names = ['f', 'Escape', 'Enter', ' ', 'ArrowDown'];
