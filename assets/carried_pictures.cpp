@@ -43,7 +43,7 @@ CarriedBlock PictureBytes(int picture) {
     for (const CarriedPicture &p : CarriedPictureTable)
         if (p.slot == picture) {
 #if defined(__EMSCRIPTEN__)
-            return UnpackedPicture(p.slot, p.start, p.end);   // the web page carries them packed
+            return UnpackedPicture(p.slot, p.start, p.end);  // the web page carries them packed
 #else
             return {p.start, static_cast<size_t>(p.end - p.start)};
 #endif

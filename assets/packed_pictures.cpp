@@ -29,8 +29,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 }
 
 // The PNG's rows, untransformed, into the BMP's pixel rows (stride bytes apart, zero padding).
-bool ReadRows(const uint8_t *png, const uint8_t *end, std::vector<uint8_t> *bmp, size_t offset, size_t stride,
-              uint32_t rows) {
+bool ReadRows(const uint8_t *png, const uint8_t *end, std::vector<uint8_t> *bmp, size_t offset,
+              size_t stride, uint32_t rows) {
     png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = read ? png_create_info_struct(read) : nullptr;
     if (!info) {
@@ -46,8 +46,8 @@ bool ReadRows(const uint8_t *png, const uint8_t *end, std::vector<uint8_t> *bmp,
     png_set_read_fn(read, &source, ReadFromMemory);
     png_read_info(read, info);
     const size_t rowBytes = png_get_rowbytes(read, info);
-    if (png_get_bit_depth(read, info) != 8 || png_get_image_height(read, info) != rows || rowBytes > stride ||
-        png_get_interlace_type(read, info) != PNG_INTERLACE_NONE)
+    if (png_get_bit_depth(read, info) != 8 || png_get_image_height(read, info) != rows ||
+        rowBytes > stride || png_get_interlace_type(read, info) != PNG_INTERLACE_NONE)
         png_error(read, "the packed picture does not fit its header");
     rowPointers.resize(rows);
     for (uint32_t y = 0; y < rows; ++y) rowPointers[y] = bmp->data() + offset + y * stride;
@@ -67,7 +67,9 @@ std::vector<uint8_t> Unpack(const uint8_t *start, const uint8_t *end) {
     const int32_t height = int32_t(Read32(header + 22));
     const uint32_t bits = header[28] | header[29] << 8;
     const uint32_t rows = uint32_t(height < 0 ? -int64_t(height) : height);
-    if (width <= 0 || width > 16384 || rows == 0 || rows > 16384 || (bits != 8 && bits != 24 && bits != 32)) return {};
+    if (width <= 0 || width > 16384 || rows == 0 || rows > 16384 ||
+        (bits != 8 && bits != 24 && bits != 32))
+        return {};
     const size_t stride = (size_t(width) * bits / 8 + 3) / 4 * 4;
     std::vector<uint8_t> bmp(offset + stride * rows, 0);
     std::memcpy(bmp.data(), header, offset);

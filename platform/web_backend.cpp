@@ -12,8 +12,10 @@
 
 // ---------------------------------------------------------------------------------------
 // The page's side, in the browser's own language. Module.velkClock keeps the time the page
-// spent hidden and the length of the screen's refresh.
+// spent hidden and the length of the screen's refresh. (Not formatted as C++: the format
+// would split JavaScript's operators, such as ===.)
 // ---------------------------------------------------------------------------------------
+// clang-format off
 
 // The clock. It stands still while the page is hidden, and from the program's start until
 // the page says go (Module.velkGo, called on the click on Play) when the page asked for that
@@ -114,6 +116,7 @@ EM_JS(void, WebFirstFrame, (), {
 });
 
 EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // The backend
@@ -121,24 +124,22 @@ EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
 
 namespace {
 
-PlatformBackend Engine{};        // the engine's screen and the SDL host, as filled before
+PlatformBackend Engine{};  // the engine's screen and the SDL host, as filled before
 SDL_Window *Window = nullptr;
-double LastTurnMs = 0;           // when the browser last had a turn
-bool FirstShown = false;         // the page was told of the first frame
+double LastTurnMs = 0;    // when the browser last had a turn
+bool FirstShown = false;  // the page was told of the first frame
 
 constexpr double TurnEveryMs = 8;
 
 int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
 
-void WebWaitUntil(int64_t micros)
-{
+void WebWaitUntil(int64_t micros) {
     WebWaitForFrame(double(micros) / 1000.0);
     LastTurnMs = WebClockMs();
 }
 
 // After every present or dropped present: a turn for the browser when it has had none for a while.
-int WebPumpMessages()
-{
+int WebPumpMessages() {
     if (WebClockMs() - LastTurnMs >= TurnEveryMs) {
         WebYield();
         LastTurnMs = WebClockMs();
@@ -146,8 +147,7 @@ int WebPumpMessages()
     return Engine.PumpMessages ? Engine.PumpMessages() : 0;
 }
 
-void WebSleep(int ms)
-{
+void WebSleep(int ms) {
     emscripten_sleep(unsigned(ms > 0 ? ms : 0));
     LastTurnMs = WebClockMs();
 }
@@ -155,8 +155,7 @@ void WebSleep(int ms)
 uint32_t WebTicks() { return WebDateTicks(); }
 
 // The page's taps reach the keyboard as SDL key events: down and up, a tap between two reads.
-int WebReadKeys(uint8_t keys[256])
-{
+int WebReadKeys(uint8_t keys[256]) {
     for (int taps = WebTakeEscapeTaps(); taps > 0; --taps) {
         for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
             SDL_Event event{};
@@ -171,8 +170,7 @@ int WebReadKeys(uint8_t keys[256])
 }
 
 // The engine's screen (offscreen) and a window of its size: the page's canvas.
-int WebOpenScreen(int width, int height, int depth, const char *title)
-{
+int WebOpenScreen(int width, int height, int depth, const char *title) {
     if (!Engine.OpenScreen || !Engine.OpenScreen(width, height, depth, title)) return 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Log("web: SDL video: %s", SDL_GetError());
@@ -193,8 +191,7 @@ int WebOpenScreen(int width, int height, int depth, const char *title)
 
 // The engine flips (it only counts offscreen); its back buffer goes into the window surface,
 // which SDL puts into the canvas.
-void WebFlip()
-{
+void WebFlip() {
     if (Engine.Flip) Engine.Flip();
     PixelSurface *back = Engine.BackBuffer ? Engine.BackBuffer() : nullptr;
     SDL_Surface *surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
@@ -207,8 +204,8 @@ void WebFlip()
             std::memcpy(static_cast<uint8_t *>(surface->pixels) + int64_t(y) * surface->pitch,
                         back->pixels + int64_t(y) * back->pitch, size_t(width) * 4);
     } else {
-        SDL_Surface *view = SDL_CreateRGBSurfaceWithFormatFrom(back->pixels, back->width, back->height, 32,
-                                                               back->pitch * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface *view = SDL_CreateRGBSurfaceWithFormatFrom(
+            back->pixels, back->width, back->height, 32, back->pitch * 4, SDL_PIXELFORMAT_RGB888);
         if (view) {
             SDL_BlitSurface(view, nullptr, surface, nullptr);
             SDL_FreeSurface(view);
@@ -221,8 +218,7 @@ void WebFlip()
     }
 }
 
-void WebCloseScreen()
-{
+void WebCloseScreen() {
     if (Window != nullptr) {
         SDL_DestroyWindow(Window);
         Window = nullptr;
@@ -233,8 +229,7 @@ void WebCloseScreen()
 
 }  // namespace
 
-void FillWebBackend(PlatformBackend *backend)
-{
+void FillWebBackend(PlatformBackend *backend) {
     if (!backend) return;
     Engine = *backend;
     // The browser gets its turns from this backend only, on the timeline: SDL would otherwise
@@ -255,16 +250,15 @@ void FillWebBackend(PlatformBackend *backend)
 
 void WebReportStep(const char *name) { WebStep(name ? name : ""); }
 
-void WebReportEnd()
-{
+void WebReportEnd() {
     const PresentStats stats = CurrentPresentStats();
-    WebEnd(double(stats.framesRun), double(stats.presented), double(stats.dropped), double(stats.endDrift) / 1000.0);
+    WebEnd(double(stats.framesRun), double(stats.presented), double(stats.dropped),
+           double(stats.endDrift) / 1000.0);
 }
 
 // window.velkaroshin.stats() while the demo runs: frames run, presented, dropped, and the
 // last frame's drift in milliseconds, into out[0..3].
-extern "C" EMSCRIPTEN_KEEPALIVE void VelkWebStats(double *out)
-{
+extern "C" EMSCRIPTEN_KEEPALIVE void VelkWebStats(double *out) {
     const PresentStats stats = CurrentPresentStats();
     out[0] = double(stats.framesRun);
     out[1] = double(stats.presented);

@@ -6,14 +6,12 @@
 static const LinkedLibrary *Linked = nullptr;
 static int LinkedCount = 0;
 
-void SetLinkedLibraries(const LinkedLibrary *libraries, int count)
-{
+void SetLinkedLibraries(const LinkedLibrary *libraries, int count) {
     Linked = libraries;
     LinkedCount = libraries ? count : 0;
 }
 
-void *OpenLinkedLibrary(const std::string &path)
-{
+void *OpenLinkedLibrary(const std::string &path) {
     const size_t cut = path.find_last_of('/');
     const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
     for (int i = 0; i < LinkedCount; ++i) {
@@ -22,8 +20,7 @@ void *OpenLinkedLibrary(const std::string &path)
     return nullptr;
 }
 
-void *LinkedLibraryExport(void *library, const char *name)
-{
+void *LinkedLibraryExport(void *library, const char *name) {
     if (!library || !name) return nullptr;
     const LinkedLibrary *linked = static_cast<const LinkedLibrary *>(library);
     for (int i = 0; i < linked->exportCount; ++i) {

@@ -15,7 +15,7 @@ struct LinkedExport {
 };
 
 struct LinkedLibrary {
-    const char *fileName;          // as LibraryFileName gives it: "libqelto.so"
+    const char *fileName;  // as LibraryFileName gives it: "libqelto.so"
     const LinkedExport *exports;
     int exportCount;
 };

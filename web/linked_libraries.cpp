@@ -20,7 +20,8 @@ const LinkedExport EngineExports[] = {QELTO_EXPORTS(VELK_ENGINE_ENTRY)};
 #undef VELK_ENGINE_ENTRY
 
 #define VELK_SOUND_ENTRY(ret, name, params) {#name, reinterpret_cast<void *>(&name)},
-const LinkedExport SoundExports[] = {MODPLAY_EXPORTS(VELK_SOUND_ENTRY) MODPLAY_OFFLINE_EXPORTS(VELK_SOUND_ENTRY)};
+const LinkedExport SoundExports[] = {MODPLAY_EXPORTS(VELK_SOUND_ENTRY)
+                                         MODPLAY_OFFLINE_EXPORTS(VELK_SOUND_ENTRY)};
 #undef VELK_SOUND_ENTRY
 
 }  // namespace

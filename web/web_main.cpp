@@ -9,8 +9,8 @@
 #include "scenes3d/engine_binding.h"
 #include "sound/modplay_exports.h"
 
-void LinkLibraries();                                  // linked_libraries.cpp
-int VelkCaptureMain(int argc, char **argv);           // tools/capture/capture.cpp's main
+void LinkLibraries();                        // linked_libraries.cpp
+int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
 
 namespace {
 

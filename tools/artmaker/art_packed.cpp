@@ -18,7 +18,8 @@ bool ReadWholeFile(const std::string &path, std::vector<uint8_t> *bytes) {
     bytes->clear();
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + got);
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     return ok;
@@ -36,7 +37,8 @@ bool PackBmp(const std::vector<uint8_t> &bmp, std::vector<uint8_t> *packed, std:
     const int32_t height = int32_t(Read32(bmp, 22));
     const uint32_t bits = bmp[28] | bmp[29] << 8;
     const int64_t rows = height < 0 ? -int64_t(height) : height;
-    if (width <= 0 || width > 16384 || rows == 0 || rows > 16384 || (bits != 8 && bits != 24 && bits != 32)) {
+    if (width <= 0 || width > 16384 || rows == 0 || rows > 16384 ||
+        (bits != 8 && bits != 24 && bits != 32)) {
         *reason = "not a picture the program carries";
         return false;
     }

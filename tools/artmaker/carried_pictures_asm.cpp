@@ -71,7 +71,8 @@ bool WriteCarriedPicturesAsm(const std::string &dir, bool packed) {
         "#endif\n";
 #define VELK_PICTURE(slot, name, width, height, bits)                                              \
     text += PictureLines(                                                                          \
-        #name, (folder / (packed ? PackedPictureFileName(slot) : PictureFileName(slot))).string());
+        #name,                                                                                     \
+        (folder / (packed ? PackedPictureFileName(slot) : PictureFileName(slot))).string());
 #include "assets/picture_list.h"
     text +=
         "#if defined(__ELF__)\n"
