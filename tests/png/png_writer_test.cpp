@@ -24,12 +24,16 @@ class PngWriter : public testing::Test {
     std::filesystem::path dir;
 };
 
-// The file read back in the given format (PNG_FORMAT_RGB or PNG_FORMAT_RGBA); empty if it
-// does not read, or is not width x height.
-std::vector<uint8_t> ReadBack(const std::string &path, uint32_t format, int width, int height) {
+// The file (or the PNG bytes in memory) read back in the given format (PNG_FORMAT_GRAY, _RGB or
+// _RGBA); empty if it does not read, or is not width x height.
+std::vector<uint8_t> ReadBack(const std::string &path, uint32_t format, int width, int height,
+                              const std::vector<uint8_t> *inMemory = nullptr) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+    const int begun = inMemory != nullptr ? png_image_begin_read_from_memory(
+                                                &image, inMemory->data(), inMemory->size())
+                                          : png_image_begin_read_from_file(&image, path.c_str());
+    if (begun == 0) return {};
     image.format = format;
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
@@ -55,6 +59,7 @@ TEST_F(PngWriter, BytesReadBackAsWritten) {
         int width, height;
     } cases[] = {{3, PNG_FORMAT_RGB, 7, 5},
                  {4, PNG_FORMAT_RGBA, 7, 5},
+                 {1, PNG_FORMAT_GRAY, 7, 5},
                  {3, PNG_FORMAT_RGB, 1, 1},
                  {4, PNG_FORMAT_RGBA, 64, 3}};
     for (const auto &c : cases) {
@@ -64,6 +69,9 @@ TEST_F(PngWriter, BytesReadBackAsWritten) {
         const std::string path = PathOf("bytes.png");
         ASSERT_TRUE(WritePngFile(path, written.data(), c.width, c.height, c.channels));
         EXPECT_EQ(ReadBack(path, c.format, c.width, c.height), written);
+        std::vector<uint8_t> encoded;
+        ASSERT_TRUE(EncodePng(written.data(), c.width, c.height, c.channels, &encoded));
+        EXPECT_EQ(ReadBack("", c.format, c.width, c.height, &encoded), written);
     }
 }
 
@@ -91,11 +99,15 @@ TEST_F(PngWriter, RefusesWhatIsNoPictureAndWritesNothing) {
     const std::vector<uint8_t> bytes(64 * 4, 0);
     const std::vector<uint32_t> pixels(64, 0);
     const std::string path = PathOf("refused.png");
+    std::vector<uint8_t> encoded;
     const struct {
         const char *what;
         bool written;
     } cases[] = {
         {"no bytes", WritePngFile(path, nullptr, 4, 4, 3)},
+        {"no bytes to encode", EncodePng(nullptr, 4, 4, 3, &encoded)},
+        {"nowhere to encode to", EncodePng(bytes.data(), 4, 4, 3, nullptr)},
+        {"two channels to encode", EncodePng(bytes.data(), 4, 4, 2, &encoded)},
         {"two channels", WritePngFile(path, bytes.data(), 4, 4, 2)},
         {"five channels", WritePngFile(path, bytes.data(), 4, 4, 5)},
         {"no width", WritePngFile(path, bytes.data(), 0, 4, 3)},

@@ -1,4 +1,4 @@
-// png_writer.cpp - PNG files written through libpng's simplified interface.
+// png_writer.cpp - PNG files written through libpng.
 #include "tools/png/png_writer.h"
 
 #include <png.h>
@@ -37,20 +37,52 @@ bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int 
     return ok != 0;
 }
 
+namespace {
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NothingToFlush(png_structp) {}
+
+}  // namespace
+
+// Through libpng's full interface, which (unlike the simplified one) sets zlib's level: these
+// images are carried in the program or the page, so their size counts, not the time.
 bool EncodePng(const uint8_t *bytes, int width, int height, int channels,
                std::vector<uint8_t> *png) {
-    png_image image;
-    if (png == nullptr || !DescribePicture(bytes, width, height, channels, &image)) return false;
-    // The first call measures, the second writes.
-    png_alloc_size_t size = 0;
-    int ok = png_image_write_to_memory(&image, nullptr, &size, 0, bytes, 0, nullptr);
-    if (ok != 0) {
-        png->resize(size);
-        ok = png_image_write_to_memory(&image, png->data(), &size, 0, bytes, 0, nullptr);
-        png->resize(ok != 0 ? size : 0);
+    png_image described;
+    if (png == nullptr || !DescribePicture(bytes, width, height, channels, &described))
+        return false;
+    png->clear();
+    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = write != nullptr ? png_create_info_struct(write) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&write, nullptr);
+        return false;
     }
-    png_image_free(&image);
-    return ok != 0;
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    if (setjmp(png_jmpbuf(write))) {
+        png_destroy_write_struct(&write, &info);
+        png->clear();
+        return false;
+    }
+    const int type = channels == 4   ? PNG_COLOR_TYPE_RGBA
+                     : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                     : PNG_COLOR_TYPE_GRAY;
+    png_set_write_fn(write, png, AppendToVector, NothingToFlush);
+    png_set_IHDR(write, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(write, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_level(write, 9);
+    const size_t rowBytes = static_cast<size_t>(width) * channels;
+    for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(bytes + y * rowBytes);
+    png_write_info(write, info);
+    png_write_image(write, rows.data());
+    png_write_end(write, nullptr);
+    png_destroy_write_struct(&write, &info);
+    return true;
 }
 
 bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height,
