@@ -1,13 +1,14 @@
 // web_main.cpp - the web page's program: the demo, or with --capture first the headless
 // runner (index.html?capture), both with the engine and sound libraries linked in.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/backend.h"
-#include "platform/libraries.h"
 #include "platform/web_backend.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
-#include "sound/modplay_exports.h"
+#include "tools/capture/offline_sound.h"
 
 void LinkLibraries();                        // linked_libraries.cpp
 int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
@@ -19,9 +20,11 @@ void StepSeen(const SequenceStep &step) { WebReportStep(step.name); }
 // The headless runner as it runs on the desktop, with one difference: the page has no thread
 // for SDL's dummy sound device, so the sound library mixes offline and nobody pulls the mix.
 int RunCapture(int argc, char **argv) {
-    void *sound = OpenLibrary(ProgramFolder() + LibraryFileName("modplay"));
-    auto setOffline = reinterpret_cast<int (*)(int)>(LibraryExport(sound, "FSOUND_SetOffline"));
-    if (setOffline != nullptr) setOffline(1);
+    std::string error;
+    if (!StartOfflineSound(&error)) {
+        std::fprintf(stderr, "velkaroshin-capture: %s\n", error.c_str());
+        return 1;
+    }
     return VelkCaptureMain(argc, argv);
 }
 
