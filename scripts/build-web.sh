@@ -19,15 +19,7 @@ ROOT=$PWD
 BUILD=$ROOT/build-web
 CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
 CACHE=$CACHE_TOP/web
-SOURCES=$CACHE_TOP/sources
 JOBS=2
-
-# The versions scripts/build-windows.sh pins, and Debian 12's zlib.
-SDL_VERSION=2.26.5+dfsg-1
-OPENMPT_VERSION=0.6.9-1
-FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
-PNG_VERSION=1.6.39-2+deb12u5
-ZLIB_VERSION=1:1.2.13.dfsg-1
 
 only_deps=0
 only_prepare=0
@@ -36,36 +28,12 @@ if [ "${1:-}" = "--prepare" ]; then only_prepare=1; fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+TOOL=build-web
+# The source versions, the installs, the downloads and the makers, shared with the Windows build.
+source scripts/cross-common.sh
 
 # --- what the machine needs ----------------------------------------------------------------
-packages=(emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# apt-get source needs a deb-src twin of the machine's Debian entries.
-if ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "build-web: adding deb-src entries for Debian 12"
-  $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  $sudo apt-get update -qq
-elif [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core
 
 # Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
 # package source does not look in Debian's module folder, where acorn lies.
@@ -119,23 +87,6 @@ direct_compile() {
 direct_compile
 declare -A PREFIX   # each library's cache folder, once build_dep has seen it
 
-# Fetches a source package once into the shared download folder.
-download() {  # name version
-  local dl=$SOURCES/$1_${2#*:}
-  if [ ! -f "$dl/.complete" ]; then
-    rm -rf "$dl" && mkdir -p "$dl"
-    (cd "$dl" && apt-get source --download-only -qq "$1=$2" >&2) && touch "$dl/.complete"
-  fi
-}
-
-# The source package, downloaded once, unpacked with Debian's patches into a fresh work folder.
-unpack() {  # name version -> prints the work folder (the source is its src/)
-  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
-  download "$name" "$version"
-  work=$(mktemp -d "$CACHE/src.XXXXXX")
-  (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
-  echo "$work"
-}
 
 # CPU seconds (user and system) of the finished child processes so far: with other builds
 # beside this one, the clock says little about the work.
@@ -308,16 +259,7 @@ echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($CPU_SECON
 if [ $only_deps = 1 ]; then exit 0; fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
-# VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has them (CI
-# passes the Linux build's); else they are built here.
-if [ -n "${VELK_HOST_TOOLS:-}" ]; then
-  HOST_BIN=$VELK_HOST_TOOLS
-else
-  HOST_TOOLS=$BUILD/host-tools
-  cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
-  HOST_BIN=$HOST_TOOLS/bin
-fi
+host_tools
 
 # --- the project, for the web ----------------------------------------------------------------
 prefixes=""

@@ -17,19 +17,14 @@ CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64
 JOBS=2
 HOST=x86_64-w64-mingw32
 
-# Debian 12's source versions, pinned: the security suite's newest libpng1.6 (deb12u6) has
-# no .dsc on the archive, deb12u5 has all its files. FreeType is the version whose binary
-# the Linux build uses, so both builds rasterise the same glyphs.
-SDL_VERSION=2.26.5+dfsg-1
-OPENMPT_VERSION=0.6.9-1
-FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
-PNG_VERSION=1.6.39-2+deb12u5
-
 only_deps=0
 if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+TOOL=build-windows
+# The source versions, the installs, the downloads and the makers, shared with the web build.
+source scripts/cross-common.sh
 
 # --- what the machine needs ----------------------------------------------------------------
 packages=(
@@ -37,33 +32,7 @@ packages=(
   libz-mingw-w64-dev wine wine64 zip dpkg-dev cmake make pkg-config
   libgtest-dev fonts-dejavu-core
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# apt-get source needs a deb-src twin of the machine's Debian entries.
-if ! grep -rqs '^[^#]*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "build-windows: adding deb-src entries for Debian 12"
-  $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  $sudo apt-get update -qq
-elif [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages "${packages[@]}"
 # The art and module makers run at build time, so they are built for this machine too.
 scripts/install-deps.sh
 
@@ -76,19 +45,6 @@ RECIPE=1
 KEY=$( { $CXX --version | head -1; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
 mkdir -p "$CACHE"
 
-# Fetches a source package once into the download folder it shares with the web build
-# (scripts/build-web.sh), and unpacks it with Debian's patches into a fresh folder.
-SOURCES=$(dirname "$CACHE")/sources
-unpack() {  # name version -> prints the source folder
-  local name=$1 version=$2 work dl=$SOURCES/$1_${2#*:}
-  if [ ! -f "$dl/.complete" ]; then
-    rm -rf "$dl" && mkdir -p "$dl"
-    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) && touch "$dl/.complete"
-  fi
-  work=$(mktemp -d "$CACHE/src.XXXXXX")
-  (cd "$work" && dpkg-source --no-check -x "$dl"/*.dsc src >&2)
-  echo "$work"
-}
 
 # Builds one library unless its cache folder is complete; the folder appears only once the
 # install has finished, so an interrupted build is started again next time.
@@ -158,16 +114,7 @@ build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
 if [ $only_deps = 1 ]; then exit 0; fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
-# VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has them (CI
-# passes the Linux build's); else they are built here.
-if [ -n "${VELK_HOST_TOOLS:-}" ]; then
-  HOST_BIN=$VELK_HOST_TOOLS
-else
-  HOST_TOOLS=$BUILD/host-tools
-  cmake -S . -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$HOST_TOOLS" -j$JOBS --target velk_artmaker velk-modmaker
-  HOST_BIN=$HOST_TOOLS/bin
-fi
+host_tools
 
 # --- the project, for Windows ------------------------------------------------------------------
 prefixes=""
