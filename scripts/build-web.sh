@@ -38,7 +38,8 @@ install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-con
 # Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
 # package source does not look in Debian's module folder, where acorn lies.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-EMCC_VERSION=$(emcc --version | head -1)
+# (sed reads to the end: head would close the pipe early, and emcc fails on a broken pipe.)
+EMCC_VERSION=$(emcc --version | sed -n 1p)
 
 FLAGS="-O2"
 mkdir -p "$CACHE" "$SOURCES"

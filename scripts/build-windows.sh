@@ -42,7 +42,7 @@ ZLIB_A=/usr/$HOST/lib/libz.a       # not libz.dll.a: zlib is linked in, not ship
 FLAGS="-O2"
 # A change of compiler, flags or recipe gives every library a new cache folder.
 RECIPE=1
-KEY=$( { $CXX --version | head -1; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
+KEY=$( { $CXX --version | sed -n 1p; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
 mkdir -p "$CACHE"
 
 
