@@ -273,8 +273,11 @@ emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]
   -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
 cmake --build "$BUILD/project" -j$JOBS
 
-# The notices of what the page carries, as Debian gives them.
+# Our own licence and the list of what is whose (the .deb's copyright file), then the
+# notices of what the page carries, as Debian gives them.
 mkdir -p "$SITE/licenses"
+cp LICENSE "$SITE/LICENSE.txt"
+cp packaging/copyright "$SITE/licenses/velkaroshin.txt"
 for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
   if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$SITE/licenses/$pkg.txt"; fi
 done
