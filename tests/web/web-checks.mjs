@@ -228,6 +228,36 @@ async function live(url, outDir) {
       await context.close();
     }
 
+    // Screens of 120 and 144 Hz: the page is paced on the animation frames, never faster than
+    // the timeline. Headless Chromium draws at 60 Hz whatever its flags say, so the page's
+    // animation frames are made to come at the screen's rate.
+    for (const hz of [120, 144]) {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      await context.addInitScript((hz) => {
+        window.requestAnimationFrame = (callback) => setTimeout(() => callback(performance.now()), 1000 / hz);
+      }, hz);
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(1000);
+      const at = async () => ({ms: await page.evaluate(() => performance.now()),
+                               stats: await page.evaluate(() => window.velkaroshin.stats())});
+      const from = await at();
+      await sleep(5000);
+      const to = await at();
+      const slots = (to.ms - from.ms) / (1000 / 60);
+      const run = to.stats.framesRun - from.stats.framesRun;
+      const dropped = to.stats.dropped - from.stats.dropped;
+      console.log(`${hz} Hz screen: ${run} frames run in ${slots.toFixed(0)} slots, ${dropped} dropped, ` +
+                  `drift ${to.stats.driftMs} ms`);
+      if (run > slots + 2) fail(`${hz} Hz: ${run} frames run in ${slots.toFixed(1)} slots, faster than the timeline`);
+      if (run < slots * 0.8) fail(`${hz} Hz: only ${run} frames run in ${slots.toFixed(1)} slots`);
+      if (dropped > run * 0.1) fail(`${hz} Hz: ${dropped} of ${run} presents dropped`);
+      if (Math.abs(to.stats.driftMs) > 2 * 1000 / 60) fail(`${hz} Hz: the last frame is ${to.stats.driftMs} ms off its time`);
+      for (const p of problems) fail(`${hz} Hz: ` + p);
+      await context.close();
+    }
+
     // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.
     for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
       const context = await browser.newContext({
