@@ -55,3 +55,13 @@ target_link_libraries(PkgConfig::FREETYPE INTERFACE ${VELK_FREETYPE_LIBRARY} ${Z
 # Linux and that the Windows zip ships, carried in the page's data.
 find_file(VELK_FALLBACK_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
           NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+
+# The font travels cut down to the 256 codes the display service draws (its glyph cache
+# holds no more): Debian's fontTools keeps every outline, metric and hinting program of
+# those glyphs, so FreeType draws them as from the whole file, at a tenth of the download.
+find_program(VELK_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+execute_process(COMMAND ${VELK_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE VELK_NO_FONTTOOLS
+                OUTPUT_QUIET ERROR_QUIET)
+if(VELK_NO_FONTTOOLS)
+  message(FATAL_ERROR "${VELK_PYTHON3} cannot import fontTools (install python3-fonttools)")
+endif()

@@ -33,7 +33,8 @@ TOOL=build-web
 source scripts/cross-common.sh
 
 # --- what the machine needs ----------------------------------------------------------------
-install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core
+install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core \
+  python3-fonttools
 
 # Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
 # package source does not look in Debian's module folder, where acorn lies.
