@@ -5,7 +5,8 @@
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
 #     any and every 97th; its carried pictures (they travel packed) are the Linux build's;
 #   - 20 s of the live demo with the sound running, the frames keeping up with the
-#     timeline, no page error and no request outside the page's origin; Escape ends it, the
+#     timeline, no page error and no request outside the page's origin; screens of 120 and
+#     144 Hz run no faster than the timeline; a hidden page pauses; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
 #     portrait), the picture at 4:3 filling the screen's height or width.
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
