@@ -106,7 +106,10 @@ cpu_seconds() {
 # so a change of any of them builds that library again.
 build_dep() {  # name version builder
   local name=$1 version=$2 builder=$3 key
-  key=$( { echo "$EMCC_VERSION $FLAGS"; declare -f "$builder" cmake_web; } | sha256sum | cut -c1-12)
+  # The key: the compiler, the flags, the recipe, and how compiles reach the compiler (the
+  # launcher's text and whether it is used), since each of them changes the objects.
+  key=$( { echo "$EMCC_VERSION $FLAGS $DIRECT_CC"; declare -f "$builder" cmake_web;
+           cat "$ROOT/cmake/web-compile.sh"; } | sha256sum | cut -c1-12)
   local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
   PREFIX[$name]=$prefix
   if [ -f "$prefix/.complete" ]; then return 0; fi
