@@ -53,6 +53,15 @@ void DrawNameBuffer(const std::string &nameLine, int position, int shift) {
     RedirectDisplay(-1);
 }
 
+void LoadCreditsArt() {
+    LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
+    MakeQuad(TitleDotQuad, TitleDotSprite);
+    ResizeQuad(TitleDotQuad, 8, 8);
+    LoadSpritePicture(FontStripSprite, PictureFontStrip);
+    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
+    LoadSpritePicture(CreditsPortraitSprite, PictureCreditsPortrait);
+}
+
 // Three credits of 600 frames: the title runs as dots along the band above the names,
 // the name line scrolls 3 pixels a frame inside its buffer, and the buffer is drawn as a
 // quad whose height breathes between 16 and 200 about y = 330.
@@ -66,12 +75,7 @@ void CreditsScene() {
     CreditsState &s = Credits;
     s = {};
     s.breath = 16;
-    LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
-    MakeQuad(TitleDotQuad, TitleDotSprite);
-    ResizeQuad(TitleDotQuad, 8, 8);
-    LoadSpritePicture(FontStripSprite, PictureFontStrip);
-    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
-    LoadSpritePicture(CreditsPortraitSprite, PictureCreditsPortrait);
+    LoadCreditsArt();
     s.breathStep = -2;
 
     do {

@@ -81,3 +81,6 @@ void DrawPathDots(int quad, int addX, int addY, int maxX, int maxY, int moveX, i
 void DrawNameBuffer(const std::string &nameLine, int position, int shift);
 // 1 when PathPointCount is a path length the scrollers can feed and shift.
 int PathIsUsable();
+// The credits' pictures: the title dot (as an 8 x 8 quad), the font strip, the background
+// and the portrait, loaded into their sprites.
+void LoadCreditsArt();

@@ -109,12 +109,7 @@ void BM_CreditsFrameFullBand(benchmark::State &state) {
     BuildScrollPath(0);
     FillEvenPoints();
     MakeSprite(NameBufferSprite, 688, 48, TextureMode);
-    LoadSpritePicture(TitleDotSprite, PictureTitleDot, TextureMode);
-    MakeQuad(TitleDotQuad, TitleDotSprite);
-    ResizeQuad(TitleDotQuad, 8, 8);
-    LoadSpritePicture(FontStripSprite, PictureFontStrip);
-    LoadSpritePicture(CreditsBackgroundSprite, PictureCreditsBackground);
-    LoadSpritePicture(CreditsPortraitSprite, PictureCreditsPortrait);
+    LoadCreditsArt();
     const std::string title = CreditTitles[1], names = CreditNameLines[1];
     int32_t position = 3, offset = 0, shift = 0, namePosition = 2;
     const int h = (int)state.range(0);

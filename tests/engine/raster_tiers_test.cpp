@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "engine/raster_tiers.h"
+#include "tests/noise_hash.h"
 
 namespace {
 
 constexpr int Width = 96, Height = 48;
 constexpr int DepthPitch = Width + 8;  // the wide spans may read seven depths past a row
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
-uint32_t Noise(uint32_t n) {
-    n ^= n >> 15;
-    n *= 0x2C1B3C6Du;
-    n ^= n >> 12;
-    n *= 0x297A2D39u;
-    return n ^ (n >> 15);
-}
 
 // A screen vertex at depth z with texture position (u, v) and light (r, g, b).
 ScreenVertex Vertex(float x, float y, float z, float u, float v, float r = 1.0f, float g = 1.0f,

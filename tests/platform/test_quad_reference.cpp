@@ -10,6 +10,7 @@
 #include "platform/draw_quad_sample.h"
 #include "platform/platform_internal.h"
 #include "tests/platform/platform_fixture.h"
+#include "tests/noise_hash.h"
 
 namespace {
 
@@ -160,14 +161,6 @@ void ModelDraw(Picture &target, const Picture &t, int w, int h, int x, int y, in
 // The fixture: a noisy screen whose fourth bytes are not zero, and textures painted both
 // into sprites and into their model pictures.
 // ---------------------------------------------------------------------------------------
-
-uint32_t Noise(uint32_t n) {
-    n ^= n >> 15;
-    n *= 0x2C1B3C6Du;
-    n ^= n >> 12;
-    n *= 0x297A2D39u;
-    return n ^ (n >> 15);
-}
 
 // Run with each tier of the quad code: AVX2 where the CPU has it (parameter 2), SSE2 (1)
 // and plain (0).
