@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "assets/pictures.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -36,10 +36,9 @@ std::string Quoted(const std::string &s) { return "'" + s + "'"; }
 
 TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
     SKIP_IN_CROSS_BUILD();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velk-artmaker-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempFolder folder("artmaker");
+    const std::filesystem::path &dir = folder.Path();
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(std::system((Quoted(VELK_ARTMAKER) + " " + Quoted(dir.string())).c_str()), 0);
     for (int slot : CarriedPictures) {
         SCOPED_TRACE(slot);
@@ -63,7 +62,6 @@ TEST(ArtMaker, RepaintsExactlyTheCarriedPictures) {
         EXPECT_EQ(assembler.find(name, at + 1), std::string::npos);
         from = at;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
@@ -77,9 +75,9 @@ TEST(ArtMaker, RefusesBadArgumentsAndUnwritableFolders) {
 // transparent, its middle opaque and not black.
 TEST(ArtMaker, PaintsTheIconAtEveryInstalledSize) {
     SKIP_IN_CROSS_BUILD();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velk-icons-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
+    const TempFolder folder("icons");
+    const std::filesystem::path &dir = folder.Path();
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(std::system((Quoted(VELK_ARTMAKER) + " --icons " + Quoted(dir.string())).c_str()), 0);
     for (int size : {48, 64, 128, 256}) {
         SCOPED_TRACE(size);
@@ -101,5 +99,4 @@ TEST(ArtMaker, PaintsTheIconAtEveryInstalledSize) {
         EXPECT_EQ(middle[3], 255);
         EXPECT_GT(middle[0] + middle[1] + middle[2], 0);
     }
-    std::filesystem::remove_all(dir);
 }

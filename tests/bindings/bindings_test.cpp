@@ -8,6 +8,7 @@
 #include "bindings/engine_binding.h"
 #include "bindings/sound_binding.h"
 #include "platform/libraries.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -38,18 +39,11 @@ constexpr int EngineExportCount = 0 QELTO_EXPORTS(QELTO_ONE);
 
 class Bindings : public testing::Test {
   protected:
-    void SetUp() override {
-        Work =
-            std::filesystem::temp_directory_path() / ("velk-bindings-" + std::to_string(Counter++));
-        std::filesystem::remove_all(Work);
-        std::filesystem::create_directories(Work);
-    }
+    void SetUp() override { ASSERT_FALSE(Work.empty()); }
     void TearDown() override {
         UnloadEngineLibrary();
         CloseSoundLibrary();
         SetLibraryFolder(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(Work, ignored);
     }
     // A folder whose file of the library `as` is a copy of the library `real`.
     std::string FolderWith(const char *real, const char *as) {
@@ -58,8 +52,8 @@ class Bindings : public testing::Test {
         return AsFolder(Work.string());
     }
 
-    std::filesystem::path Work;
-    static inline int Counter = 0;
+    TempFolder Folder{"bindings"};
+    const std::filesystem::path Work = Folder.Path();
 };
 
 TEST_F(Bindings, EngineBindsWholeFromTheLibraryFolderAndClearsOnUnload) {

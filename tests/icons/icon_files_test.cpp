@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -41,17 +42,13 @@ std::vector<uint8_t> PngPixels(const void *bytes, size_t size) {
 class IconFiles : public testing::Test {
   protected:
     void SetUp() override {
-        Folder = (std::filesystem::temp_directory_path() /
-                  ("velk-icons-" + std::to_string(std::random_device{}())))
-                     .string();
-        std::filesystem::create_directories(Folder);
+        ASSERT_FALSE(Folder.empty());
         const std::string maker = std::string("'") + VELK_ARTMAKER + "'";
         ASSERT_EQ(std::system((maker + " --icons '" + Folder + "'").c_str()), 0);
         ASSERT_EQ(std::system((maker + " --ico '" + Folder + "/velkaroshin.ico'").c_str()), 0);
         ASSERT_EQ(std::system((maker + " --window-icon '" + Folder + "/window-icon.bgra'").c_str()),
                   0);
     }
-    void TearDown() override { std::filesystem::remove_all(Folder); }
 
     // The menu entry's icon of that size, as red, green, blue, alpha.
     std::vector<uint8_t> MenuIcon(int size) {
@@ -60,7 +57,8 @@ class IconFiles : public testing::Test {
         return PngPixels(png.data(), png.size());
     }
 
-    std::string Folder;
+    const TempFolder Made{"icons"};
+    const std::string Folder = Made.String();
 };
 
 // 16, 32 and 48 pixels as 32-bit images with their transparency mask, 256 as a PNG; the 48

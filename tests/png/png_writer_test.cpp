@@ -4,24 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "tools/png/png_writer.h"
 
 namespace {
 
 class PngWriter : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("velk-png-test-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string PathOf(const char *name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+    std::string PathOf(const char *name) const { return (folder.Path() / name).string(); }
+    TempFolder folder{"png"};
 };
 
 // The file (or the PNG bytes in memory) read back in the given format (PNG_FORMAT_GRAY, _RGB or
@@ -126,5 +121,5 @@ TEST_F(PngWriter, UnwritablePathIsAFailure) {
     const std::vector<uint32_t> pixels(16, 0);
     EXPECT_FALSE(WritePngFile(PathOf("no-such-folder/a.png"), bytes.data(), 4, 4, 3));
     EXPECT_FALSE(WritePngPixels(PathOf("no-such-folder/b.png"), pixels.data(), 4, 4, 4));
-    EXPECT_FALSE(WritePngFile(dir.string(), bytes.data(), 4, 4, 3));  // a folder, not a file
+    EXPECT_FALSE(WritePngFile(folder.String(), bytes.data(), 4, 4, 3));  // a folder, not a file
 }

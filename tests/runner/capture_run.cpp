@@ -1,14 +1,10 @@
 // capture_run.cpp - spawns the headless runner and parses its JSON-lines trace.
 #include "tests/runner/capture_run.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#else
+#if !defined(_WIN32)
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,12 +57,6 @@ TraceEvent ParseLine(const std::string &line) {
     return event;
 }
 
-#if defined(_WIN32)
-int ProcessNumber() { return _getpid(); }
-#else
-int ProcessNumber() { return static_cast<int>(getpid()); }
-#endif
-
 std::string ReadAll(const std::string &path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -75,21 +65,6 @@ std::string ReadAll(const std::string &path) {
 }
 
 }  // namespace
-
-std::string MakeTempFolder(const std::string &label) {
-    static std::atomic<int> counter{0};
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("velk-" + label + "-" + std::to_string(ProcessNumber()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
-void RemoveFolder(const std::string &folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
 
 std::string BinFolder() {
     std::string folder = ProgramFolder();  // ends in a separator

@@ -24,9 +24,6 @@ struct CaptureRun {
     std::vector<TraceEvent> events;
 };
 
-// A fresh empty folder under the system's temporary folder; removed by RemoveFolder.
-std::string MakeTempFolder(const std::string &label);
-void RemoveFolder(const std::string &folder);
 // The folder of the test executable, where the demo's executables and libraries lie.
 std::string BinFolder();
 

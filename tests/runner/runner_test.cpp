@@ -12,6 +12,7 @@
 #include "platform/timeline.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
+#include "tests/temp_folder.h"
 #include "tools/capture/step_lengths.h"
 
 namespace {
@@ -105,8 +106,7 @@ void ExpectCleanEnd(const CaptureRun &run) {
 
 class Runner : public testing::Test {
   protected:
-    void SetUp() override { Work = MakeTempFolder("runner"); }
-    void TearDown() override { RemoveFolder(Work); }
+    void SetUp() override { ASSERT_FALSE(Work.empty()); }
 
     // A library folder holding copies of only the named files of the build.
     std::string LibraryFolderWith(const std::vector<std::string> &files) {
@@ -130,7 +130,8 @@ class Runner : public testing::Test {
         return "--lib-dir " + Quoted(folder);
     }
 
-    std::string Work;
+    const TempFolder Folder{"runner"};
+    const std::string Work = Folder.String();
 };
 
 TEST_F(Runner, ALibraryMissingOrNotWholeShowsOnlyItsMessage) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/libraries.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ class SoundLibrary : public testing::Test {
         ASSERT_TRUE(OpenSoundLibrary()) << SoundLibraryPath();
         std::string error;
         ASSERT_TRUE(OpenOfflineSoundLibrary(&error)) << error;
-        Folder = MakeTempFolder("sound");
+        Made = std::make_unique<TempFolder>("sound");
+        Folder = Made->Path();
+        ASSERT_FALSE(Folder.empty());
         ASSERT_TRUE(WriteTinyMod((Folder / "tiny.mod").string()));
         ASSERT_TRUE(WriteTinyXm((Folder / "tiny.xm").string()));
         ASSERT_TRUE(WriteNotAModule((Folder / "text.mod").string()));
@@ -39,7 +43,7 @@ class SoundLibrary : public testing::Test {
     static void TearDownTestSuite() {
         if (FSOUND_Close != nullptr) FSOUND_Close();
         CloseSoundLibrary();
-        RemoveFolder(Folder.string());
+        Made.reset();
     }
     void SetUp() override { ASSERT_NE(FSOUND_Init(44100, 4, 0), 0); }
     void TearDown() override { FSOUND_Close(); }
@@ -47,6 +51,7 @@ class SoundLibrary : public testing::Test {
     static std::string File(const char *name) { return (Folder / name).string(); }
 
     static inline std::string BaseFolder;  // the tests' own folder, where the demo's modules lie
+    static inline std::unique_ptr<TempFolder> Made;  // the folder of the tiny modules
     static inline std::filesystem::path Folder;
 };
 

@@ -16,6 +16,7 @@
 
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
+#include "tests/temp_folder.h"
 #include "tools/capture/video_clock.h"
 
 namespace {
@@ -79,11 +80,10 @@ class VideoCapture : public testing::Test {
         GTEST_SKIP() << "these runs encode with ffmpeg and check with ffprobe, which the Windows "
                         "test run does not have; VideoStandIn runs there";
 #endif
-        Work = MakeTempFolder("video");
+        ASSERT_FALSE(Work.empty());
         ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
         ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
     }
-    void TearDown() override { RemoveFolder(Work); }
 
     // ffprobe's answer for one stream of a file ("v:0" or "a:0"): entries as key=value lines.
     std::string Probe(const std::string &file, const std::string &stream,
@@ -121,7 +121,8 @@ class VideoCapture : public testing::Test {
         return names;
     }
 
-    std::string Work;
+    const TempFolder Folder{"video"};
+    const std::string Work = Folder.String();
 };
 
 // The opening 2,460 frames: the curtain's 50 ms sleeps and the tile scroller's 15 ms ones.
@@ -316,10 +317,9 @@ Timeline ReplayTrace(const std::string &path, long presents, std::vector<int64_t
 class VideoStandIn : public testing::Test {
   protected:
     void SetUp() override {
-        Work = MakeTempFolder("standin");
+        ASSERT_FALSE(Work.empty());
         StandIn = BinFolder() + "/" + ProgramFile("velk-ffmpeg-standin");
     }
-    void TearDown() override { RemoveFolder(Work); }
 
     // The names in the work folder other than the ones every run makes.
     std::vector<std::string> StrayFiles() {
@@ -333,7 +333,8 @@ class VideoStandIn : public testing::Test {
         return names;
     }
 
-    std::string Work;
+    const TempFolder Folder{"standin"};
+    const std::string Work = Folder.String();
     std::string StandIn;
 };
 
