@@ -13,14 +13,20 @@
 // Option tables, shared by the demo and the headless runner
 // ---------------------------------------------------------------------------------------
 
-// One option as its program's table lists it. The parser knows the option names only
-// from the table, the usage text is made from it, and a test holds the manual pages and
-// the README to it.
+// One option as its program's table lists it, the one place its words are written. The
+// parser knows the option names only from the table and the usage text is made from it;
+// so are the OPTIONS sections of the manual pages (at build time) and the README's option
+// tables (tools/optiondoc).
+//
+// The manual text is read as plain text with two marks: `literal` (what is typed as it
+// stands: options, files, words of the trace; bold in a manual page, code in the README)
+// and *name* (a value to put in: italic).
 struct OptionInfo {
-    int id;             // what the program's parser acts on
-    const char *name;   // "--display"
-    const char *value;  // the value's name in the usage ("N"); nullptr: the option takes none
-    const char *help;   // what the usage says of it, one paragraph
+    int id;              // what the program's parser acts on
+    const char *name;    // "--display"
+    const char *value;   // the value's name in the usage ("N"); nullptr: the option takes none
+    const char *help;    // what the usage says of it, one paragraph
+    const char *manual;  // what the manual page and the README say of it, one paragraph
 };
 
 // One word of a command line, "--name value" or "--name=value": the name, and the value
@@ -52,12 +58,21 @@ std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
 enum DemoOptionId { DemoWindow, DemoDisplay, DemoStats, DemoHelp, DemoVersion };
 
 inline constexpr OptionInfo DemoOptionTable[] = {
-    {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)"},
-    {DemoDisplay, "--display", "N", "open on monitor N (0 = the first, the default)"},
+    {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)",
+     "Play in a resizable 1280 x 960 window, the picture's aspect kept with black bars, the "
+     "mouse cursor shown."},
+    {DemoDisplay, "--display", "N", "open on monitor N (0 = the first, the default)",
+     "Open on monitor *N* (0 is the first, the default; a monitor that is not there falls "
+     "back to 0)."},
     {DemoStats, "--stats", nullptr,
-     "at exit, print one line of frame and present figures on stderr"},
-    {DemoHelp, "--help", nullptr, "print this help and exit"},
-    {DemoVersion, "--version", nullptr, "print the version and exit"},
+     "at exit, print one line of frame and present figures on stderr",
+     "At exit, print one line on standard error: the frames run, presented and dropped, the "
+     "drift from the 60 Hz timeline at the end in milliseconds, and the median, 95th and 99th "
+     "percentile of the present time."},
+    {DemoHelp, "--help", nullptr, "print this help and exit",
+     "Print the usage and exit, without opening a window."},
+    {DemoVersion, "--version", nullptr, "print the version and exit",
+     "Print `velkaroshin` *VERSION* and exit, without opening a window."},
 };
 
 struct DemoOptions {

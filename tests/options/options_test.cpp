@@ -1,5 +1,5 @@
-// options_test.cpp - each program's option table against its parser, its usage text, its
-// manual page and its part of the README.
+// options_test.cpp - each program's option table against its parser and its usage text,
+// and the manual pages and README tables written from it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +12,7 @@
 
 #include "runner/demo_options.h"
 #include "tools/capture/capture_options.h"
+#include "tools/optiondoc/option_doc.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Program {
     size_t count;
     Parse parse;
     const char *usage;
-    const char *manualPage;  // below the source folder
+    const char *manualTemplate;  // below the source folder
 };
 
 const Program Programs[] = {
@@ -64,11 +65,22 @@ std::vector<std::string> OptionNamesIn(std::string text) {
     return names;
 }
 
-std::vector<std::string> SourceLines(const std::string &path) {
-    std::ifstream file(std::string(VELK_SOURCE_DIR) + "/" + path);
+std::string SourceText(const std::string &path) {
+    std::ifstream file(std::string(VELK_SOURCE_DIR) + "/" + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::istringstream stream(text);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
+}
+
+const DocumentedProgram &Documented(const Program &program) {
+    const DocumentedProgram *documented = FindDocumentedProgram(program.name);
+    EXPECT_NE(documented, nullptr) << program.name;
+    return documented != nullptr ? *documented : DocumentedPrograms[0];
 }
 
 }  // namespace
@@ -115,8 +127,9 @@ TEST(OptionTables, UsageLinesWrapUnderTheHelpColumn) {
     const OptionInfo table[] = {
         {0, "--long", "N",
          "one two three four five six seven eight nine ten eleven twelve "
-         "thirteen fourteen"},
-        {1, "--a-very-long-name", "VALUE", "short"},
+         "thirteen fourteen",
+         "Text."},
+        {1, "--a-very-long-name", "VALUE", "short", "Text."},
     };
     EXPECT_EQ(OptionUsageLines(table, std::size(table), 20),
               "  --long N          one two three four five six seven eight nine ten eleven\n"
@@ -125,49 +138,110 @@ TEST(OptionTables, UsageLinesWrapUnderTheHelpColumn) {
               "                    short\n");
 }
 
-// The manual page's OPTIONS section has one entry for every option of the table, and no
-// option outside the table is named anywhere in the page.
+// The table of the option-document writer is the program's own.
+TEST(OptionTables, WriterDocumentsEachProgramsTable) {
+    for (const Program &program : Programs) {
+        const DocumentedProgram &documented = Documented(program);
+        EXPECT_EQ(documented.table, program.table) << program.name;
+        EXPECT_EQ(documented.count, program.count) << program.name;
+        std::string error;
+        EXPECT_TRUE(ManualTextsHold(documented, &error)) << error;
+    }
+}
+
+// The manual text's marks as each document writes them: in roff, `literal` bold and *name*
+// italic, minus signs and backslashes escaped, a sentence a line, no line taken for a
+// request; in Markdown the text as it is, its '|' escaped.
+TEST(OptionTables, ManualTextsBecomeRoffAndMarkdown) {
+    struct Case {
+        const char *value;
+        const char *manual;
+        const char *roff;      // the entry below ".SH OPTIONS"
+        const char *markdown;  // the row
+    };
+    const Case cases[] = {
+        {nullptr, "Print the usage and exit.",
+         ".TP\n\\fB\\-\\-opt\\fR\nPrint the usage and exit.\n",
+         "| `--opt` | Print the usage and exit. |\n"},
+        {"LIST|all", "Save *a*-*b* under `--out`. Then stop.",
+         ".TP\n\\fB\\-\\-opt\\fR \\fILIST|all\\fR\n"
+         "Save \\fIa\\fR\\-\\fIb\\fR under \\fB\\-\\-out\\fR.\nThen stop.\n",
+         "| `--opt LIST\\|all` | Save *a*-*b* under `--out`. Then stop. |\n"},
+        {"N", "As `\"ev\":\"step\"` or `a\\b`. .mp4 files.",
+         ".TP\n\\fB\\-\\-opt\\fR \\fIN\\fR\n"
+         "As \\fB\"ev\":\"step\"\\fR or \\fBa\\eb\\fR.\n\\&.mp4 files.\n",
+         "| `--opt N` | As `\"ev\":\"step\"` or `a\\b`. .mp4 files. |\n"},
+    };
+    for (const Case &c : cases) {
+        const OptionInfo table[] = {{0, "--opt", c.value, "help", c.manual}};
+        const DocumentedProgram program = {"program", table, 1};
+        EXPECT_EQ(ManualOptions(program), std::string(".SH OPTIONS\n") + c.roff);
+        EXPECT_EQ(MarkdownOptions(program),
+                  std::string("| option | what it does |\n|---|---|\n") + c.markdown);
+    }
+    // A mark left open, a text missing, a template without its marker line: refused.
+    std::string page, error;
+    for (const char *manual : {"Save `all.", "Save *N.", "", static_cast<const char *>(nullptr)}) {
+        const OptionInfo table[] = {{0, "--opt", nullptr, "help", manual}};
+        EXPECT_FALSE(ManualPage({"program", table, 1}, std::string(ManualOptionsMarker) + "\n",
+                                &page, &error));
+        EXPECT_NE(error.find("--opt"), std::string::npos) << error;
+    }
+    const OptionInfo table[] = {{0, "--opt", nullptr, "help", "Text."}};
+    EXPECT_FALSE(ManualPage({"program", table, 1}, ".SH NAME\n", &page, &error));
+    EXPECT_TRUE(ManualPage({"program", table, 1},
+                           std::string(".SH NAME\n") + ManualOptionsMarker + "\n.SH FILES\n", &page,
+                           &error));
+    EXPECT_EQ(page, ".SH NAME\n.SH OPTIONS\n.TP\n\\fB\\-\\-opt\\fR\nText.\n.SH FILES\n");
+}
+
+// The manual page written from its template has an entry under OPTIONS for every option of
+// the table, in its order, and names no option outside the table anywhere (the template's
+// synopsis and description included).
 TEST(OptionTables, ManualPagesListEveryOptionAndNoOther) {
     for (const Program &program : Programs) {
-        const std::vector<std::string> lines = SourceLines(program.manualPage);
-        ASSERT_FALSE(lines.empty()) << "cannot read " << program.manualPage;
+        const std::string pageTemplate = SourceText(program.manualTemplate);
+        ASSERT_FALSE(pageTemplate.empty()) << "cannot read " << program.manualTemplate;
+        std::string page, error;
+        ASSERT_TRUE(ManualPage(Documented(program), pageTemplate, &page, &error)) << error;
+        const std::vector<std::string> lines = Lines(page);
         const Names table = TableNames(program);
-        Names entries;
+        std::vector<std::string> entries, inOrder;
         bool inOptions = false;
         for (size_t n = 0; n < lines.size(); ++n) {
             if (lines[n].rfind(".SH", 0) == 0) inOptions = lines[n] == ".SH OPTIONS";
             if (inOptions && lines[n] == ".TP" && n + 1 < lines.size()) {
                 std::vector<std::string> names = OptionNamesIn(lines[n + 1]);
-                if (!names.empty()) entries.insert(names.front());
+                if (!names.empty()) entries.push_back(names.front());
             }
             for (const std::string &name : OptionNamesIn(lines[n]))
-                EXPECT_EQ(table.count(name), 1u) << program.manualPage << ": " << name;
+                EXPECT_EQ(table.count(name), 1u) << program.manualTemplate << ": " << name;
         }
-        EXPECT_EQ(entries, table) << program.manualPage;
+        for (size_t n = 0; n < program.count; ++n) inOrder.push_back(program.table[n].name);
+        EXPECT_EQ(entries, inOrder) << program.manualTemplate;
     }
 }
 
-// The README's section "Options of PROGRAM" lists every option of the table in the first
-// column of its table, once, and names no option outside the table.
-TEST(OptionTables, ReadmeListsEveryOptionAndNoOther) {
-    const std::vector<std::string> lines = SourceLines("README.md");
-    ASSERT_FALSE(lines.empty()) << "cannot read README.md";
+// The README's section "Options of PROGRAM" holds the table velk-optiondoc writes from the
+// option table, and names no option outside it.
+TEST(OptionTables, ReadmeTablesAreWrittenFromTheOptionTables) {
+    const std::string readme = SourceText("README.md");
+    ASSERT_FALSE(readme.empty()) << "cannot read README.md";
     for (const Program &program : Programs) {
+        const DocumentedProgram &documented = Documented(program);
         const std::string heading = std::string("### Options of ") + program.name;
+        size_t begin = 0, end = 0;
+        ASSERT_TRUE(FindReadmeOptions(readme, documented, &begin, &end))
+            << "no table under " << heading;
+        EXPECT_EQ(readme.substr(begin, end - begin), MarkdownOptions(documented))
+            << heading << ": build/bin/velk-optiondoc --readme README.md rewrites it";
         const Names table = TableNames(program);
-        Names listed;
-        bool found = false, inSection = false;
-        for (const std::string &line : lines) {
+        bool inSection = false;
+        for (const std::string &line : Lines(readme)) {
             if (line.rfind("#", 0) == 0) inSection = line == heading;
             if (!inSection) continue;
-            found = true;
             for (const std::string &name : OptionNamesIn(line))
                 EXPECT_EQ(table.count(name), 1u) << heading << ": " << name;
-            if (line.rfind("| `", 0) != 0) continue;  // not a row of options
-            const std::string firstCell = line.substr(1, line.find(" | ") - 1);
-            for (const std::string &name : OptionNamesIn(firstCell)) listed.insert(name);
         }
-        EXPECT_TRUE(found) << "no heading " << heading;
-        EXPECT_EQ(listed, table) << heading;
     }
 }

@@ -26,25 +26,54 @@ enum CaptureOptionId {
 
 // Every option of the headless runner, in the order the usage lists them.
 inline constexpr OptionInfo CaptureOptionTable[] = {
-    {CaptureOut, "--out", "DIR", "folder for saved frames (made if missing)"},
+    {CaptureOut, "--out", "DIR", "folder for saved frames (made if missing)",
+     "Folder for the saved frames; it is made if missing."},
     {CaptureFrames, "--frames", "LIST|all",
      "frames to save as DIR/frame-NNNNNN.png: numbers and ranges a-b, comma-separated; 0 is "
-     "the first presented"},
+     "the first presented",
+     "The presented frames to save, as *DIR*/frame-*NNNNNN*.png (six digits): numbers and "
+     "ranges *a*-*b*, separated by commas, or `all`. Frame 0 is the first frame presented. "
+     "Needs `--out`."},
     {CaptureTrace, "--trace", "FILE",
-     "write the run as JSON lines (steps, boxes, sleeps, sound-library calls, end)"},
-    {CaptureSeed, "--seed", "N", "seed of the random numbers (default 1)"},
-    {CaptureEscape, "--escape", "A:B[,A:B...]", "Escape down while A <= frames presented < B"},
+     "write the run as JSON lines (steps, boxes, sleeps, sound-library calls, end)",
+     "Write the run as one JSON object per line, each with the number of frames presented so "
+     "far as `frame`: the calls of the sequence (`\"ev\":\"step\"`), the message boxes "
+     "(`box`), the sleeps (`sleep`), every call into the sound library with its arguments and "
+     "result (`sound`; a module is named as the program asks for it, for example "
+     "`fandiro.mod`), and the end (`end`)."},
+    {CaptureSeed, "--seed", "N", "seed of the random numbers (default 1)",
+     "Seed of the random numbers (default 1; the demo itself seeds from the clock)."},
+    {CaptureEscape, "--escape", "A:B[,A:B...]", "Escape down while A <= frames presented < B",
+     "Escape is down for every keyboard reading taken while at least *A* and fewer than *B* "
+     "frames have been presented."},
     {CaptureCloseAfter, "--close-after", "N",
-     "frames of the closing picture before its scroll (default 300)"},
+     "frames of the closing picture before its scroll (default 300)",
+     "In the closing picture, Escape goes down once *N* of its frames have been presented and "
+     "up one frame later, which starts the closing slide (default 300)."},
     {CaptureLibDir, "--lib-dir", "DIR",
-     "folder of the engine and sound libraries and the modules (default: the program's own)"},
-    {CaptureMaxFrames, "--max-frames", "N", "end the run once N frames are presented"},
-    {CapturePictures, "--pictures", "DIR", "write the pictures as DIR/picture-NN.bmp and exit"},
-    {CaptureVideo, "--video", "FILE", "film the run with its music (.mp4, .mkv or .mov)"},
-    {CaptureScale, "--scale", "N", "enlarge the video N times, 1 to 4 (with --video)"},
-    {CaptureFfmpeg, "--ffmpeg", "PATH", "the ffmpeg program to encode with (with --video)"},
-    {CaptureHelp, "--help", nullptr, "print this help and exit"},
-    {CaptureVersion, "--version", nullptr, "print the version and exit"},
+     "folder of the engine and sound libraries and the modules (default: the program's own)",
+     "The folder to open the engine and sound libraries from and to read the modules from "
+     "(default: the folder the program lies in)."},
+    {CaptureMaxFrames, "--max-frames", "N", "end the run once N frames are presented",
+     "End the run, as Escape would, once *N* frames have been presented."},
+    {CapturePictures, "--pictures", "DIR", "write the pictures as DIR/picture-NN.bmp and exit",
+     "Write every picture carried inside the program as *DIR*/picture-*NN*.bmp (*NN* its slot "
+     "number) and exit."},
+    {CaptureVideo, "--video", "FILE", "film the run with its music (.mp4, .mkv or .mov)",
+     "Film the whole run with its music into *FILE* at 60 frames a second: H.264 and AAC in "
+     "`.mp4`, or `.mkv` or `.mov` by the name's ending. The demo's sleeps become held frames, "
+     "and the music is rendered by the demo's own sound library in step with the frames. The "
+     "video is encoded by `ffmpeg`; a progress line runs on standard error. No half-written "
+     "file is left under *FILE* when the run fails."},
+    {CaptureScale, "--scale", "N", "enlarge the video N times, 1 to 4 (with --video)",
+     "Enlarge the video's frames *N* times with sharp pixels (1 to 4; 2 gives 1280 x 960). "
+     "Needs `--video`."},
+    {CaptureFfmpeg, "--ffmpeg", "PATH", "the ffmpeg program to encode with (with --video)",
+     "The ffmpeg program to encode with (default `ffmpeg`, looked up on the search path). "
+     "Needs `--video`."},
+    {CaptureHelp, "--help", nullptr, "print this help and exit", "Print the usage and exit."},
+    {CaptureVersion, "--version", nullptr, "print the version and exit",
+     "Print `velkaroshin-capture` *VERSION* and exit."},
 };
 
 struct FrameRange {
