@@ -20,7 +20,7 @@
 //
 // The manual text is read as plain text with two marks: `literal` (what is typed as it
 // stands: options, files, words of the trace; bold in a manual page, code in the README)
-// and *name* (a value to put in: italic).
+// and *name* (a value to put in: italic). Outside the marks, ". " ends a sentence.
 struct OptionInfo {
     int id;              // what the program's parser acts on
     const char *name;    // "--display"
