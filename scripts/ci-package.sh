@@ -4,8 +4,7 @@
 # checks that none of its files is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+source scripts/lib.sh
 export DEBIAN_FRONTEND=noninteractive
 
 scripts/make-deb.sh
@@ -16,10 +15,7 @@ echo "package: $deb"
 dpkg-deb -f "$deb" Depends Suggests
 
 # No lintian errors; its warnings are shown.
-if ! command -v lintian >/dev/null; then
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends lintian >/dev/null
-fi
+install_packages lintian >/dev/null
 lintian --fail-on error "$deb"
 
 $sudo apt-get install -y -qq "./$deb" >/dev/null

@@ -15,18 +15,10 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 started=$SECONDS
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+source scripts/lib.sh
 packages=(chromium-headless-shell python3-pil)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ! command -v npm >/dev/null; then missing+=(npm); fi
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+if ! command -v npm >/dev/null; then packages+=(npm); fi   # a node of another source may bring its own
+install_packages "${packages[@]}"
 CHROMIUM=$(dpkg -L chromium-headless-shell | grep -m1 '/chromium-headless-shell$' | grep -v '^/usr/bin' ||
            echo /usr/lib/chromium/chromium-headless-shell)
 export CHROMIUM
