@@ -33,7 +33,7 @@ for folder in / /tmp; do
     rm -f t.jsonl
     velkaroshin-capture --trace t.jsonl --max-frames 400
     trace="${folder%/}/t.jsonl"
-    fail() { echo "run from $folder: $1" >&2; cat "$trace" | head -20 >&2; exit 1; }
+    fail() { echo "run from $folder: $1" >&2; head -20 "$trace" >&2; exit 1; }
     grep -q '"ev":"box"' "$trace" && fail "a message box: $(grep '"ev":"box"' "$trace")"
     grep -q '"call":"FSOUND_Init","args":\[44100,4,0\],"result":1' "$trace" || fail "the sound library did not start"
     grep -q '"call":"FMUSIC_LoadSong","args":\["fandiro.mod"\],"result":[1-9]' "$trace" || fail "fandiro.mod did not load"

@@ -82,10 +82,11 @@ sys.exit(1 if bad or not names else 0)
 PY
 # The carried pictures, unpacked in the page, are the Linux build's byte for byte.
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
-SLOTS=$(ls "$OUT/linux/pictures" | sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
+SLOTS=$(find "$OUT/linux/pictures" -name 'picture-*.bmp' -printf '%f\n' | sort |
+        sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
 $CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
 if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
-  echo "ci-web: the $(ls "$OUT/linux/pictures" | wc -l) carried pictures identical to the Linux build's"
+  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) carried pictures identical to the Linux build's"
 else
   echo "ci-web: the page's carried pictures differ from the Linux build's"
   status=1

@@ -11,7 +11,7 @@ scripts/install-deps.sh
 # clang and its runtime (libFuzzer, the sanitizers) come from Debian 12's clang-14.
 install_packages clang-14 libclang-rt-14-dev
 
-build=build-fuzz
+build="build-fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${VELK_JOBS:-$(nproc)}"
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 scripts/install-deps.sh
 
-build=build-sanitized
+build="build-sanitized"
 jobs=${VELK_JOBS:-$(nproc)}
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j"$jobs"
