@@ -202,6 +202,8 @@ declare -A PREFIX
 # after the builder, which it builds against. A change of any of them builds the library
 # again, into a new folder. DEP_SOURCE may name a function that prints a work folder holding
 # the source as src/ instead of Debian's source package (unpack).
+# Call it as a command of its own: in a condition (if, &&, ||) bash keeps set -e off inside
+# it, in the recipe's subshell too.
 build_dep() {  # name version builder [library built against...]
   local name=$1 version=$2 builder=$3 key dep against=""
   shift 3
