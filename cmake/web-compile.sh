@@ -25,9 +25,13 @@ if [ $compile = 0 ]; then exec "$compiler" "$@"; fi
 name=$(printf '%s' "flags$kind" | tr -c 'A-Za-z0-9=+.-' '_')
 flags=$VELK_EMCC_FLAGS_DIR/$name
 if [ ! -f "$flags" ]; then
+  # $kind is a list of flags. Should asking or keeping the answer fail, emcc compiles.
+  # shellcheck disable=SC2086,SC2015
   emcc --cflags $kind > "$flags.$$" && mv "$flags.$$" "$flags" || exec "$compiler" "$@"
 fi
+# The kept answer is a list of flags, split into its words.
+# shellcheck disable=SC2046
 case ${compiler##*/} in
-  em++*) exec $VELK_EMCC_CXX $(cat "$flags") "$@" ;;
-  *) exec $VELK_EMCC_CC $(cat "$flags") "$@" ;;
+  em++*) exec "$VELK_EMCC_CXX" $(cat "$flags") "$@" ;;
+  *) exec "$VELK_EMCC_CC" $(cat "$flags") "$@" ;;
 esac

@@ -5,6 +5,7 @@
 # The output goes through files, not pipes: the first program of a Wine session starts
 # Wine's own services, which inherit its standard handles and outlive it, and a pipe
 # held open by them would keep CTest waiting for its end.
+# shellcheck source=scripts/wine-env.sh
 source "$(dirname "$0")/../scripts/wine-env.sh"
 out=$(mktemp) && err=$(mktemp) || exit 1
 "$WINE64" "$@" >"$out" 2>"$err" </dev/null

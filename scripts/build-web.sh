@@ -10,31 +10,32 @@
 #                                   in the background beside other work (as .ci/run does)
 #
 # The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/web; each library is built
-# once into its own folder there, named by its Debian version and a key of the compiler and
-# flags, like the Windows cache, so later runs and CI reuse it. Delete a folder to rebuild it.
+# once into its own folder there, named by its Debian version and a key of the compiler, the
+# flags and its recipe (build_dep in scripts/lib.sh), like the Windows cache, so later runs and
+# CI reuse it. Delete a folder to rebuild it. The project itself is the web preset of
+# CMakePresets.json, with the cache folders in VELK_WEB_PREFIXES.
 # Downloaded source packages are kept in .../velkaroshin/sources and shared with the Windows build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$ROOT/build-web
-CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
-CACHE=$CACHE_TOP/web
-JOBS=2
+JOBS=${VELK_JOBS:-2}
 
 only_deps=0
 only_prepare=0
 if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
 if [ "${1:-}" = "--prepare" ]; then only_prepare=1; fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-TOOL=build-web
-# The source versions, the installs, the downloads and the makers, shared with the Windows build.
-source scripts/cross-common.sh
+TOOL="build-web"
+# The installs, the source versions and downloads, build_dep, the makers and the licences,
+# shared with the Windows build.
+source scripts/lib.sh
+CACHE=$CACHE_TOP/web
 
 # --- what the machine needs ----------------------------------------------------------------
 install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core \
   python3-fonttools
+ensure_deb_src
 
 # Debian's emscripten runs its JavaScript tools with the first node on PATH; a node from another
 # package source does not look in Debian's module folder, where acorn lies.
@@ -53,9 +54,10 @@ mkdir -p "$CACHE" "$SOURCES"
 direct_compile() {
   local probe llvm same=1 flags
   llvm=$(em-config LLVM_ROOT)
-  export VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
-  export VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
-  export VELK_EMCC_FLAGS_DIR=$CACHE/flags-$(echo "$EMCC_VERSION" | sha256sum | cut -c1-12)
+  VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
+  VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
+  VELK_EMCC_FLAGS_DIR=$CACHE/flags-$(echo "$EMCC_VERSION" | sha256sum | cut -c1-12)
+  export VELK_EMCC_CC VELK_EMCC_CXX VELK_EMCC_FLAGS_DIR
   mkdir -p "$VELK_EMCC_FLAGS_DIR"
   probe=$(mktemp -d)
   printf 'static int Twice(int x) { return x * 2; }\nint Four(int x) { return Twice(Twice(x)); }\n' > "$probe/a.c"
@@ -87,54 +89,13 @@ direct_compile() {
   fi
 }
 direct_compile
-declare -A PREFIX   # each library's cache folder, once build_dep has seen it
+# What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
+# the compiler, the flags, and how compiles reach the compiler (the launcher's text and
+# whether it is used), since each of them changes the objects.
+DEP_KEY="$EMCC_VERSION $FLAGS $DIRECT_CC"
+DEP_KEY_FUNCS=(cmake_web)
+DEP_KEY_FILES=("$ROOT/cmake/web-compile.sh")
 
-
-# CPU seconds (user and system) of the finished child processes so far: with other builds
-# beside this one, the clock says little about the work.
-# Sets CPU_SECONDS; called in this shell, since a command substitution's subshell has no
-# finished children of its own.
-cpu_seconds() {
-  times > "$CACHE/.times"
-  CPU_SECONDS=$(tail -1 "$CACHE/.times" |
-    awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }')
-}
-
-# Builds one library unless its cache folder is complete; the folder appears only once the
-# install has finished, so an interrupted build is started again next time. The folder's key
-# is made of the compiler, the flags and the library's recipe (its builder as written here),
-# so a change of any of them builds that library again.
-build_dep() {  # name version builder
-  local name=$1 version=$2 builder=$3 key
-  # The key: the compiler, the flags, the recipe, and how compiles reach the compiler (the
-  # launcher's text and whether it is used), since each of them changes the objects.
-  key=$( { echo "$EMCC_VERSION $FLAGS $DIRECT_CC"; declare -f "$builder" cmake_web;
-           cat "$ROOT/cmake/web-compile.sh"; } | sha256sum | cut -c1-12)
-  local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
-  PREFIX[$name]=$prefix
-  if [ -f "$prefix/.complete" ]; then return 0; fi
-  echo "build-web: building $name $version for WebAssembly (cache $prefix)"
-  local started=$SECONDS cpu_started work
-  cpu_seconds; cpu_started=$CPU_SECONDS
-  rm -rf "$prefix.partial"
-  work=$(unpack "$name" "$version")
-  echo "build-web: $name source ready in $((SECONDS - started)) s"
-  # In a subshell of its own, not in an || list, so that the first failing step stops it.
-  local status=0
-  set +e
-  ( set -e; "$builder" "$work/src" "$prefix.partial" "$work/build" ) > "$work/log" 2>&1
-  status=$?
-  set -e
-  if [ $status -ne 0 ]; then
-    tail -40 "$work/log"; echo "build-web: $name failed (log: $work/log)"; exit 1
-  fi
-  grep '^velk-time' "$work/log" | sed "s/^velk-time/build-web: $name/" || true
-  touch "$prefix.partial/.complete"
-  mv "$prefix.partial" "$prefix"
-  rm -rf "$work"
-  cpu_seconds
-  echo "build-web: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
-}
 zlib_prefix() { echo "${PREFIX[zlib]}"; }
 
 stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
@@ -146,7 +107,7 @@ cmake_web() {  # source prefix build options...
     -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   stamp configured
-  cmake --build "$build" -j$JOBS ${VELK_TARGETS:+--target $VELK_TARGETS}
+  cmake --build "$build" -j"$JOBS" ${VELK_TARGETS:+--target $VELK_TARGETS}
   stamp built
   cmake --install "$build"
 }
@@ -156,7 +117,7 @@ build_zlib() {
   local src=$1 prefix=$2
   step_started=$SECONDS
   (cd "$src" && CFLAGS="$FLAGS" emconfigure ./configure --static --prefix="$prefix" &&
-     stamp configured && emmake make -j$JOBS libz.a && emmake make install)
+     stamp configured && emmake make -j"$JOBS" libz.a && emmake make install)
 }
 build_png() {
   local z; z=$(zlib_prefix)
@@ -201,7 +162,7 @@ build_sdl() {
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
     -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
-  record_checks "$build/CMakeCache.txt" > "$prefix/sdl2-checks.cmake"
+  record_checks "$build/CMakeCache.txt" > "$DESTDIR$prefix/sdl2-checks.cmake"
 }
 # The answers of CMake's compile checks in a cache (check_include_file, check_symbol_exists,
 # check_c_source_compiles, ...: internal entries described "Have ..." or "Test ..."), as an
@@ -237,11 +198,11 @@ build_openmpt() {
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
       --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
       --without-sdl2 --without-sndfile --without-flac &&
-    stamp configured && emmake make -j$JOBS && stamp built && emmake make install)
+    stamp configured && emmake make -j"$JOBS" && stamp built && emmake make install)
   { echo "# web-openmpt-config.cache - the answers of libopenmpt 0.6.9's configure for WebAssembly,"
     echo "# autoconf's cache file for scripts/build-web.sh (which says why and when it is used)."
     echo "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC"
-    grep -v '^#' "$build/config.cache"; } > "$prefix/openmpt-config.cache"
+    grep -v '^#' "$build/config.cache"; } > "$DESTDIR$prefix/openmpt-config.cache"
 }
 
 if [ $only_prepare = 1 ]; then
@@ -255,36 +216,31 @@ fi
 
 deps_started=$SECONDS
 build_dep zlib "$ZLIB_VERSION" build_zlib
-build_dep libpng1.6 "$PNG_VERSION" build_png
-build_dep freetype "$FREETYPE_VERSION" build_freetype
+build_dep libpng1.6 "$PNG_VERSION" build_png zlib
+build_dep freetype "$FREETYPE_VERSION" build_freetype zlib
 build_dep libsdl2 "$SDL_VERSION" build_sdl
 build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
 cpu_seconds
 echo "build-web: dependencies ready in $((SECONDS - deps_started)) s ($CPU_SECONDS s of CPU)"
-if [ $only_deps = 1 ]; then exit 0; fi
+# The cache folders the project's web preset looks in (cmake/web-deps.cmake).
+VELK_WEB_PREFIXES=$(prefix_list libsdl2 libopenmpt freetype libpng1.6 zlib)
+export VELK_WEB_PREFIXES
+if [ $only_deps = 1 ]; then
+  echo "build-web: for cmake --preset web: export VELK_WEB_PREFIXES='$VELK_WEB_PREFIXES'"
+  exit 0
+fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
 host_tools
+export VELK_HOST_TOOLS=$HOST_BIN
 
-# --- the project, for the web ----------------------------------------------------------------
-prefixes=""
-for dep in libsdl2 libopenmpt freetype libpng1.6 zlib; do
-  prefixes+="${prefixes:+;}${PREFIX[$dep]}"
-done
+# --- the project, for the web (the web preset: build-web/project, the site in build-web/site) --
 SITE=$BUILD/site
-emcmake cmake -S . -B "$BUILD/project" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" -DVELK_WEB_PREFIXES="$prefixes" \
-  -DVELK_HOST_TOOLS="$HOST_BIN" -DVELK_BUILD_TESTS=OFF -DVELK_BUILD_BENCH=OFF \
-  -DVELK_WEB_SITE_DIR="$SITE" >/dev/null
-cmake --build "$BUILD/project" -j$JOBS
+cmake --preset web "${LAUNCHER[@]}" >/dev/null
+cmake --build --preset web -j"$JOBS"
 
-# Our own licence and the list of what is whose (the .deb's copyright file), then the
-# notices of what the page carries, as Debian gives them.
-mkdir -p "$SITE/licenses"
-cp LICENSE "$SITE/LICENSE.txt"
-cp packaging/copyright "$SITE/licenses/velkaroshin.txt"
-for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
-  if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$SITE/licenses/$pkg.txt"; fi
-done
+# Our own licence, the list of what is whose and the notices of what the page carries.
+copy_licences "$SITE"
 
 # --- the zip: the same files as the site, in one folder ----------------------------------------
 STAGE=$BUILD/zip/velkaroshin-web

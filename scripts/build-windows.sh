@@ -8,23 +8,24 @@
 #
 # The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64; each library is
 # built once into its own folder there, named by its Debian version and a key of the
-# compilers and flags, so later runs and CI reuse it. Delete a folder to rebuild it.
+# compilers, the flags and its recipe (build_dep in scripts/lib.sh), so later runs and CI
+# reuse it. Delete a folder to rebuild it. The project itself is the windows preset of
+# CMakePresets.json, with the cache folders in VELK_WIN_PREFIXES.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$ROOT/build-win64
-CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64
-JOBS=2
+JOBS=${VELK_JOBS:-2}
 HOST=x86_64-w64-mingw32
 
 only_deps=0
 if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-TOOL=build-windows
-# The source versions, the installs, the downloads and the makers, shared with the web build.
-source scripts/cross-common.sh
+TOOL="build-windows"
+# The installs, the source versions and downloads, build_dep, the makers and the licences,
+# shared with the web build.
+source scripts/lib.sh
+CACHE=$CACHE_TOP/win64
 
 # --- what the machine needs ----------------------------------------------------------------
 packages=(
@@ -33,6 +34,7 @@ packages=(
   libgtest-dev fonts-dejavu-core
 )
 install_packages "${packages[@]}"
+ensure_deb_src
 # The art and module makers run at build time, so they are built for this machine too.
 scripts/install-deps.sh
 
@@ -40,32 +42,20 @@ CC=$HOST-gcc-posix
 CXX=$HOST-g++-posix
 ZLIB_A=/usr/$HOST/lib/libz.a       # not libz.dll.a: zlib is linked in, not shipped
 FLAGS="-O2"
-# A change of compiler, flags or recipe gives every library a new cache folder.
-RECIPE=1
-KEY=$( { $CXX --version | sed -n 1p; echo "$FLAGS $RECIPE"; } | sha256sum | cut -c1-12)
+GTEST_VERSION=$(dpkg-query -W -f='${Version}' libgtest-dev)
 mkdir -p "$CACHE"
+# What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
+# the compilers, the flags, MinGW's zlib and the toolchain file.
+DEP_KEY="$($CC --version | sed -n 1p) $($CXX --version | sed -n 1p) $FLAGS $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
+DEP_KEY_FUNCS=(cmake_cross)
+DEP_KEY_FILES=("$ROOT/cmake/mingw-w64-x86_64.cmake")
 
-
-# Builds one library unless its cache folder is complete; the folder appears only once the
-# install has finished, so an interrupted build is started again next time.
-build_dep() {  # name version builder
-  local name=$1 version=$2 builder=$3
-  local prefix=$CACHE/$name-$version-$KEY
-  if [ -f "$prefix/.complete" ]; then return 0; fi
-  echo "build-windows: building $name $version for Windows (cache $prefix)"
-  local started=$SECONDS work
-  rm -rf "$prefix.partial"
-  if [ "$name" = googletest ]; then
-    work=$(mktemp -d "$CACHE/src.XXXXXX"); cp -r /usr/src/googletest "$work/src"
-  else
-    work=$(unpack "$name" "$version")
-  fi
-  "$builder" "$work/src" "$prefix.partial" "$work/build" > "$work/log" 2>&1 || {
-    tail -40 "$work/log"; echo "build-windows: $name failed (log: $work/log)"; exit 1; }
-  touch "$prefix.partial/.complete"
-  mv "$prefix.partial" "$prefix"
-  rm -rf "$work"
-  echo "build-windows: $name done in $((SECONDS - started)) s"
+# GoogleTest's source is the one libgtest-dev installs.
+googletest_source() {
+  local work
+  work=$(mktemp -d "$CACHE/src.XXXXXX")
+  cp -r /usr/src/googletest "$work/src"
+  echo "$work"
 }
 
 cmake_cross() {  # source prefix build options...
@@ -73,7 +63,7 @@ cmake_cross() {  # source prefix build options...
   cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
-  cmake --build "$build" -j$JOBS
+  cmake --build "$build" -j"$JOBS"
   cmake --install "$build"
 }
 
@@ -103,53 +93,48 @@ build_openmpt() {
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
       --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
       --without-sdl2 --without-sndfile --without-flac &&
-    make -j$JOBS && make install)
+    make -j"$JOBS" && make install)
 }
 
 build_dep libpng1.6 "$PNG_VERSION" build_png
 build_dep freetype "$FREETYPE_VERSION" build_freetype
-build_dep googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)" build_googletest
+DEP_SOURCE=googletest_source build_dep googletest "$GTEST_VERSION" build_googletest
 build_dep libsdl2 "$SDL_VERSION" build_sdl
 build_dep libopenmpt "$OPENMPT_VERSION" build_openmpt
-if [ $only_deps = 1 ]; then exit 0; fi
+# The cache folders the project's windows preset looks in (cmake/mingw-w64-x86_64.cmake).
+VELK_WIN_PREFIXES=$(prefix_list libsdl2 libopenmpt freetype libpng1.6 googletest)
+export VELK_WIN_PREFIXES
+if [ $only_deps = 1 ]; then
+  echo "build-windows: for cmake --preset windows: export VELK_WIN_PREFIXES='$VELK_WIN_PREFIXES'"
+  exit 0
+fi
 
 # --- the art and module makers, for this machine ---------------------------------------------
 host_tools
 
-# --- the project, for Windows ------------------------------------------------------------------
-prefixes=""
-for dep in "libsdl2-$SDL_VERSION" "libopenmpt-$OPENMPT_VERSION" "freetype-$FREETYPE_VERSION" \
-           "libpng1.6-$PNG_VERSION" "googletest-$(dpkg-query -W -f='${Version}' libgtest-dev)"; do
-  prefixes+="${prefixes:+;}$CACHE/$dep-$KEY"
-done
-cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVELK_WIN_PREFIXES="$prefixes" -DVELK_HOST_TOOLS="$HOST_BIN" \
-  -DVELK_BUILD_TESTS=ON -DVELK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j$JOBS
+# --- the project, for Windows (the windows preset: build-win64) --------------------------------
+export VELK_HOST_TOOLS=$HOST_BIN
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$JOBS"
 
 # --- the zip -----------------------------------------------------------------------------------
 STAGE=$BUILD/zip/velkaroshin-win64
-rm -rf "$BUILD/zip" && mkdir -p "$STAGE/licenses"
+rm -rf "$BUILD/zip" && mkdir -p "$STAGE"
 for f in velkaroshin.exe velkaroshin-capture.exe qelto.dll modplay.dll SDL2.dll \
          fandiro.mod kolmarine8.xm DejaVuSans.ttf; do
   cp "$BUILD/bin/$f" "$STAGE/"
 done
 $HOST-strip "$STAGE"/*.exe "$STAGE"/*.dll
 cp scripts/windows-readme.txt "$STAGE/README.txt"
-# Our own licence, and the list of what is whose (the .deb's copyright file).
-cp LICENSE "$STAGE/LICENSE.txt"
-cp packaging/copyright "$STAGE/licenses/velkaroshin.txt"
-# The notices of what is linked in or shipped, as Debian gives them.
-for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
-  if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$STAGE/licenses/$pkg.txt"; fi
-done
+# Our own licence, the list of what is whose and the notices of what is linked in or shipped.
+copy_licences "$STAGE"
 
 # Every DLL that a file of the zip imports is in the zip or part of Windows itself.
 windows_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll ole32.dll oleaut32.dll \
 setupapi.dll shell32.dll imm32.dll version.dll winmm.dll rpcrt4.dll "
 for f in "$STAGE"/*.exe "$STAGE"/*.dll; do
   for dll in $($HOST-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'); do
-    lower=$(echo "$dll" | tr 'A-Z' 'a-z')
+    lower=$(echo "$dll" | tr '[:upper:]' '[:lower:]')
     if [[ "$windows_dlls" != *" $lower "* ]] && [ ! -f "$STAGE/$dll" ]; then
       echo "build-windows: $(basename "$f") imports $dll, which is neither in the zip nor part of Windows"
       exit 1

@@ -4,8 +4,7 @@
 # checks that none of its files is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+source scripts/lib.sh
 export DEBIAN_FRONTEND=noninteractive
 
 scripts/make-deb.sh
@@ -16,10 +15,7 @@ echo "package: $deb"
 dpkg-deb -f "$deb" Depends Suggests
 
 # No lintian errors; its warnings are shown.
-if ! command -v lintian >/dev/null; then
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends lintian >/dev/null
-fi
+install_packages lintian >/dev/null
 lintian --fail-on error "$deb"
 
 $sudo apt-get install -y -qq "./$deb" >/dev/null
@@ -37,7 +33,7 @@ for folder in / /tmp; do
     rm -f t.jsonl
     velkaroshin-capture --trace t.jsonl --max-frames 400
     trace="${folder%/}/t.jsonl"
-    fail() { echo "run from $folder: $1" >&2; cat "$trace" | head -20 >&2; exit 1; }
+    fail() { echo "run from $folder: $1" >&2; head -20 "$trace" >&2; exit 1; }
     grep -q '"ev":"box"' "$trace" && fail "a message box: $(grep '"ev":"box"' "$trace")"
     grep -q '"call":"FSOUND_Init","args":\[44100,4,0\],"result":1' "$trace" || fail "the sound library did not start"
     grep -q '"call":"FMUSIC_LoadSong","args":\["fandiro.mod"\],"result":[1-9]' "$trace" || fail "fandiro.mod did not load"

@@ -15,18 +15,10 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 started=$SECONDS
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+source scripts/lib.sh
 packages=(chromium-headless-shell python3-pil)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ! command -v npm >/dev/null; then missing+=(npm); fi
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+if ! command -v npm >/dev/null; then packages+=(npm); fi   # a node of another source may bring its own
+install_packages "${packages[@]}"
 CHROMIUM=$(dpkg -L chromium-headless-shell | grep -m1 '/chromium-headless-shell$' | grep -v '^/usr/bin' ||
            echo /usr/lib/chromium/chromium-headless-shell)
 export CHROMIUM
@@ -90,10 +82,11 @@ sys.exit(1 if bad or not names else 0)
 PY
 # The carried pictures, unpacked in the page, are the Linux build's byte for byte.
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
-SLOTS=$(ls "$OUT/linux/pictures" | sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
+SLOTS=$(find "$OUT/linux/pictures" -name 'picture-*.bmp' -printf '%f\n' | sort |
+        sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
 $CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
 if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
-  echo "ci-web: the $(ls "$OUT/linux/pictures" | wc -l) carried pictures identical to the Linux build's"
+  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) carried pictures identical to the Linux build's"
 else
   echo "ci-web: the page's carried pictures differ from the Linux build's"
   status=1

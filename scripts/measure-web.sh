@@ -21,7 +21,7 @@ total=0
 while IFS= read -r -d '' file; do
   size=$(gzip -9c "$file" | wc -c)
   total=$((total + size))
-  printf "  %9d  %s (%d bytes as it lies)\n" "$size" "${file#$SITE/}" "$(stat -c %s "$file")"
+  printf "  %9d  %s (%d bytes as it lies)\n" "$size" "${file#"$SITE"/}" "$(stat -c %s "$file")"
 done < <(find "$SITE" -type f -print0 | sort -z)
 printf "  %9d  in all (%.2f MB)\n" "$total" "$(echo "$total / 1000000" | bc -l)"
 

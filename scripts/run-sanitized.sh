@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer
-# into build-sanitized/, runs every test and one whole headless run of the demo, and reports
-# the findings; then runs the fuzz target (scripts/run-fuzz.sh, clang) over its seeds for a
-# minute. Exits non-zero on any finding.
+# into build-sanitized/ (the sanitized preset), runs every test and one whole headless run
+# of the demo, and reports the findings; then runs the fuzz target (scripts/run-fuzz.sh,
+# clang) over its seeds for a minute. Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 scripts/install-deps.sh
 
-build=build-sanitized
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_BUILD_TESTS=ON -DVELK_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build="build-sanitized"
+jobs=${VELK_JOBS:-$(nproc)}
+cmake --preset sanitized >/dev/null
+cmake --build --preset sanitized -j"$jobs"
 
 # Every process started from here (tests, their child runs, the headless runner) reports
 # into its own log file; a finding also makes the process fail.
@@ -25,7 +22,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-suppressions.txt:print
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
 
 status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=1
+ctest --preset sanitized -j"$jobs" || status=1
 
 # One whole headless run, from the first frame to the end of the closing scroll.
 run="$(mktemp -d)"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # wine-env.sh - sourced by the Windows scripts: Debian's 64-bit Wine (outside PATH) in a
 # prefix of our own beside the dependency cache, quiet, without the Mono and Gecko
 # installers; the prefix is made on first use.
@@ -10,6 +11,6 @@ WINESERVER=/usr/lib/wine/wineserver64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-env: making the Wine prefix $WINEPREFIX" >&2
   mkdir -p "$WINEPREFIX"
-  DISPLAY= "$WINE64" wineboot --init >/dev/null 2>&1 || true
+  DISPLAY='' "$WINE64" wineboot --init >/dev/null 2>&1 || true
   "$WINESERVER" -w
 fi

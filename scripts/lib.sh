@@ -1,0 +1,274 @@
+# shellcheck shell=bash
+# lib.sh - what the scripts share; sourced, never run. The installs of what the machine
+# lacks, the deb-src twins of its apt entries, and for the two cross builds
+# (scripts/build-windows.sh, scripts/build-web.sh): Debian's source versions they build,
+# the source packages (downloaded once into one folder beside both caches), the cached
+# builds of the libraries (build_dep), the art and module makers of this machine and the
+# licences a download carries.
+#
+# The caller may set TOOL (its name, for messages; the script's name by default). The cross
+# builds also set CACHE (their own cache folder), BUILD (their build folder) and JOBS.
+
+VELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TOOL=${TOOL:-$(basename "$0" .sh)}
+# apt and what writes into /etc go through sudo unless this is root.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+# Where the dependency caches and the downloaded source packages lie.
+CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
+SOURCES=$CACHE_TOP/sources
+
+# --- installs ----------------------------------------------------------------------------------
+
+# apt's package lists, refreshed once a run.
+apt_update() {
+  if [ -z "${VELK_APT_UPDATED:-}" ]; then
+    $sudo apt-get update -qq
+    VELK_APT_UPDATED=1
+  fi
+}
+
+# Installs those of the Debian packages named that the machine lacks.
+install_packages() {  # package...
+  local p missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# --- deb-src entries ---------------------------------------------------------------------------
+# apt-get source needs deb-src entries. A machine without any gets the deb-src twin of each
+# of its own deb entries of this Debian release (the suites named by its codename: bookworm,
+# bookworm-updates, bookworm-security, ...): the same URIs, suites, components and options,
+# signed-by keys included, so a machine that reaches Debian through a mirror or a proxy
+# fetches its sources the same way. One-line entries give one-line twins, deb822 stanzas
+# deb822 twins.
+
+# The one-line deb-src twins of the one-line entries in the files (sources.list, *.list).
+deb_src_lines() {  # codename file...
+  local codename=$1; shift
+  awk -v codename="$codename" '
+    function ours(suite) {
+      return suite == codename || index(suite, codename "-") == 1 || index(suite, codename "/") == 1
+    }
+    { sub(/#.*/, "") }
+    $1 == "deb" {
+      i = 2                                 # the options in brackets, if any, come first
+      if ($2 ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+      if (!ours($(i + 1))) next
+      sub(/^[ \t]*deb[ \t]+/, "deb-src "); sub(/[ \t]+$/, "")
+      print
+    }' "$@"
+}
+
+# The deb822 deb-src twins of the deb822 stanzas in the files (*.sources): each stanza of
+# type deb that is not disabled and names a suite of this release, with its suites cut to
+# those and every other field (continuation lines too) as it is.
+deb_src_stanzas() {  # codename file...
+  local codename=$1; shift
+  awk -v codename="$codename" '
+    function ours(suite) {
+      return suite == codename || index(suite, codename "-") == 1 || index(suite, codename "/") == 1
+    }
+    function flush(   i, s, n, parts, kept) {
+      if (deb && enabled && n_fields > 0) {
+        n = split(suites, parts, /[ \t]+/); kept = ""
+        for (i = 1; i <= n; i++) if (parts[i] != "" && ours(parts[i])) kept = kept (kept == "" ? "" : " ") parts[i]
+        if (kept != "") {
+          s = "Types: deb-src\n"
+          for (i = 1; i <= n_fields; i++) s = s (field[i] ~ /^Suites:/ ? "Suites: " kept : field[i]) "\n"
+          printf "%s%s", (printed ? "\n" : ""), s
+          printed = 1
+        }
+      }
+      deb = 0; enabled = 1; n_fields = 0; suites = ""
+    }
+    BEGIN { enabled = 1 }
+    FNR == 1 { flush() }
+    /^#/ { next }
+    /^[ \t]*$/ { flush(); next }
+    /^[ \t]/ { if (n_fields > 0 && !in_types) field[n_fields] = field[n_fields] "\n" $0; next }
+    {
+      name = tolower($0); sub(/:.*/, "", name)
+      value = $0; sub(/^[^:]*:[ \t]*/, "", value); sub(/[ \t]+$/, "", value)
+      in_types = 0
+      if (name == "types") {
+        in_types = 1
+        n = split(value, t, /[ \t]+/)
+        for (j = 1; j <= n; j++) if (t[j] == "deb") deb = 1
+        next
+      }
+      if (name == "enabled" && tolower(value) == "no") enabled = 0
+      if (name == "suites") suites = value
+      field[++n_fields] = $0
+    }
+    END { flush() }' "$@"
+}
+
+# The files apt reads its entries from, under an apt folder (/etc/apt by default).
+apt_source_files() {  # format (list|sources) [apt folder]
+  local etc=${2:-/etc/apt} f
+  if [ "$1" = list ] && [ -f "$etc/sources.list" ]; then echo "$etc/sources.list"; fi
+  for f in "$etc/sources.list.d"/*."$1"; do
+    if [ -f "$f" ]; then echo "$f"; fi
+  done
+}
+
+# Adds deb-src twins of the machine's deb entries when apt has no deb-src entry at all.
+ensure_deb_src() {
+  local codename lists=() stanzas=() one_line deb822
+  mapfile -t lists < <(apt_source_files list)
+  mapfile -t stanzas < <(apt_source_files sources)
+  if [ ${#lists[@]} -gt 0 ] && grep -Eqs '^[[:space:]]*deb-src[[:space:]]' "${lists[@]}"; then return 0; fi
+  if [ ${#stanzas[@]} -gt 0 ] && grep -Eiqs '^types:.*[[:space:]]deb-src([[:space:]]|$)' "${stanzas[@]}"; then return 0; fi
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  one_line="" deb822=""
+  if [ ${#lists[@]} -gt 0 ]; then one_line=$(deb_src_lines "$codename" "${lists[@]}"); fi
+  if [ ${#stanzas[@]} -gt 0 ]; then deb822=$(deb_src_stanzas "$codename" "${stanzas[@]}"); fi
+  if [ -z "$one_line$deb822" ]; then
+    echo "$TOOL: apt has no deb entry for Debian $codename to add a deb-src twin of" >&2
+    exit 1
+  fi
+  echo "$TOOL: adding the deb-src twins of apt's entries for Debian $codename"
+  if [ -n "$one_line" ]; then
+    printf '%s\n' "$one_line" | $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.list >/dev/null
+  fi
+  if [ -n "$deb822" ]; then
+    printf '%s\n' "$deb822" | $sudo tee /etc/apt/sources.list.d/velkaroshin-deb-src.sources >/dev/null
+  fi
+  VELK_APT_UPDATED=""
+  apt_update
+}
+
+# --- the cross builds' sources -----------------------------------------------------------------
+
+# Debian 12's source versions, pinned: the security suite's newest libpng1.6 (deb12u6) has
+# no .dsc on the archive, deb12u5 has all its files. FreeType is the version whose binary
+# the Linux build uses, so every build rasterises the same glyphs.
+# shellcheck disable=SC2034  # the cross builds read them
+{
+  SDL_VERSION=2.26.5+dfsg-1
+  OPENMPT_VERSION=0.6.9-1
+  FREETYPE_VERSION=2.12.1+dfsg-5+deb12u4
+  PNG_VERSION=1.6.39-2+deb12u5
+  ZLIB_VERSION=1:1.2.13.dfsg-1
+}
+
+# Fetches a source package once into the shared download folder.
+download() {  # name version
+  local dl=$SOURCES/$1_${2#*:}
+  if [ ! -f "$dl/.complete" ]; then
+    rm -rf "$dl" && mkdir -p "$dl"
+    (cd "$dl" && apt-get source --download-only -qq "$1=$2" >&2) && touch "$dl/.complete"
+  fi
+}
+
+# The source package, downloaded once, unpacked with Debian's patches into a fresh work
+# folder of the cache; prints the work folder (the source is its src/).
+unpack() {  # name version
+  local work
+  download "$1" "$2"
+  work=$(mktemp -d "$CACHE/src.XXXXXX")
+  (cd "$work" && dpkg-source --no-check -x "$SOURCES/$1_${2#*:}"/*.dsc src >&2)
+  echo "$work"
+}
+
+# --- the cross builds' libraries ---------------------------------------------------------------
+
+# CPU seconds (user and system) of the finished child processes so far: with other builds
+# beside this one, the clock says little about the work. Sets CPU_SECONDS; called in this
+# shell, since a command substitution's subshell has no finished children of its own.
+cpu_seconds() {
+  times > "$CACHE/.times"
+  CPU_SECONDS=$(tail -1 "$CACHE/.times" |
+    awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }')
+}
+
+# Each library's cache folder, once build_dep has seen it.
+declare -A PREFIX
+
+# Builds one library unless its cache folder is complete. The builder is called as
+#   BUILDER SOURCE PREFIX BUILD
+# in a subshell of its own with `set -e` (its first failing step stops it), its output in a
+# log; it configures for PREFIX and installs with DESTDIR (in its environment) in front of it, so the
+# installed files (.pc, CMake package files) name PREFIX itself while the folder appears
+# only once the install has finished, and an interrupted build is started again next time.
+# The folder's key is the text of what makes the objects: DEP_KEY (the caller's compilers
+# and flags), the builder and the helper functions DEP_KEY_FUNCS as written, the files
+# DEP_KEY_FILES (toolchain file, compiler launcher) and the folders of the libraries named
+# after the builder, which it builds against. A change of any of them builds the library
+# again, into a new folder. DEP_SOURCE may name a function that prints a work folder holding
+# the source as src/ instead of Debian's source package (unpack).
+# Call it as a command of its own: in a condition (if, &&, ||) bash keeps set -e off inside
+# it, in the recipe's subshell too.
+build_dep() {  # name version builder [library built against...]
+  local name=$1 version=$2 builder=$3 key dep against=""
+  shift 3
+  for dep in "$@"; do against+=" ${PREFIX[$dep]}"; done
+  key=$( { echo "$DEP_KEY$against"; declare -f "$builder" "${DEP_KEY_FUNCS[@]}";
+           cat "${DEP_KEY_FILES[@]}"; } | sha256sum | cut -c1-12)
+  local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
+  PREFIX[$name]=$prefix
+  if [ -f "$prefix/.complete" ]; then return 0; fi
+  echo "$TOOL: building $name $version (cache $prefix)"
+  local started=$SECONDS cpu_started work stage=$prefix.partial status=0
+  cpu_seconds; cpu_started=$CPU_SECONDS
+  rm -rf "$stage"
+  work=$("${DEP_SOURCE:-unpack}" "$name" "$version")
+  echo "$TOOL: $name source ready in $((SECONDS - started)) s"
+  # Not in an || list, where set -e would be off for the whole builder.
+  set +e
+  ( set -e; DESTDIR=$stage "$builder" "$work/src" "$prefix" "$work/build" ) > "$work/log" 2>&1
+  status=$?
+  set -e
+  if [ $status -ne 0 ] || [ ! -d "$stage$prefix" ]; then
+    tail -40 "$work/log"; echo "$TOOL: $name failed (log: $work/log)"; exit 1
+  fi
+  grep '^velk-time' "$work/log" | sed "s/^velk-time/$TOOL: $name/" || true
+  touch "$stage$prefix/.complete"
+  rm -rf "$prefix"
+  mv "$stage$prefix" "$prefix"
+  rm -rf "$stage" "$work"
+  cpu_seconds
+  echo "$TOOL: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
+}
+
+# The cache folders of the libraries named, as one CMake list.
+prefix_list() {  # name...
+  local dep list=""
+  for dep in "$@"; do list+="${list:+;}${PREFIX[$dep]}"; done
+  echo "$list"
+}
+
+# --- the makers and the licences ---------------------------------------------------------------
+
+# The art and module makers run during the build, so they come from a build for this
+# machine: VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has
+# them (CI passes the Linux build's); else they are built in BUILD/host-tools. Sets HOST_BIN.
+host_tools() {
+  if [ -n "${VELK_HOST_TOOLS:-}" ]; then
+    HOST_BIN=$VELK_HOST_TOOLS
+    return
+  fi
+  (cd "$VELK_ROOT" && cmake --preset linux -B "$BUILD/host-tools" -DVELK_BUILD_TESTS=OFF \
+     -DVELK_BUILD_BENCH=OFF >/dev/null)
+  cmake --build "$BUILD/host-tools" -j"$JOBS" --target velk_artmaker velk-modmaker
+  # shellcheck disable=SC2034  # the caller's
+  HOST_BIN=$BUILD/host-tools/bin
+}
+
+# Our own licence and the list of what is whose (the .deb's copyright file) into FOLDER,
+# and into FOLDER/licenses the notices of what a download links in or carries, as Debian
+# gives them.
+copy_licences() {  # folder
+  local pkg
+  mkdir -p "$1/licenses"
+  cp "$VELK_ROOT/LICENSE" "$1/LICENSE.txt"
+  cp "$VELK_ROOT/packaging/copyright" "$1/licenses/velkaroshin.txt"
+  for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
+    if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$1/licenses/$pkg.txt"; fi
+  done
+}
