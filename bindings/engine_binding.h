@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/qelto_exports.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 namespace qelto {
 #define QELTO_DECLARE_POINTER(group, ret, name, params) extern ret(*name) params;
@@ -33,6 +33,7 @@ void UnloadEngineLibrary();
 PaintTarget TextureTarget(int texture);
 
 // Fills the screen half of a display backend with the engine's screen: OpenScreen3D,
-// GetBackBuffer2, FlipBuffers2 and CloseScreen3D. The host half stays as it is.
+// GetBackBuffer2, FlipBuffers2 and CloseScreen3D, and the window mode: ToggleScreen3D and
+// ShowCursor3D. The host half stays as it is.
 struct PlatformBackend;
 void FillEngineScreen(PlatformBackend *backend);

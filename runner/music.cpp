@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "bindings/sound_binding.h"
-#include "platform/libraries.h"
-#include "platform/platform.h"
+#include "platform/system/libraries.h"
+#include "platform/display/platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {

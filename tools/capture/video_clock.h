@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 
 // Video frames made by now: the slots before the one the next present lands on.
 inline int64_t VideoFramesAt(const Timeline &line) { return TimelineNextSlot(line); }

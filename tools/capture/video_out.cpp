@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/child_process.h"
-#include "platform/file_system.h"
+#include "platform/capture_system/child_process.h"
+#include "platform/capture_system/file_system.h"
 
 namespace {
 
