@@ -17,7 +17,7 @@ QELTO_EXPORTS(QELTO_DECLARE_POINTER)
 #undef QELTO_DECLARE_POINTER
 }  // namespace qelto
 
-// Loads the engine library from folder (nullptr: the library folder, platform/libraries.h)
+// Loads the engine library from folder (nullptr: the library folder, platform/system/libraries.h)
 // and binds it group by group in the engine's order: Start, then InitEngine3DFirst; Camera,
 // then InitCamera; Texture, Entity, Light, Material and Mesh likewise; World. Nothing is
 // tested here: a missing library leaves every pointer null and EngineLoaded() false, and a

@@ -3,7 +3,7 @@
 # They get the same target names that pkg-config gives on Linux, so every other CMakeLists
 # serves all three builds. Everything is linked into the one program of the page: SDL2,
 # libopenmpt, FreeType, libpng and zlib as static archives, and the engine and sound
-# libraries too (see platform/web_libraries.cpp).
+# libraries too (see platform/system/web_libraries.cpp).
 #
 # Configure with emcmake (emscripten's own toolchain file), e.g.
 #   emcmake cmake -S . -B build-web/project -DVELK_WEB_PREFIXES="a;b;..." -DVELK_HOST_TOOLS=...

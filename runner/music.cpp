@@ -121,7 +121,7 @@ void CloseSound() {
     SoundOutputOpen = false;
 }
 
-void CloseLibrariesOpenedByName() {
+void ShutDownSound() {
     if (!SoundLibraryOpen()) return;
     if (SoundOutputOpen) observed::FSOUND_Close();  // this also frees the module still loaded
     SongHandle = 0;

@@ -139,8 +139,8 @@ void ShutDownProgram() {
     if (!ShuttingDown) {
         ShuttingDown = true;
         ReleaseAllQuads();
-        ReleaseAllSprites();           // also closes the display
-        CloseLibrariesOpenedByName();  // the sound library
+        ReleaseAllSprites();  // also closes the display
+        ShutDownSound();      // the sound library
         ReleaseKeyboard();
         ReleaseAllImages();
         ReleaseAllFonts();

@@ -1,6 +1,8 @@
-// platform_internal.h - state and helpers shared by the files of the display service.
+// display_internal.h - state and helpers shared by the files of the display service.
 //
-// Nothing outside platform/ includes this. A surface owned by the service is a
+// Included by the display service's files (platform/display/), and besides only by the null
+// backend (its surface limits and its frames read back in colour form) and the quad tests
+// (tests/platform/test_quad_reference.cpp). A surface owned by the service is a
 // PixelBuffer held through a shared pointer, so a quad keeps its texture alive and sees
 // every later paint into it, and a slot can be remade while a quad still draws from it.
 #pragma once

@@ -15,11 +15,11 @@
 //
 // The row loops have plain versions and, on x86-64 (which always has SSE2), versions that
 // take four pixels at a time with the very same arithmetic; where the CPU also has AVX2,
-// the busiest of them take eight. QuadTier says which run (platform/cpu_tier.h).
+// the busiest of them take eight. QuadTier says which run (platform/base/cpu_tier.h).
 //
 // This file holds the quad slots, the batch and the draws, called by the scenes through
 // platform.h; the steps they choose between live beside it (see draw_quad.h):
-// draw_quad_sample.cpp samples, draw_quad_blend.cpp blends, draw_quad_kept.cpp keeps
+// draw_quad_sample.cpp samples, draw_quad_blend.cpp blends, draw_quad_cache.cpp keeps
 // small quads sampled and ready.
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // draw_quad.h - what the quad files share: the quad state, the sampled-pixel mark, small
 // blend helpers, and the steps each file offers the others.
 //
-// Nothing outside platform/draw_quad*.cpp includes this (but the sampling tiers' test, through
+// Nothing outside platform/display/draw_quad*.cpp includes this (but the sampling tiers' test, through
 // draw_quad_sample.h). The quad code is these files:
 //   draw_quad.cpp         quad slots, batches, and DrawQuad / DrawQuadsAt, which choose
 //                         between the steps below;
@@ -10,9 +10,9 @@
 //   draw_quad_sample.cpp  sampling a texture: nearest, exact, and bilinear with keyed texels
 //                         left out; its plain, SSE2 and AVX2 tiers are draw_quad_sample_plain.h,
 //                         _sse2.cpp and _avx2.cpp (draw_quad_sample.h);
-//   draw_quad_kept.cpp    the cache of whole sampled small quads and their samples made
+//   draw_quad_cache.cpp   the cache of whole sampled small quads and their samples made
 //                         ready for the alpha and adding blends (SSE2 and AVX2).
-// Which tier runs is QuadTier (below, and platform/cpu_tier.h).
+// Which tier runs is QuadTier (below, and platform/base/cpu_tier.h).
 #pragma once
 
 #include <cstdint>
@@ -98,7 +98,7 @@ void SampleRow(const PixelBuffer &texture, SampleMode mode, int i0, int j0, int 
 // between runs are all skipped, and a blend need not visit them.
 extern std::vector<int> LiveRuns;
 
-// --- kept small quads (draw_quad_kept.cpp) ------------------------------------------------
+// --- the quad cache: kept small quads (draw_quad_cache.cpp) ----------------------------
 // Quads of up to this many pixels are sampled whole and kept (at most 16 KiB each).
 inline constexpr int64_t CachedQuadPixels = 64 * 64;
 

@@ -1,7 +1,7 @@
 // draw_quad_blend.cpp - blending a rectangle of sampled quad pixels into the drawing buffer.
 //
 // Called by draw_quad.cpp (DrawQuad and DrawQuadsAt, through PickBlendRect) and by
-// draw_quad_kept.cpp (kept quads without prepared samples). Per channel
+// draw_quad_cache.cpp (kept quads without prepared samples). Per channel
 //     out = min(255, source * sourceFactor + destination * destinationFactor)
 // with factors in 0..255 standing for 0..1; the source alpha is the alpha given to DrawQuad,
 // and the drawing buffer has no alpha, so destination alpha reads as 255. Every blend has a

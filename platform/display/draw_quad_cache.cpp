@@ -1,4 +1,5 @@
-// draw_quad_kept.cpp - small quads sampled whole and kept, and their samples made ready for the common blends.
+// draw_quad_cache.cpp - the quad cache: small quads sampled whole and kept, and their
+// samples made ready for the common blends.
 //
 // Called by draw_quad.cpp for every quad of up to CachedQuadPixels pixels whose texture
 // cannot change under it (the scenes' dots and particles). A kept quad is named by its

@@ -1,7 +1,7 @@
 // draw_quad_sample.cpp - sampling a quad's texture: nearest, exact, and bilinear with keyed texels left out.
 //
 // Called by draw_quad.cpp (large quads, row by row over their part inside the buffer) and
-// by draw_quad_kept.cpp (small quads, sampled whole once and kept). PrepareTaps works out
+// by draw_quad_cache.cpp (small quads, sampled whole once and kept). PrepareTaps works out
 // which texels each pixel of a cut reads; SampleRow then fills one row of source pixels,
 // SkipMark where nothing is drawn, and lists in LiveRuns the runs that may draw. A large
 // stretched quad skips the texel columns that are black in both of a row's texel rows.

@@ -9,7 +9,7 @@
 // top byte 0). Pixels in memory are blue, green, red, fourth byte; the conversion happens
 // inside the display service and nowhere else.
 //
-// All pixel writes of the service live in platform/draw_*.cpp (see CONVENTIONS.md).
+// All pixel writes of the service live in platform/display/draw_*.cpp (see CONVENTIONS.md).
 #pragma once
 
 #include <cstddef>
@@ -159,7 +159,9 @@ void FillCircle(int x, int y, int radius, uint32_t colour);
 void FillBox(int x, int y, int width, int height, uint32_t colour);
 // The whole image at its own size, opaque.
 void PaintPicture(int image, int x, int y);
-// A system font found through fontconfig, size in points at 96 dots per inch. 0 on failure.
+// A system font, size in points at 96 dots per inch; 0 on failure. On Linux the face
+// fontconfig picks for the name; on Windows the installed face of that name, else the
+// DejaVu Sans file beside the program; in the web page always that file, in its data.
 int LoadSystemFont(int slot, const char *face, int points);
 void ReleaseFont(int slot);
 void SetPaintFont(int font);

@@ -2,10 +2,14 @@
 // opened from it.
 //
 // The engine and sound libraries are opened only through OpenLibrary and only by absolute
-// path (platform/library_binder.h binds their exports): the system's search path (the
+// path (platform/system/library_binder.h binds their exports): the system's search path (the
 // working folder, PATH, LD_LIBRARY_PATH) is never asked, so a file of the same name planted
-// there is never the one loaded. On Windows the libraries that a library itself imports
-// (SDL2.dll) come from the executable's folder.
+// there is never the one loaded. On Windows a library's own imports are resolved as the
+// system resolves them for a library loaded by full path with the altered search path: one
+// the process has already loaded is taken as it is, wherever it lies, so SDL2.dll is always
+// the one the executable imported from its own folder, also when --lib-dir names another
+// folder (an SDL2.dll there is not used); any other is looked for in the library's own
+// folder first.
 //
 // OpenLibrary, LibraryExport and CloseLibrary are the only calls that reach the system's
 // loader. A build that links the libraries into the program instead replaces these three

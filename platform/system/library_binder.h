@@ -11,7 +11,7 @@
 //   UnbindLibrary(library, Imports);   // closed; every pointer null again
 //
 // Everything here goes through OpenLibrary, LibraryExport and CloseLibrary
-// (platform/libraries.h), so a build that links the libraries in binds the same lists.
+// (platform/system/libraries.h), so a build that links the libraries in binds the same lists.
 #pragma once
 
 #include <span>

@@ -1,6 +1,6 @@
 // video_out.cpp - runs ffmpeg as a child process and feeds it frames and sound through two
 // pipes, without temporary frame files. The same on every system: the child process and
-// file services of platform/ do what differs.
+// file services of platform/capture_system/ do what differs.
 #include "tools/capture/video_out.h"
 
 #include <cstddef>
