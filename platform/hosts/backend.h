@@ -107,7 +107,7 @@ uint32_t NullBackendPresentedPixel(int x, int y);
 
 // The SDL host: keyboard through SDL's key state, window messages, sleeping, simple
 // message boxes. Fills the host half of a backend; the screen half comes from elsewhere.
-// Alt+Enter calls that table's ToggleWindowMode, whenever the screen half is filled.
+// Alt+Enter calls the ToggleWindowMode of the backend in use (CurrentPlatformBackend).
 void FillSdlHost(PlatformBackend *backend);
 
 // The SDL message box kind the SDL host shows for message box flags: the icon of flags 16

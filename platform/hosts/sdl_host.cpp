@@ -76,7 +76,13 @@ static int ScanCodeOf(SDL_Scancode sdl) {
 
 static KeyEventQueue SdlKeys;  // key events not yet handed to a read
 static int CloseAsked = 0;     // the window system asked to close, not yet reported
-static const PlatformBackend *Filled = nullptr;  // the table FillSdlHost filled
+
+// Alt+Enter: the screen's owner switches the window through the backend in use, when its
+// screen has a window mode.
+static void ToggleWindowMode() {
+    const PlatformBackend *backend = CurrentPlatformBackend();
+    if (backend && backend->ToggleWindowMode) backend->ToggleWindowMode();
+}
 
 // Takes every waiting event: key changes are kept for the reads, a close request is kept
 // for PumpMessages, Alt+Enter goes to the screen owner's ToggleWindowMode.
@@ -90,8 +96,8 @@ static void SdlTakeEvents() {
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             const int down = event.type == SDL_KEYDOWN;
             if (down && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
-                (event.key.keysym.mod & KMOD_ALT) && Filled && Filled->ToggleWindowMode)
-                Filled->ToggleWindowMode();
+                (event.key.keysym.mod & KMOD_ALT))
+                ToggleWindowMode();
             QueueKeyEvent(&SdlKeys, ScanCodeOf(event.key.keysym.scancode), down);
         }
     }
@@ -183,6 +189,5 @@ void FillSdlHost(PlatformBackend *backend) {
     backend->ClockMicros = SdlClockMicros;
     backend->WaitUntil = SdlWaitUntil;
     ClearKeyEventQueue(&SdlKeys);
-    Filled = backend;
     CloseAsked = 0;
 }
