@@ -72,6 +72,7 @@ static const PlatformBackend NullTable = {
     NullOpenScreen,   NullBackBuffer, NullFlip,  NullCloseScreen,
     NullPumpMessages, NullReadKeys,   NullSleep, NullShowMessage,
     NullTicks,        NullPresented,  nullptr,   nullptr,  // not paced: see NullBackendClockMicros
+    nullptr,          nullptr,                             // no window mode
 };
 
 const PlatformBackend *NullBackend() { return &NullTable; }
