@@ -1,6 +1,6 @@
 // backend.h - the table a backend fills for the display service: who owns the screen, the
 // keys and the clock. The template of a host: every entry says who calls it, when, and what
-// a host must do or may leave null.
+// it must do.
 //
 // A backend has two halves. The screen half (OpenScreen .. CloseScreen, and the window mode)
 // is the screen owner's: in the demo the engine library's (bindings/engine_binding.h,
@@ -13,8 +13,11 @@
 //     window and no library;
 //   - the headless runner's (tools/capture/capture_backend.cpp): the engine's offscreen
 //     screen with a wrapped flip, a scripted keyboard and a virtual clock.
-// An entry marked "may be null" is left out by a backend that has nothing to do there; the
-// others must be filled.
+// The display service tests every entry before it calls it, so a backend leaves null what it
+// has nothing for: without OpenScreen or BackBuffer there is no display (OpenDisplay yields
+// 0), without ReadKeys the keyboard's snapshot stays as it is, and any other entry left null
+// is a step left out (no flip, no messages, no sleep, no box, seed 0, no pacing, no window
+// mode).
 #pragma once
 
 #include <cstdint>
