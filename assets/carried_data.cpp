@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "assets/pictures.h"
-#include "platform/bit_cast.h"
+#include "platform/base/bit_cast.h"
 
 // ---------------------------------------------------------------------------------------
 // CubeMeshBlock: 24 vertices of 36 little-endian bytes (x y z nx ny nz as float32, the

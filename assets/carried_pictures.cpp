@@ -6,7 +6,7 @@
 // VelkPicture<Name>End).
 
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #if defined(__EMSCRIPTEN__)
 #include "assets/packed_pictures.h"
 #endif

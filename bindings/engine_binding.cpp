@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/libraries.h"
-#include "platform/library_binder.h"
+#include "platform/hosts/backend.h"
+#include "platform/system/libraries.h"
+#include "platform/system/library_binder.h"
 
 namespace qelto {
 #define QELTO_DEFINE_POINTER(group, ret, name, params) ret(*name) params = nullptr;
@@ -108,6 +108,14 @@ void EngineCloseScreen() {
     if (qelto::CloseScreen3D != nullptr) qelto::CloseScreen3D();
 }
 
+void EngineToggleWindowMode() {
+    if (qelto::ToggleScreen3D != nullptr) qelto::ToggleScreen3D();
+}
+
+void EngineShowCursor() {
+    if (qelto::ShowCursor3D != nullptr) qelto::ShowCursor3D();
+}
+
 }  // namespace
 
 void FillEngineScreen(PlatformBackend *backend) {
@@ -115,4 +123,6 @@ void FillEngineScreen(PlatformBackend *backend) {
     backend->BackBuffer = EngineBackBuffer;
     backend->Flip = EngineFlip;
     backend->CloseScreen = EngineCloseScreen;
+    backend->ToggleWindowMode = EngineToggleWindowMode;
+    backend->ShowCursor = EngineShowCursor;
 }

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/qelto_exports.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 namespace qelto {
 #define QELTO_DECLARE_POINTER(group, ret, name, params) extern ret(*name) params;
@@ -17,7 +17,7 @@ QELTO_EXPORTS(QELTO_DECLARE_POINTER)
 #undef QELTO_DECLARE_POINTER
 }  // namespace qelto
 
-// Loads the engine library from folder (nullptr: the library folder, platform/libraries.h)
+// Loads the engine library from folder (nullptr: the library folder, platform/system/libraries.h)
 // and binds it group by group in the engine's order: Start, then InitEngine3DFirst; Camera,
 // then InitCamera; Texture, Entity, Light, Material and Mesh likewise; World. Nothing is
 // tested here: a missing library leaves every pointer null and EngineLoaded() false, and a
@@ -33,6 +33,7 @@ void UnloadEngineLibrary();
 PaintTarget TextureTarget(int texture);
 
 // Fills the screen half of a display backend with the engine's screen: OpenScreen3D,
-// GetBackBuffer2, FlipBuffers2 and CloseScreen3D. The host half stays as it is.
+// GetBackBuffer2, FlipBuffers2 and CloseScreen3D, and the window mode: ToggleScreen3D and
+// ShowCursor3D. The host half stays as it is.
 struct PlatformBackend;
 void FillEngineScreen(PlatformBackend *backend);

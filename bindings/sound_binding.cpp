@@ -2,8 +2,8 @@
 // Windows) for the music layer and for the headless runner's offline mix.
 #include "bindings/sound_binding.h"
 
-#include "platform/libraries.h"
-#include "platform/library_binder.h"
+#include "platform/system/libraries.h"
+#include "platform/system/library_binder.h"
 
 namespace modplay {
 #define MODPLAY_DEFINE_POINTER(ret, name, params) ret(*name) params = nullptr;

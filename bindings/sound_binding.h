@@ -21,7 +21,7 @@ MODPLAY_OFFLINE_EXPORTS(MODPLAY_DECLARE_POINTER)
 #undef MODPLAY_DECLARE_POINTER
 }  // namespace modplay
 
-// The sound library's path: in the library folder (platform/libraries.h).
+// The sound library's path: in the library folder (platform/system/libraries.h).
 std::string SoundLibraryPath();
 
 // The music layer's hold: opens the library and binds the six exports of MODPLAY_EXPORTS;

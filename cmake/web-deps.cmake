@@ -4,7 +4,7 @@
 # .pc file, zlib and libpng where find_package(PNG) looks. They get the same target names that
 # pkg-config gives on Linux, so every other CMakeLists serves all three builds. Everything is
 # linked into the one program of the page: SDL2, libopenmpt, FreeType, libpng and zlib as
-# static archives, and the engine and sound libraries too (see platform/web_libraries.cpp).
+# static archives, and the engine and sound libraries too (see platform/system/web_libraries.cpp).
 #
 # Configured with emscripten's own toolchain file by the web preset (CMakePresets.json):
 #   VELK_WEB_PREFIXES="a;b;..." VELK_HOST_TOOLS=... cmake --preset web

@@ -3,7 +3,7 @@
 
 #include "assets/pictures.h"
 #include "dots/dots.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 

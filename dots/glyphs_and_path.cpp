@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "dots/dots.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 

@@ -124,7 +124,7 @@ void FreeAllObjects();
 // Releases the renderer's scratch memory (EndEngine3D).
 void FreeRenderScratch();
 // Picks the widest span drawing the processor has (AVX2, else SSE2, else plain), held down
-// by VELK_SIMD in the environment (platform/cpu_tier.h). Called when the engine starts
+// by VELK_SIMD in the environment (platform/base/cpu_tier.h). Called when the engine starts
 // (InitEngine3DFirst); the choice never changes the pixels drawn.
 void ChooseSpans();
 

@@ -25,6 +25,8 @@ inline constexpr int QeltoGridVertices = 13;  // 32-byte records: x y z nx ny nz
 inline constexpr int QeltoCubeVertices = 15;  // 36-byte records: x y z nx ny nz colour u v
 inline constexpr int QeltoTriangles = 16;     // 6-byte records: three 16-bit indices
 
+// These names are the ones the demo's callers expect: keep them as they are, and do not
+// "fix" them to the house style.
 // X(group, return type, name, parameter list)
 // Groups are looked up in this order at start-up: Start, Camera, Texture, Entity, Light,
 // Material, Mesh, World; each group but Start and World is followed by its Init call.
@@ -38,6 +40,8 @@ inline constexpr int QeltoTriangles = 16;     // 6-byte records: three 16-bit in
       (int width, int height, int depth, const char *title, int flags, void *window, int refresh)) \
     X(Start, QeltoSurface *, GetBackBuffer2, (void))                                               \
     X(Start, int, FlipBuffers2, (void))                                                            \
+    X(Start, int, ToggleScreen3D, (void))                                                          \
+    X(Start, int, ShowCursor3D, (void))                                                            \
     X(Start, int, CloseScreen3D, (void))                                                           \
     X(Start, int, EndEngine3D, (void))                                                             \
     X(Camera, int, InitCamera, (void))                                                             \

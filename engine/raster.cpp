@@ -20,7 +20,7 @@
 
 #include "engine/raster_sse2.h"
 #include "engine/raster_tiers.h"
-#include "platform/bit_cast.h"
+#include "platform/base/bit_cast.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/qelto.h"
-#include "platform/cpu_tier.h"
+#include "platform/base/cpu_tier.h"
 
 // A projected vertex: screen position (pixel units, y down), 1/z, u/z, v/z, and the
 // vertex light (0..1 per channel, interpolated linearly on the screen).

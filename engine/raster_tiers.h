@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/raster.h"
-#include "platform/cpu_tier.h"
+#include "platform/base/cpu_tier.h"
 
 // u and v are divided out exactly at every SubSpan-th pixel of a span and stepped between.
 inline constexpr int SubSpan = 16;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/raster.h"
-#include "platform/float_trig.h"
+#include "platform/base/float_trig.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

@@ -1,7 +1,9 @@
 // screen.cpp - the engine's screen: start and end, the window or an offscreen buffer, the page flip.
 //
 // Window mode: a borderless desktop-fullscreen SDL window with the mouse cursor hidden (or,
-// after PlaceScreen3D, a resizable window with the cursor shown). FlipBuffers2 shows the
+// after PlaceScreen3D, a resizable window with the cursor shown); ToggleScreen3D switches
+// between the two (the program's Alt+Enter), ShowCursor3D shows the cursor again. The
+// screen alone makes and changes the window. FlipBuffers2 shows the
 // back buffer scaled to fill the window with its aspect kept and black bars beside it, in
 // one of two ways. With a GPU: an SDL renderer and a streaming texture (upload, linear
 // scaling, present with vsync where the display has it). Without one (SDL's software
@@ -40,7 +42,7 @@ bool VideoStarted = false;  // we started SDL's video subsystem
 int ChosenDisplay = 0;      // PlaceScreen3D: the monitor the window opens on
 bool Windowed = false;      // PlaceScreen3D: a resizable window instead of the whole display
 
-// The window size of windowed mode.
+// The window size of windowed mode (PlaceScreen3D, ToggleScreen3D).
 constexpr int WindowWidth = 1280;
 constexpr int WindowHeight = 960;
 
@@ -55,8 +57,9 @@ uint32_t *BackPixels = nullptr;
 QeltoSurface BackSurface = {nullptr, 0, 0, 0};
 
 // The token GetDirectDraw7 hands out for the engine's display objects (non-null once the
-// engine has started). The program looks the export up with the others but does not call
-// it: its display service draws on the back buffer in software.
+// engine has started). The program never calls it (its display service draws on the back
+// buffer in software), but binds it with the other exports all the same, so that a library
+// lacking it is refused as one lacking any other export is: it stays for that.
 int DisplayToken = 0;
 
 void DestroyRenderer() {
@@ -216,6 +219,34 @@ bool CreateWindow(int width, int height, const char *title) {
     return true;
 }
 
+// Alt+Enter: a full-screen window becomes a resizable one of the window size with the
+// cursor shown, and back. The present follows the window's size every frame.
+void ToggleWindow() {
+    if (Window == nullptr) return;
+    const int display =
+        SDL_GetWindowDisplayIndex(Window) >= 0 ? SDL_GetWindowDisplayIndex(Window) : 0;
+    if (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(Window, 0);
+        SDL_SetWindowBordered(Window, SDL_TRUE);
+        SDL_SetWindowResizable(Window, SDL_TRUE);
+        SDL_SetWindowSize(Window, WindowWidth, WindowHeight);
+        SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        // Placed over the whole display first: without a window manager, full screen is
+        // not applied by itself.
+        SDL_Rect bounds;
+        SDL_SetWindowBordered(Window, SDL_FALSE);
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(Window, bounds.x, bounds.y);
+            SDL_SetWindowSize(Window, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
 // Where the picture goes in an output of that size: as large as fits with its aspect
 // kept, centred, black bars beside it.
 SDL_Rect PicturePlace(int outputWidth, int outputHeight) {
@@ -330,6 +361,18 @@ QELTO_API int FlipBuffers2(void) {
         return 1;
     }
     return PresentThroughWindowSurface() ? 1 : 0;
+}
+
+QELTO_API int ToggleScreen3D(void) {
+    if (!ScreenOpen || Offscreen || Window == nullptr) return 0;
+    ToggleWindow();
+    return 1;
+}
+
+QELTO_API int ShowCursor3D(void) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    SDL_ShowCursor(SDL_ENABLE);
+    return 1;
 }
 
 QELTO_API int CloseScreen3D(void) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "bindings/engine_binding.h"
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/hosts/backend.h"
+#include "platform/system/console.h"
 #include "runner/demo_options.h"
 #include "runner/runner.h"
 

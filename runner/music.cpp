@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "bindings/sound_binding.h"
-#include "platform/libraries.h"
-#include "platform/platform.h"
+#include "platform/system/libraries.h"
+#include "platform/display/platform.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void CloseSound() {
     SoundOutputOpen = false;
 }
 
-void CloseLibrariesOpenedByName() {
+void ShutDownSound() {
     if (!SoundLibraryOpen()) return;
     if (SoundOutputOpen) observed::FSOUND_Close();  // this also frees the module still loaded
     SongHandle = 0;

@@ -2,7 +2,7 @@
 // hands the library the master volume.
 //
 // The sound library (libmodplay.so; modplay.dll on Windows) is bound from the library folder
-// (platform/libraries.h: by default the executable's own folder) through
+// (platform/system/libraries.h: by default the executable's own folder) through
 // bindings/sound_binding.h. The modules are read from the same folder, so the program plays
 // them from any working folder. The master volume and the handle of the playing module are
 // this layer's own; the runner's fade and second module reach them through the procedures
@@ -34,7 +34,7 @@ void StopMusic();
 void CloseSound();
 // Shutdown: closes the sound library if it is still open. Output still running is closed
 // first (FSOUND_Close), so no audio thread is left inside code being unloaded.
-void CloseLibrariesOpenedByName();
+void ShutDownSound();
 
 // One call into the sound library as the observer sees it: the export's name, up to
 // three arguments (each a number, or a text when text is not null), and its result

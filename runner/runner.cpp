@@ -6,8 +6,8 @@
 
 #include "bindings/engine_binding.h"
 #include "dots/dots.h"
-#include "platform/libraries.h"
-#include "platform/platform.h"
+#include "platform/system/libraries.h"
+#include "platform/display/platform.h"
 #include "runner/music.h"
 #include "scenes2d/scenes2d.h"
 #include "scenes3d/scenes3d.h"
@@ -139,8 +139,8 @@ void ShutDownProgram() {
     if (!ShuttingDown) {
         ShuttingDown = true;
         ReleaseAllQuads();
-        ReleaseAllSprites();           // also closes the display
-        CloseLibrariesOpenedByName();  // the sound library
+        ReleaseAllSprites();  // also closes the display
+        ShutDownSound();      // the sound library
         ReleaseKeyboard();
         ReleaseAllImages();
         ReleaseAllFonts();

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 

@@ -1,6 +1,6 @@
 // still_scenes.cpp - the opening logo, the curtain reveal and the closing picture.
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 

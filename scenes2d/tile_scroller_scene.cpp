@@ -1,6 +1,6 @@
 // tile_scroller_scene.cpp - rows of tiles sliding sideways.
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/slots.h"
 #include "scenes2d/scenes2d.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/float_trig.h"
+#include "platform/base/float_trig.h"
 #include "scenes3d/engine_binding.h"
 #include "state/slots.h"
 

@@ -8,7 +8,7 @@
 #include "scenes3d/scenes3d.h"
 
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 #include "scenes3d/engine_binding.h"

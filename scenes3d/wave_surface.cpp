@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/slots.h"
 #include "scenes3d/engine_binding.h"
 

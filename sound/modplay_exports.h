@@ -18,6 +18,8 @@
 //   FSOUND_RenderMix(buffer, frames)        mixes the next frames into buffer
 #pragma once
 
+// These names are the ones the demo's callers expect: keep them as they are, and do not
+// "fix" them to the house style.
 // X(return type, name, parameter list)
 #define MODPLAY_EXPORTS(X)                                                                         \
     X(int, FSOUND_Init, (int mixrate, int channels, int flags))                                    \

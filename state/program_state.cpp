@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 int32_t ShapeNumber = 0;
 int32_t DotTarget[DotCount][4] = {};

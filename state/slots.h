@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 // ---------------------------------------------------------------------------------------
 // Sprites

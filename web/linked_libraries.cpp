@@ -1,8 +1,8 @@
 // linked_libraries.cpp - the table of the two libraries the web page's program has linked in,
 // made from their own export lists: OpenLibrary("/libqelto.so") finds the engine here.
 #include "engine/qelto_exports.h"
-#include "platform/libraries.h"
-#include "platform/web_libraries.h"
+#include "platform/system/libraries.h"
+#include "platform/system/web_libraries.h"
 #include "sound/modplay_exports.h"
 
 #define VELK_DECLARE_ENGINE(group, ret, name, params) extern "C" ret name params;

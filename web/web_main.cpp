@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/web_backend.h"
+#include "platform/hosts/backend.h"
+#include "platform/hosts/web_backend.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 #include "tools/capture/offline_sound.h"

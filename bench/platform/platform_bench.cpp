@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 
 namespace {
 

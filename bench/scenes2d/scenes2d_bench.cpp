@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/pictures.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 #include "scenes2d/scenes2d.h"

@@ -7,7 +7,7 @@
 
 #include "bindings/engine_binding.h"
 #include "bindings/sound_binding.h"
-#include "platform/libraries.h"
+#include "platform/system/libraries.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "assets/pictures.h"
 #include "dot_test_display.h"
 #include "dots/dots.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 

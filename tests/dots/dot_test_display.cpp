@@ -1,8 +1,8 @@
 // dot_test_display.cpp - the null display the dot tests run on, and a hook on presented frames.
 #include "dot_test_display.h"
 
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "dot_test_display.h"
 #include "dots/dots.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 

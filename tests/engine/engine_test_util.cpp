@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/float_trig.h"
+#include "platform/base/float_trig.h"
 #include "tools/png/png_writer.h"
 
 void OpenTestScreen() {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 
 class PlatformTest : public ::testing::Test {
   protected:

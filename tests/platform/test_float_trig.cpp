@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/float_trig.h"
+#include "platform/base/float_trig.h"
 
 namespace {
 

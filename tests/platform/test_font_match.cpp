@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/font_match.h"
+#include "platform/fonts/font_match.h"
 
 namespace {
 

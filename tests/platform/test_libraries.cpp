@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/libraries.h"
-#include "platform/library_binder.h"
+#include "platform/system/libraries.h"
+#include "platform/system/library_binder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_quad_sample.h"
-#include "platform/platform_internal.h"
+#include "platform/display/draw_quad_sample.h"
+#include "platform/display/display_internal.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/noise_hash.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -168,6 +168,32 @@ TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads) {
     EXPECT_EQ(KeyReleased(KeyEscape), 0);
     ReadKeyboard();
     EXPECT_EQ(KeyReleased(KeyEscape), 1);
+    SetPlatformBackend(NullBackend());
+}
+
+// The window mode is the screen's: the SDL host hands Alt+Enter to the ToggleWindowMode of the
+// backend in use, and CloseDisplay has the screen show the cursor again.
+int WindowToggles = 0;
+int CursorShows = 0;
+TEST_F(PlatformTest, AltEnterAndTheCursorGoToTheScreenThroughTheTable) {
+    PlatformBackend host = *NullBackend();
+    FillSdlHost(&host);
+    host.ToggleWindowMode = [] { ++WindowToggles; };
+    host.ShowCursor = [] { ++CursorShows; };
+    SetPlatformBackend(&host);
+    WindowToggles = CursorShows = 0;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    event.key.keysym.mod = KMOD_LALT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    event.key.keysym.mod = KMOD_NONE;  // Enter alone toggles nothing
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ReadKeyboard();
+    EXPECT_EQ(WindowToggles, 1);
+    CloseDisplay();
+    EXPECT_EQ(CursorShows, 1);
     SetPlatformBackend(NullBackend());
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
-#include "platform/file_system.h"
+#include "platform/capture_system/child_process.h"
+#include "platform/capture_system/file_system.h"
 
 #if defined(_WIN32)
 #include <windows.h>

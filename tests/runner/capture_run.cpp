@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/libraries.h"
+#include "platform/system/libraries.h"
 
 namespace {
 

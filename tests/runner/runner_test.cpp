@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/libraries.h"
-#include "platform/timeline.h"
+#include "platform/system/libraries.h"
+#include "platform/base/timeline.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 #include "tests/temp_folder.h"

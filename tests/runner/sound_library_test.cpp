@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bindings/sound_binding.h"
-#include "platform/libraries.h"
+#include "platform/system/libraries.h"
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 #include "tests/temp_folder.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/hosts/backend.h"
 #include "assets/pictures.h"
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
 #include "scenes3d/engine_binding.h"

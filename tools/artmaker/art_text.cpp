@@ -9,7 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "platform/font_match.h"
+#include "platform/fonts/font_match.h"
 
 static FT_Library FontLibrary = nullptr;
 static std::vector<FT_Face> FontFaces;

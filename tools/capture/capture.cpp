@@ -11,8 +11,9 @@
 #include <string>
 
 #include "bindings/engine_binding.h"
-#include "platform/backend.h"
-#include "platform/libraries.h"
+#include "platform/capture_system/headless.h"
+#include "platform/hosts/backend.h"
+#include "platform/system/libraries.h"
 #include "runner/music.h"
 #include "runner/runner.h"
 #include "tools/capture/capture_backend.h"

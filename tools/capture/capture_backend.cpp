@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "bindings/engine_binding.h"
-#include "platform/backend.h"
+#include "platform/hosts/backend.h"
 #include "tools/capture/capture_frames.h"
 #include "tools/capture/capture_state.h"
 #include "tools/capture/capture_trace.h"

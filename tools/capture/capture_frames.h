@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 // The frame about to be presented, numbered FramesPresented, as --out/frame-NNNNNN.png when
 // --frames wants it; a file that cannot be written is reported on stderr and the run goes on.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/backend.h"
+#include "platform/capture_system/headless.h"
 #include "tools/capture/capture_state.h"
 #include "tools/capture/step_lengths.h"
 

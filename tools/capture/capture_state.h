@@ -1,7 +1,7 @@
 // capture_state.h - the values of a headless run that the capture's files share.
 #pragma once
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 #include "tools/capture/capture_options.h"
 
 extern CaptureOptions Options;  // the command line (capture.cpp)

@@ -2,7 +2,7 @@
 // on the virtual clock, piped into ffmpeg (tools/capture/video_out.h).
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/display/platform.h"
 
 // Starts the offline music and ffmpeg; on a failure, its one-line reason and exit code 2.
 void StartFilming();

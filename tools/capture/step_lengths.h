@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 #include "runner/runner.h"
 
 struct StepLength {

@@ -1,6 +1,6 @@
 // video_clock.h - the capture's video frames and audio samples on the 60 Hz timeline.
 //
-// The video has one frame per slot of the timeline (platform/timeline.h), and the music is
+// The video has one frame per slot of the timeline (platform/base/timeline.h), and the music is
 // mixed up to the same instant: by any point of the run, the video holds the slots before
 // the one the next present lands on, and the sound the same span. A frame that slept 50 ms
 // before its present takes three slots, the first two showing the picture before it; a
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/timeline.h"
+#include "platform/base/timeline.h"
 
 // Video frames made by now: the slots before the one the next present lands on.
 inline int64_t VideoFramesAt(const Timeline &line) { return TimelineNextSlot(line); }

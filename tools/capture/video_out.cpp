@@ -1,14 +1,14 @@
 // video_out.cpp - runs ffmpeg as a child process and feeds it frames and sound through two
 // pipes, without temporary frame files. The same on every system: the child process and
-// file services of platform/ do what differs.
+// file services of platform/capture_system/ do what differs.
 #include "tools/capture/video_out.h"
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "platform/child_process.h"
-#include "platform/file_system.h"
+#include "platform/capture_system/child_process.h"
+#include "platform/capture_system/file_system.h"
 
 namespace {
 

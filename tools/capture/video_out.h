@@ -1,6 +1,6 @@
 // video_out.h - the capture's video file: raw frames and raw sound piped into ffmpeg.
 //
-// ffmpeg runs as a child process (platform/child_process.h) and reads two pipes: the frames
+// ffmpeg runs as a child process (platform/capture_system/child_process.h) and reads two pipes: the frames
 // (bgr0, the back buffer's own byte order, at 60 frames a second) and the sound (float32
 // stereo); on POSIX systems they are its descriptors 3 and 4, on Windows two named pipes it
 // opens by name. Both are written in the order of the virtual clock; neither pipe can stall

@@ -111,7 +111,7 @@
   }
 
   // A fresh run of the program: its own memory and state, ready for callMain. A held run's
-  // clock stands still until velkGo() (platform/web_backend.cpp); its sound goes through an
+  // clock stands still until velkGo() (platform/hosts/web_backend.cpp); its sound goes through an
   // audio context made here, suspended until then (SDL takes the one it finds).
   function makeRun(hold) {
     let shown;

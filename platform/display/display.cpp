@@ -1,0 +1,183 @@
+// display.cpp - the backend in use, opening and closing the display, the drawing buffer,
+// presenting frames and pacing them on the 60 Hz timeline.
+#include <algorithm>
+#include <vector>
+
+#include "platform/display/display_internal.h"
+
+static const PlatformBackend *ChosenBackend = nullptr;
+static int DisplayOpen = 0;
+static int RedirectSlot = -1;
+
+// The timeline since the display opened, and what the presents did on it.
+static Timeline PaceLine;
+static int PaceStarted = 0;    // the first frame came: PaceStart holds
+static int64_t PaceStart = 0;  // clock time of slot 0
+static int64_t FramesPresented = 0;
+static int64_t FramesDropped = 0;
+static int64_t EndDrift = 0;
+static std::vector<int32_t> PresentTimes;  // microseconds each Flip took
+
+static bool Paced(const PlatformBackend *backend) {
+    return backend->ClockMicros && backend->WaitUntil;
+}
+
+static void StartTimeline() {
+    PaceLine = Timeline{};
+    PaceStarted = 0;
+    PaceStart = 0;
+    FramesPresented = FramesDropped = EndDrift = 0;
+    PresentTimes.clear();
+}
+
+void SetPlatformBackend(const PlatformBackend *backend) { ChosenBackend = backend; }
+
+const PlatformBackend *CurrentPlatformBackend() { return Backend(); }
+
+const PlatformBackend *Backend() { return ChosenBackend ? ChosenBackend : NullBackend(); }
+
+PixelSurface *OpenBackBuffer() {
+    if (!DisplayOpen) return nullptr;
+    const PlatformBackend *backend = Backend();
+    if (!backend->BackBuffer) return nullptr;
+    PixelSurface *surface = backend->BackBuffer();
+    if (!surface || !surface->pixels || surface->width <= 0 || surface->height <= 0 ||
+        surface->pitch < surface->width)
+        return nullptr;
+    return surface;
+}
+
+bool DrawingBuffer(PixelSurface *out) {
+    if (RedirectSlot >= 0) {
+        // A redirect to an empty slot draws nowhere, whether the slot was empty when
+        // redirected or emptied since; a sprite made there later takes the drawing.
+        SpriteSlot *sprite = SpriteAt(RedirectSlot);
+        if (!sprite) return false;
+        MarkPixelsChanged(*sprite->buffer);  // the caller may draw into it
+        *out = SurfaceOf(*sprite->buffer);
+        return true;
+    }
+    PixelSurface *back = OpenBackBuffer();
+    if (!back) return false;
+    *out = *back;
+    return true;
+}
+
+int OpenDisplay(int width, int height, int depth, const char *title) {
+    const PlatformBackend *backend = Backend();
+    if (DisplayOpen) return 1;
+    if (width <= 0 || height <= 0 || !backend->OpenScreen) return 0;
+    if (!backend->OpenScreen(width, height, depth, title ? title : "")) return 0;
+    DisplayOpen = 1;
+    RedirectSlot = -1;
+    StartTimeline();
+    if (!OpenBackBuffer()) {
+        // A screen without a usable back buffer is no display.
+        if (backend->CloseScreen) backend->CloseScreen();
+        DisplayOpen = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void CloseDisplay() {
+    if (PaintOpenOnBackBuffer()) StopPaint();
+    RedirectSlot = -1;
+    if (DisplayOpen) {
+        const PlatformBackend *backend = Backend();
+        if (backend->CloseScreen) backend->CloseScreen();
+        DisplayOpen = 0;
+    }
+    const PlatformBackend *backend = Backend();
+    if (backend->ShowCursor) backend->ShowCursor();
+}
+
+void RedirectDisplay(int slot) {
+    // -1 (any negative number) restores the back buffer; any other number names a sprite
+    // slot, filled or not.
+    RedirectSlot = slot < 0 ? -1 : slot;
+}
+
+// One frame on the timeline: it takes its slot; a paced backend shows it at the slot's
+// time (waiting when early) or, when the slot has already passed, leaves its present out.
+static void ShowFrame(const PlatformBackend *backend) {
+    const int64_t slot = TimelineFrame(&PaceLine);
+    int64_t start = 0;
+    if (Paced(backend)) {
+        int64_t now = backend->ClockMicros();
+        if (!PaceStarted) {
+            // The first frame is on time by definition: the timeline starts with it.
+            PaceStart = now - SlotMicros(slot);
+            PaceStarted = 1;
+        }
+        const int64_t due = PaceStart + SlotMicros(slot);
+        const FrameChoice choice = ChooseFrame(now, due);
+        if (choice == FrameWaitThenPresent) {
+            backend->WaitUntil(due);
+            now = backend->ClockMicros();
+        }
+        EndDrift = now - due;
+        if (choice == FrameDrop) {
+            ++FramesDropped;
+            return;
+        }
+        start = now;
+    }
+    if (backend->Flip) backend->Flip();
+    if (Paced(backend))
+        PresentTimes.push_back(
+            int32_t(std::min<int64_t>(backend->ClockMicros() - start, INT32_MAX)));
+    ++FramesPresented;
+    if (backend->Presented) backend->Presented(OpenBackBuffer());
+}
+
+void PresentFrame() {
+    if (PaintOpenOnBackBuffer()) StopPaint();
+    RedirectSlot = -1;
+    const PlatformBackend *backend = Backend();
+    if (DisplayOpen) ShowFrame(backend);
+    if (backend->PumpMessages && backend->PumpMessages()) EndProgram();
+}
+
+void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
+
+void SleepOnTimeline(int ms) {
+    const PlatformBackend *backend = Backend();
+    TimelineSleep(&PaceLine, ms);
+    if (!(DisplayOpen && PaceStarted && Paced(backend))) {
+        if (backend->Sleep) backend->Sleep(ms);
+        return;
+    }
+    // The sleep ends where the timeline puts it, counted from the last frame's slot; a run
+    // that is behind the timeline does not sleep at all.
+    const int64_t until = PaceStart + SlotMicros(PaceLine.slot) + PaceLine.sleptMs * 1000;
+    if (backend->ClockMicros() < until) backend->WaitUntil(until);
+}
+
+// The value at fraction `part` of the sorted times (nearest rank); 0 for none.
+static int64_t TimeAtRank(const std::vector<int32_t> &sorted, double part) {
+    if (sorted.empty()) return 0;
+    size_t rank = size_t(part * double(sorted.size()) + 0.999999);
+    if (rank < 1) rank = 1;
+    if (rank > sorted.size()) rank = sorted.size();
+    return sorted[rank - 1];
+}
+
+PresentStats CurrentPresentStats() {
+    std::vector<int32_t> sorted = PresentTimes;
+    std::sort(sorted.begin(), sorted.end());
+    PresentStats stats{};
+    stats.framesRun = PaceLine.frames;
+    stats.presented = FramesPresented;
+    stats.dropped = FramesDropped;
+    stats.endDrift = EndDrift;
+    stats.presentMedian = TimeAtRank(sorted, 0.50);
+    stats.presentP95 = TimeAtRank(sorted, 0.95);
+    stats.presentP99 = TimeAtRank(sorted, 0.99);
+    return stats;
+}
+
+// The sprite and quad tables are static arrays and need no setting up: starting the
+// services cannot fail.
+int StartSpriteService() { return 1; }
+int StartQuadService() { return 1; }

@@ -1,0 +1,267 @@
+// web_backend.cpp - the web page's backend pieces: the browser's clock (still while the page
+// is hidden), waits on its animation frames, the present into the page's canvas through SDL's
+// emscripten video, Escape taps from the page, and the figures the page reads.
+#include "platform/hosts/web_backend.h"
+
+#include <emscripten.h>
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/display/platform.h"
+
+// ---------------------------------------------------------------------------------------
+// The page's side, in the browser's own language. Module.velkClock keeps the time the page
+// spent hidden and the length of the screen's refresh. (Not formatted as C++: the format
+// would split JavaScript's operators, such as ===.)
+// ---------------------------------------------------------------------------------------
+// clang-format off
+
+// The clock. It stands still while the page is hidden, and from the program's start until
+// the page says go (Module.velkGo, called on the click on Play) when the page asked for that
+// (Module.velkHold): the program then gets ready and shows its first frame behind the start
+// screen, and the timeline starts with the click. While the clock stands still, SDL's audio
+// context is suspended (a browser keeps it so anyway until the first click or tap), so the
+// music and the pictures pause and go on together.
+EM_JS(void, WebClockStart, (), {
+    if (Module.velkClock) return;
+    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: []};
+    c.now = function(t) {
+        if (t === undefined) t = performance.now();
+        if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
+        return t - c.stoppedTotal;
+    };
+    var audio = function() { return Module.SDL2 && Module.SDL2.audioContext; };
+    // The clock goes on at an animation frame's time, so that the timeline's slots fall on
+    // the screen's refreshes; the sound at once (a click may start it, a frame may not).
+    var update = function() {
+        var stopped = Object.keys(c.reasons).length > 0;
+        var a = audio();
+        if (stopped && c.stoppedAt < 0) {
+            c.stoppedAt = performance.now();
+            if (a && a.state === 'running') a.suspend();
+        } else if (!stopped && c.stoppedAt >= 0) {
+            if (a && a.state === 'suspended') a.resume();
+            requestAnimationFrame(function(t) {
+                if (Object.keys(c.reasons).length > 0 || c.stoppedAt < 0) return;
+                c.stoppedTotal += Math.max(0, t - c.stoppedAt);
+                c.stoppedAt = -1;
+            });
+        }
+    };
+    c.pause = function(reason) { c.reasons[reason] = true; update(); };
+    c.go = function(reason) { delete c.reasons[reason]; update(); };
+    var visibility = function() { if (document.hidden) c.pause('hidden'); else c.go('hidden'); };
+    c.stop = function() { document.removeEventListener('visibilitychange', visibility); };
+    document.addEventListener('visibilitychange', visibility);
+    visibility();
+    if (Module.velkHold) {
+        c.pause('held');
+        Module.velkGo = function() { c.go('held'); };
+    }
+});
+
+EM_JS(double, WebClockMs, (), { return Module.velkClock.now(); });
+
+// Resolves at the first animation frame whose time is within half a refresh of dueMs. The
+// refresh is the shortest of the last eight gaps between two frames in a row, and counts as
+// a 60 Hz one at most: a frame is never shown more than half a slot before its time.
+EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
+    var c = Module.velkClock;
+    await new Promise(function(resolve) {
+        var tick = function(t) {
+            if (c.last > 0 && t > c.last) {
+                c.gaps.push(t - c.last);
+                if (c.gaps.length > 8) c.gaps.shift();
+                c.refresh = Math.max(3, Math.min(1000 / 60, Math.min.apply(null, c.gaps)));
+            }
+            c.last = t;
+            if (c.now(t) >= dueMs - c.refresh / 2) resolve();
+            else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    });
+    c.last = 0;   // the next wait starts its own run of frames
+});
+
+// A turn for the browser without waiting for a frame (a message to ourselves: timers are
+// held back to 4 ms and more).
+EM_ASYNC_JS(void, WebYield, (), {
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() { channel.port1.close(); resolve(); };
+        channel.port2.postMessage(0);
+    });
+});
+
+// Escape taps the page asked for since the last call (a tap on the closing picture).
+EM_JS(int, WebTakeEscapeTaps, (), {
+    var taps = Module.velkEscapeTaps | 0;
+    Module.velkEscapeTaps = 0;
+    return taps;
+});
+
+EM_JS(void, WebStep, (const char *name), {
+    if (Module.velkPage && Module.velkPage.step) Module.velkPage.step(UTF8ToString(name));
+});
+
+EM_JS(void, WebEnd, (double framesRun, double presented, double dropped, double driftMs), {
+    if (Module.velkClock) Module.velkClock.stop();
+    if (Module.velkPage && Module.velkPage.end)
+        Module.velkPage.end({framesRun: framesRun, presented: presented, dropped: dropped, driftMs: driftMs});
+});
+
+EM_JS(void, WebFirstFrame, (), {
+    if (Module.velkPage && Module.velkPage.presented) Module.velkPage.presented();
+});
+
+EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
+// clang-format on
+
+// ---------------------------------------------------------------------------------------
+// The backend
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+PlatformBackend Engine{};  // the engine's screen and the SDL host, as filled before
+SDL_Window *Window = nullptr;
+double LastTurnMs = 0;    // when the browser last had a turn
+bool FirstShown = false;  // the page was told of the first frame
+
+constexpr double TurnEveryMs = 8;
+
+int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
+
+void WebWaitUntil(int64_t micros) {
+    WebWaitForFrame(double(micros) / 1000.0);
+    LastTurnMs = WebClockMs();
+}
+
+// After every present or dropped present: a turn for the browser when it has had none for a while.
+int WebPumpMessages() {
+    if (WebClockMs() - LastTurnMs >= TurnEveryMs) {
+        WebYield();
+        LastTurnMs = WebClockMs();
+    }
+    return Engine.PumpMessages ? Engine.PumpMessages() : 0;
+}
+
+void WebSleep(int ms) {
+    emscripten_sleep(unsigned(ms > 0 ? ms : 0));
+    LastTurnMs = WebClockMs();
+}
+
+uint32_t WebTicks() { return WebDateTicks(); }
+
+// The page's taps reach the keyboard as SDL key events: down and up, a tap between two reads.
+int WebReadKeys(uint8_t keys[256]) {
+    for (int taps = WebTakeEscapeTaps(); taps > 0; --taps) {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+            event.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&event);
+        }
+    }
+    return Engine.ReadKeys ? Engine.ReadKeys(keys) : 0;
+}
+
+// The engine's screen (offscreen) and a window of its size: the page's canvas.
+int WebOpenScreen(int width, int height, int depth, const char *title) {
+    if (!Engine.OpenScreen || !Engine.OpenScreen(width, height, depth, title)) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Log("web: SDL video: %s", SDL_GetError());
+        Engine.CloseScreen();
+        return 0;
+    }
+    Window = SDL_CreateWindow(title, 0, 0, width, height, 0);
+    if (Window == nullptr || SDL_GetWindowSurface(Window) == nullptr) {
+        SDL_Log("web: window: %s", SDL_GetError());
+        if (Window != nullptr) SDL_DestroyWindow(Window);
+        Window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Engine.CloseScreen();
+        return 0;
+    }
+    return 1;
+}
+
+// The engine flips (it only counts offscreen); its back buffer goes into the window surface,
+// which SDL puts into the canvas.
+void WebFlip() {
+    if (Engine.Flip) Engine.Flip();
+    PixelSurface *back = Engine.BackBuffer ? Engine.BackBuffer() : nullptr;
+    SDL_Surface *surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
+    if (!back || !back->pixels || !surface) return;
+    const int width = back->width < surface->w ? back->width : surface->w;
+    const int height = back->height < surface->h ? back->height : surface->h;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+        // The same memory order: blue, green, red, fourth byte.
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t *>(surface->pixels) + int64_t(y) * surface->pitch,
+                        back->pixels + int64_t(y) * back->pitch, size_t(width) * 4);
+    } else {
+        SDL_Surface *view = SDL_CreateRGBSurfaceWithFormatFrom(
+            back->pixels, back->width, back->height, 32, back->pitch * 4, SDL_PIXELFORMAT_RGB888);
+        if (view) {
+            SDL_BlitSurface(view, nullptr, surface, nullptr);
+            SDL_FreeSurface(view);
+        }
+    }
+    SDL_UpdateWindowSurface(Window);
+    if (!FirstShown) {
+        FirstShown = true;
+        WebFirstFrame();
+    }
+}
+
+void WebCloseScreen() {
+    if (Window != nullptr) {
+        SDL_DestroyWindow(Window);
+        Window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (Engine.CloseScreen) Engine.CloseScreen();
+}
+
+}  // namespace
+
+void FillWebBackend(PlatformBackend *backend) {
+    if (!backend) return;
+    Engine = *backend;
+    // The browser gets its turns from this backend only, on the timeline: SDL would otherwise
+    // give it one (a timer) at every window update and in every SDL_Delay.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    WebClockStart();
+    LastTurnMs = WebClockMs();
+    backend->OpenScreen = WebOpenScreen;
+    backend->Flip = WebFlip;
+    backend->CloseScreen = WebCloseScreen;
+    backend->PumpMessages = WebPumpMessages;
+    backend->ReadKeys = WebReadKeys;
+    backend->Sleep = WebSleep;
+    backend->Ticks = WebTicks;
+    backend->ClockMicros = WebClockMicros;
+    backend->WaitUntil = WebWaitUntil;
+}
+
+void WebReportStep(const char *name) { WebStep(name ? name : ""); }
+
+void WebReportEnd() {
+    const PresentStats stats = CurrentPresentStats();
+    WebEnd(double(stats.framesRun), double(stats.presented), double(stats.dropped),
+           double(stats.endDrift) / 1000.0);
+}
+
+// window.velkaroshin.stats() while the demo runs: frames run, presented, dropped, and the
+// last frame's drift in milliseconds, into out[0..3].
+extern "C" EMSCRIPTEN_KEEPALIVE void VelkWebStats(double *out) {
+    const PresentStats stats = CurrentPresentStats();
+    out[0] = double(stats.framesRun);
+    out[1] = double(stats.presented);
+    out[2] = double(stats.dropped);
+    out[3] = double(stats.endDrift) / 1000.0;
+}
