@@ -124,7 +124,7 @@ std::string LibraryFileName(const char *name) { return "lib" + std::string(name)
 
 #if defined(__EMSCRIPTEN__)
 
-// The page's program has both libraries linked in (platform/web_libraries.h).
+// The page's program has both libraries linked in (platform/system/web_libraries.h).
 void *OpenLibrary(const std::string &path) {
     if (!IsAbsolutePath(path)) return nullptr;
     return OpenLinkedLibrary(path);
