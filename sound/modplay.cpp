@@ -312,3 +312,21 @@ MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
     MixFrames(stereo, frames);
     return frames;
 }
+
+// The live output's clock (modplay_exports.h). Not yet kept: no live output reports one.
+MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
+    (void)micros;
+    return 0;
+}
+
+MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
+    (void)handle;
+    (void)micros;
+    return 0;
+}
+
+MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
+    (void)handle;
+    (void)startMicros;
+    return 0;
+}
