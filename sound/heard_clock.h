@@ -1,0 +1,62 @@
+// heard_clock.h - the live output's clock: the position of the music reaching the listener,
+// worked out from the audio callbacks' times and the frames they handed over.
+//
+// An audio clock as ffplay keeps one for SDL: in the callback, the position heard at that
+// moment is what had been handed to the device before this buffer, less the output's
+// latency; SDL gives no latency figure, so the latency counted is one device buffer (from a
+// callback to the first frame of its buffer being heard takes about that long). Between
+// callbacks the position runs on the host's clock from there.
+//
+// The callbacks come in bursts (a device with room for more than one buffer asks for them
+// back to back), and a burst's early callbacks would put the clock ahead. So the clock runs
+// on an offset (position - host time) taken from the smallest offset of the recent
+// callbacks: the callback that came latest for its position, the one nearest to the device
+// asking for the buffer as it needs it. A smaller offset is taken at once (the clock then
+// holds until it is due again); a larger one only at a slew of 1/2,000 of the host time
+// passed (half a millisecond a second, far below hearing), so that a device that keeps
+// more queued than one buffer, shown by its first callbacks coming back to back, is not
+// forgotten when those callbacks leave the window, and a device clock a little faster than
+// the host's is still followed.
+//
+// The clock never passes what has been handed to the device (the last callback's position
+// plus two buffers): a stalled or starved device, or a process that was stopped, holds it,
+// and it goes on from there when the callbacks come again. It never goes back: a read
+// yields at least what the last read yielded. A new device (one that went away, opened
+// again) keeps the position and the count of frames handed, and forgets the old timing.
+//
+// Nothing here reads a clock or locks: the caller hands in the host time and keeps one
+// clock to one thread at a time (the sound library: a mutex between its audio callback
+// and the main thread's reads).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int HeardClockWindow = 32;      // callbacks whose offsets are kept
+inline constexpr int64_t HeardClockSlew = 2000;  // a larger offset comes in at 1/this of host time
+
+struct HeardClock {
+    int rate = 0;                            // sample frames a second
+    int64_t offsets[HeardClockWindow] = {};  // position - host time, microseconds
+    int kept = 0;                            // offsets kept, up to the window
+    int next = 0;                            // where the next offset goes
+    int64_t offset = 0;                      // the offset the clock runs on (valid once kept > 0)
+    int64_t lastCallback = 0;                // host time of the last callback
+    int64_t handedMicros = 0;  // everything handed to the device so far, as a position
+    int64_t lastRead = 0;      // the last position a read yielded
+};
+
+// A new output at rate: nothing handed, position 0.
+void StartHeardClock(HeardClock *clock, int rate);
+// An audio callback at host time hostMicros is about to hand the device `frames` sample
+// frames, after framesBefore frames handed so far (the device's buffer: `frames` is also
+// the latency counted).
+void HeardClockCallback(HeardClock *clock, int64_t hostMicros, int64_t framesBefore, int frames);
+// The device was opened again: the callbacks' old timing no longer holds; the position and
+// what was handed stay.
+void HeardClockNewDevice(HeardClock *clock);
+// The position heard at host time hostMicros, in microseconds of output since the start
+// (0 before the first callback): the clock's offset plus the host time, never past what was
+// handed, never below the last read.
+int64_t ReadHeardClock(HeardClock *clock, int64_t hostMicros);
+// Sample frames as microseconds of output at the clock's rate (rounded down).
+int64_t HeardFramesToMicros(const HeardClock &clock, int64_t frames);
