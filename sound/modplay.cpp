@@ -9,6 +9,15 @@
 // Offline output (FSOUND_SetOffline before FSOUND_Init) opens no device and has no audio
 // thread: the caller pulls the mix with FSOUND_RenderMix, which runs the very same mixer,
 // so a volume change lands on the first sample rendered after it and ramps as it would live.
+//
+// The live output's clock (sound/heard_clock.h) is fed by the audio callback with the host
+// time and the frames mixed so far, and read by the main thread (FSOUND_GetHeardMicros);
+// a small mutex of its own keeps the two apart, held only for the arithmetic. Every
+// position is counted in frames mixed since FSOUND_Init (MixedFrames): the heard position,
+// a song's first frame, the write head. A device that went away (SDL then goes on calling
+// the callback at the device's pace, its output thrown away) is seen by the callback, which
+// then mixes nothing, so the music waits where it was; the next read of the clock closes it
+// and opens the default device again, and the music and its clock go on from there.
 #include "sound/modplay_exports.h"
 
 #include <SDL.h>
@@ -19,7 +28,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <vector>
+
+#include "sound/heard_clock.h"
 
 #if defined(_WIN32)
 #define MODPLAY_EXPORT extern "C" __declspec(dllexport)
@@ -48,6 +60,7 @@ constexpr float LimiterSnap = 0.0001f;
 struct Song {
     openmpt_module *module;   // null: the slot is free
     bool playing;             // rendered by the mixer
+    int64_t startFrame;       // the mixed frame its first frame lies on; -1 before it plays
     float gain;               // current gain 0..1; touched by the mixer only
     std::atomic<int> volume;  // target master volume 0..256
 };
@@ -62,6 +75,28 @@ float LimiterGain = 1.0f;      // the limiter's gain now; 1 while the mix stays 
 float LimiterRecovery = 0.0f;  // share of the gap to 1 the gain recovers each sample frame
 Song Songs[SongSlotCount];
 std::atomic<long> ClippedSamples{0};
+// Frames the mixer has made since FSOUND_Init: the write head. Changed by the mixer only
+// (the audio thread, or FSOUND_RenderMix); read by the main thread under the mixer lock.
+int64_t MixedFrames = 0;
+
+// The live output's clock, between the audio callback and FSOUND_GetHeardMicros.
+std::mutex ClockMutex;
+HeardClock Clock;
+SDL_AudioSpec DeviceWanted{};   // what the device was opened with, to open it again
+int64_t LastReopenAttempt = 0;  // host time of the last try to open a lost device again
+constexpr int64_t ReopenEveryMicros = 1000000;  // a lost device is tried again once a second
+
+// The host's steady clock in microseconds (the clock's own time base, never handed out).
+int64_t HostMicros() {
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
+}
+
+// A position in microseconds of output as a frame at the mix rate (rounded down).
+int64_t MicrosToFrames(int64_t micros) {
+    return micros / 1000000 * MixRate + micros % 1000000 * MixRate / 1000000;
+}
 
 // The song of a handle, or null when the handle names no loaded song.
 Song *SongOf(int handle) {
@@ -131,8 +166,15 @@ void LimitFrames(float *mix, int frames) {
 void MixFrames(float *mix, int frames) {
     for (int i = 0; i < frames * 2; ++i) mix[i] = 0.0f;
     for (Song &song : Songs) {
-        if (song.module != nullptr && song.playing) MixSong(&song, mix, frames);
+        if (song.module == nullptr || !song.playing) continue;
+        // A song put at a later frame (FSOUND_AlignSong) stays silent until it.
+        const int64_t wait = song.startFrame - MixedFrames;
+        if (wait <= 0)
+            MixSong(&song, mix, frames);
+        else if (wait < frames)
+            MixSong(&song, mix + wait * 2, frames - static_cast<int>(wait));
     }
+    MixedFrames += frames;
     LimitFrames(mix, frames);
     long clipped = 0;
     for (int i = 0; i < frames * 2; ++i) {
@@ -147,9 +189,46 @@ void MixFrames(float *mix, int frames) {
     if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
 }
 
-// SDL's audio callback (live output).
+// SDL's audio callback (live output): the clock learns what is handed over and when, then
+// the mixer fills the buffer. A device that went away gets silence and the music waits.
 void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
-    MixFrames(reinterpret_cast<float *>(stream), length / static_cast<int>(2 * sizeof(float)));
+    const int frames = length / static_cast<int>(2 * sizeof(float));
+    if (SDL_GetAudioDeviceStatus(Device) == SDL_AUDIO_STOPPED) {
+        std::fill(reinterpret_cast<float *>(stream), reinterpret_cast<float *>(stream) + frames * 2,
+                  0.0f);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(ClockMutex);
+        HeardClockCallback(&Clock, HostMicros(), MixedFrames, frames);
+    }
+    MixFrames(reinterpret_cast<float *>(stream), frames);
+}
+
+// Opens the default device with what FSOUND_Init asked for (Device) and starts it; false
+// when it cannot. SDL opens it paused, so the callback first runs once Device is set.
+bool OpenDevice() {
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts our float stereo to whatever the device takes, once.
+    Device = SDL_OpenAudioDevice(nullptr, 0, &DeviceWanted, &have, 0);
+    if (Device != 0) SDL_PauseAudioDevice(Device, 0);
+    return Device != 0;
+}
+
+// A live device that went away is closed and the default device opened in its place, at
+// most once a second while it fails. False while there is no device.
+bool KeepDevice() {
+    if (Device != 0 && SDL_GetAudioDeviceStatus(Device) != SDL_AUDIO_STOPPED) return true;
+    const int64_t now = HostMicros();
+    if (Device == 0 && now - LastReopenAttempt < ReopenEveryMicros) return false;
+    LastReopenAttempt = now;
+    if (Device != 0) SDL_CloseAudioDevice(Device);  // its thread ends here
+    Device = 0;
+    {
+        std::lock_guard<std::mutex> hold(ClockMutex);
+        HeardClockNewDevice(&Clock);
+    }
+    return OpenDevice();
 }
 
 // Reads a whole file; false when it cannot be read or is empty or too large.
@@ -187,6 +266,8 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
     (void)flags;
     if (OutputOpen) return 0;  // already open: close it first
     if (mixrate < 8000 || mixrate > 192000) return 0;
+    MixedFrames = 0;
+    StartHeardClock(&Clock, mixrate);
     LimiterGain = 1.0f;
     LimiterRecovery = 1.0f - std::exp(-1000.0f / (LimiterReleaseMs * static_cast<float>(mixrate)));
     if (OfflineChosen) {
@@ -198,25 +279,21 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
         return 1;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    SDL_AudioSpec want{};
-    want.freq = mixrate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = BufferFrames;
-    want.callback = MixAudio;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts our float stereo to whatever the device takes, once.
-    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (Device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
+    DeviceWanted = SDL_AudioSpec{};
+    DeviceWanted.freq = mixrate;
+    DeviceWanted.format = AUDIO_F32SYS;
+    DeviceWanted.channels = 2;
+    DeviceWanted.samples = BufferFrames;
+    DeviceWanted.callback = MixAudio;
     MixRate = mixrate;
     GainStep = GainStepPerMs * 1000.0f / static_cast<float>(mixrate);
     ClippedSamples.store(0);
     Offline = false;
+    if (!OpenDevice()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
     OutputOpen = true;
-    SDL_PauseAudioDevice(Device, 0);
     return 1;
 }
 
@@ -240,6 +317,7 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     openmpt_module_set_repeat_count(module, -1);
     Song *song = &Songs[free];
     song->playing = false;
+    song->startFrame = -1;
     song->gain = 1.0f;
     song->volume.store(256);  // full volume until told otherwise
     LockMixer();
@@ -257,6 +335,7 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     // Start at the volume set so far; later changes ramp from there.
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
+    song->startFrame = MixedFrames;  // the next frame the mixer makes
     UnlockMixer();
     return 1;
 }
@@ -285,8 +364,8 @@ MODPLAY_EXPORT void FSOUND_Close(void) {
     for (Song &song : Songs) {
         if (song.module != nullptr) DestroySong(&song);
     }
-    if (Device != 0) {
-        SDL_CloseAudioDevice(Device);
+    if (!Offline) {
+        if (Device != 0) SDL_CloseAudioDevice(Device);
         Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -313,20 +392,39 @@ MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
     return frames;
 }
 
-// The live output's clock (modplay_exports.h). Not yet kept: no live output reports one.
+// The position heard now on the live output (modplay_exports.h). A device that went away is
+// opened again first; while none can be, 0.
 MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
-    (void)micros;
-    return 0;
+    if (!OutputOpen || Offline || micros == nullptr || !KeepDevice()) return 0;
+    std::lock_guard<std::mutex> hold(ClockMutex);
+    *micros = ReadHeardClock(&Clock, HostMicros());
+    return 1;
 }
 
+// Where a song's first frame lies, in microseconds of output (modplay_exports.h).
 MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
-    (void)handle;
-    (void)micros;
-    return 0;
+    Song *song = SongOf(handle);
+    if (song == nullptr || song->startFrame < 0 || micros == nullptr) return 0;
+    *micros = HeardFramesToMicros(Clock, song->startFrame);
+    return 1;
 }
 
+// Starts a playing song over as if its first frame lay at startMicros (modplay_exports.h):
+// the frames the write head is already past are rendered and thrown away, exact to the
+// frame; a later start leaves the song silent until it.
 MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
-    (void)handle;
-    (void)startMicros;
-    return 0;
+    Song *song = SongOf(handle);
+    if (song == nullptr || song->startFrame < 0 || startMicros < 0) return 0;
+    const int64_t start = MicrosToFrames(startMicros);
+    LockMixer();
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    float chunk[ChunkFrames * 2];
+    for (int64_t left = MixedFrames - start; left > 0; left -= ChunkFrames) {
+        const int want = left < ChunkFrames ? static_cast<int>(left) : ChunkFrames;
+        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
+    }
+    song->startFrame = start;
+    UnlockMixer();
+    return 1;
 }

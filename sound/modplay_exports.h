@@ -45,9 +45,9 @@
 //       mixed next is what would be playing had it started there); when the write head has
 //       not reached it, the song stays silent until that very frame and starts on it. The
 //       caller uses it right after FMUSIC_PlaySong, with a position near the write head
-//       (the music layer: the clock time of the next picture's slot). 1 on success; 0, and
-//       nothing changed, for an unknown or not-started song, a negative position, or no
-//       live output (offline, the song starts where FMUSIC_PlaySong put it).
+//       (the music layer: the clock time of the next picture's slot). Offline output takes
+//       it the same way, at its own write head (the frames rendered so far). 1 on success;
+//       0, and nothing changed, for an unknown or not-started song or a negative position.
 #pragma once
 
 // These names are the ones the demo's callers expect: keep them as they are, and do not

@@ -316,3 +316,85 @@ TEST_F(SoundLibrary, ALoudMixIsScaledIntoFullScaleNotClipped) {
     EXPECT_GT(scaled, Frames / 2);
     ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }
+
+namespace {
+
+// The first microsecond of output that lies on frame f at 44,100 Hz.
+long long MicrosOfFrame(long long f) { return (f * 1000000 + 44099) / 44100; }
+
+}  // namespace
+
+// A song put at a frame the write head has passed sounds from there as if it had started
+// on it; one put at a later frame is silent until it; both exact to the frame.
+TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
+    FSOUND_Close();
+    constexpr int Head = 1000, Frames = 4096;
+    const std::vector<float> decoded = DecodedSum({File("tiny.mod")}, Head + Frames);
+    struct Case {
+        long long frame;  // where the song is put; the write head is at Head
+    };
+    const Case cases[] = {{Head - 300}, {Head}, {Head + 200}, {0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_NE(FSOUND_SetOffline(1), 0);
+        ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+        std::vector<float> mix(static_cast<size_t>(Frames) * 2, 99.0f);
+        ASSERT_EQ(FSOUND_RenderMix(mix.data(), Head), Head);  // silence: nothing plays yet
+        const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+        long long start = -1;
+        EXPECT_EQ(FSOUND_GetSongStartMicros(song, &start), 0);  // not started
+        ASSERT_NE(FMUSIC_PlaySong(song), 0);
+        ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
+        EXPECT_EQ(start, Head * 1000000LL / 44100);  // where the write head was
+        ASSERT_NE(FSOUND_AlignSong(song, MicrosOfFrame(c.frame)), 0);
+        ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
+        EXPECT_EQ(start, c.frame * 1000000 / 44100);
+        ASSERT_EQ(FSOUND_RenderMix(mix.data(), Frames), Frames);
+        for (int f = 0; f < Frames; ++f) {
+            const long long songFrame = Head + f - c.frame;  // the song's own frame
+            for (int ch = 0; ch < 2; ++ch) {
+                const float want = songFrame < 0 ? 0.0f : decoded[songFrame * 2 + ch];
+                ASSERT_EQ(mix[f * 2 + ch], want) << "frame " << f;
+            }
+        }
+        EXPECT_EQ(FSOUND_AlignSong(song, -1), 0);
+        EXPECT_EQ(FSOUND_AlignSong(song + 1, 0), 0);  // not loaded
+        FSOUND_Close();
+        ASSERT_NE(FSOUND_SetOffline(0), 0);
+    }
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
+}
+
+// The live output's clock: only live, running at the device's pace (SDL's dummy output
+// calls back in real time), never back, behind the write head a played song starts at.
+TEST_F(SoundLibrary, TheHeardClockRunsOnlyOnALiveOutput) {
+    long long heard = -1;
+    long long first = -1;
+    ASSERT_NE(FSOUND_GetHeardMicros(&first), 0);
+    EXPECT_GE(first, 0);
+    // Until the mixer has handed a few buffers over (without any limit on speed).
+    for (int i = 0; i < 2000 && heard < 100000; ++i) {
+        long long now = -1;
+        ASSERT_NE(FSOUND_GetHeardMicros(&now), 0);
+        EXPECT_GE(now, heard);
+        heard = now;
+        SDL_Delay(5);
+    }
+    EXPECT_GE(heard, 100000);
+    const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+    ASSERT_NE(FMUSIC_PlaySong(song), 0);
+    long long start = -1;
+    ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
+    EXPECT_GE(start, heard);  // mixed from the write head, ahead of what is heard
+    long long after = -1;
+    ASSERT_NE(FSOUND_GetHeardMicros(&after), 0);
+    EXPECT_GE(after, heard);
+    FSOUND_Close();
+    EXPECT_EQ(FSOUND_GetHeardMicros(&after), 0);  // closed
+    ASSERT_NE(FSOUND_SetOffline(1), 0);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+    EXPECT_EQ(FSOUND_GetHeardMicros(&after), 0);  // offline: no device, no clock
+    FSOUND_Close();
+    ASSERT_NE(FSOUND_SetOffline(0), 0);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
+}
