@@ -34,6 +34,18 @@ void AppendWrapped(std::string *out, std::string_view text, size_t column) {
     *out += '\n';
 }
 
+// A whole number from lowest to highest, the whole of text (a leading + or - allowed).
+bool ReadWholeNumber(std::string_view text, int lowest, int highest, int *number) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+    int read = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || status != std::errc() || end != text.data() + text.size() ||
+        read < lowest || read > highest)
+        return false;
+    *number = read;
+    return true;
+}
+
 }  // namespace
 
 bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value) {
@@ -113,18 +125,19 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
             case DemoStats: options->stats = true; break;
             case DemoHelp: options->help = true; break;
             case DemoVersion: options->version = true; break;
-            case DemoDisplay: {
-                int number = -1;
-                auto [end, status] =
-                    std::from_chars(value.data(), value.data() + value.size(), number);
-                if (value.empty() || status != std::errc() || end != value.data() + value.size() ||
-                    number < 0 || number > MaxDisplay) {
+            case DemoDisplay:
+                if (!ReadWholeNumber(value, 0, MaxDisplay, &options->display)) {
                     *error = BadOptionValue(*option, value);
                     return false;
                 }
-                options->display = number;
                 break;
-            }
+            case DemoAudioOffset:
+                if (!ReadWholeNumber(value, -MaxAudioOffsetMs, MaxAudioOffsetMs,
+                                     &options->audioOffsetMs)) {
+                    *error = BadOptionValue(*option, value);
+                    return false;
+                }
+                break;
         }
     }
     return true;

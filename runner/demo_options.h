@@ -1,5 +1,5 @@
-// demo_options.h - the demo's command line (window, display, statistics, help and
-// version), and the reading of option tables that the headless runner shares.
+// demo_options.h - the demo's command line (window, display, audio offset, statistics, help
+// and version), and the reading of option tables that the headless runner shares.
 //
 // None of the options changes what the demo shows or plays; without any, the demo takes
 // the whole first display as before.
@@ -55,7 +55,10 @@ std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
 // The demo's options
 // ---------------------------------------------------------------------------------------
 
-enum DemoOptionId { DemoWindow, DemoDisplay, DemoStats, DemoHelp, DemoVersion };
+enum DemoOptionId { DemoWindow, DemoDisplay, DemoAudioOffset, DemoStats, DemoHelp, DemoVersion };
+
+// The widest --audio-offset either way, in milliseconds.
+inline constexpr int MaxAudioOffsetMs = 2000;
 
 inline constexpr OptionInfo DemoOptionTable[] = {
     {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)",
@@ -64,6 +67,13 @@ inline constexpr OptionInfo DemoOptionTable[] = {
     {DemoDisplay, "--display", "N", "open on monitor N (0 = the first, the default)",
      "Open on monitor *N* (0 is the first, the default; a monitor that is not there falls "
      "back to 0)."},
+    {DemoAudioOffset, "--audio-offset", "MS",
+     "show the pictures MS ms later (negative: earlier), for a sound output that adds a delay "
+     "of its own",
+     "Show the pictures *MS* milliseconds later than the music's clock says (a negative *MS*: "
+     "earlier), from -2000 to 2000, 0 by default. The pictures follow the music as the sound "
+     "device plays it, but some outputs add a delay no program can see, such as wireless "
+     "headphones (often 150 to 250 ms): give that delay here."},
     {DemoStats, "--stats", nullptr,
      "at exit, print one line of frame and present figures on stderr",
      "At exit, print one line on standard error: the frames run, presented and dropped, the "
@@ -76,11 +86,12 @@ inline constexpr OptionInfo DemoOptionTable[] = {
 };
 
 struct DemoOptions {
-    bool window = false;   // --window: a resizable 1280 x 960 window, cursor shown
-    int display = 0;       // --display N: the monitor to open on (0 = the first)
-    bool stats = false;    // --stats: one line of frame and present figures on stderr at exit
-    bool help = false;     // --help: print the usage and exit
-    bool version = false;  // --version: print the name and version and exit
+    bool window = false;    // --window: a resizable 1280 x 960 window, cursor shown
+    int display = 0;        // --display N: the monitor to open on (0 = the first)
+    int audioOffsetMs = 0;  // --audio-offset MS: the pictures shown MS later than the music's clock
+    bool stats = false;     // --stats: one line of frame and present figures on stderr at exit
+    bool help = false;      // --help: print the usage and exit
+    bool version = false;   // --version: print the name and version and exit
 };
 
 // Reads argv[1..argc-1]; false with a one-line reason in *error on a bad option.

@@ -85,6 +85,46 @@ const DocumentedProgram &Documented(const Program &program) {
 
 }  // namespace
 
+// The demo's numbers: --display and --audio-offset take a whole number in their range and
+// nothing else, with the one-line reason for the rest.
+TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
+    struct Case {
+        std::vector<std::string> words;
+        int display, audioOffsetMs;  // what was read, when accepted
+        const char *error;           // "" when accepted
+    };
+    const Case cases[] = {
+        {{}, 0, 0, ""},
+        {{"--audio-offset", "180"}, 0, 180, ""},
+        {{"--audio-offset=-150"}, 0, -150, ""},
+        {{"--audio-offset", "+2000"}, 0, 2000, ""},
+        {{"--audio-offset", "-2000", "--display", "2"}, 2, -2000, ""},
+        {{"--audio-offset", "2001"}, 0, 0, "bad value for --audio-offset: '2001'"},
+        {{"--audio-offset=-2001"}, 0, 0, "bad value for --audio-offset: '-2001'"},
+        {{"--audio-offset", "15ms"}, 0, 0, "bad value for --audio-offset: '15ms'"},
+        {{"--audio-offset", "1.5"}, 0, 0, "bad value for --audio-offset: '1.5'"},
+        {{"--audio-offset", "+-5"}, 0, 0, "bad value for --audio-offset: '+-5'"},
+        {{"--audio-offset="}, 0, 0, "bad value for --audio-offset: ''"},
+        {{"--display", "+3"}, 3, 0, ""},
+        {{"--display", "-1"}, 0, 0, "bad value for --display: '-1'"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), "velkaroshin");
+        std::vector<char *> argv;
+        for (std::string &word : words) argv.push_back(word.data());
+        DemoOptions options;
+        std::string error;
+        const bool accepted =
+            ParseDemoOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
+        EXPECT_EQ(error, c.error) << words.back();
+        EXPECT_EQ(accepted, std::string(c.error).empty()) << words.back();
+        if (!accepted) continue;
+        EXPECT_EQ(options.display, c.display) << words.back();
+        EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << words.back();
+    }
+}
+
 // The parser knows exactly the table's names: each is taken, with or without a value as
 // the table says, and any other word is refused as unknown.
 TEST(OptionTables, ParsersKnowTheTableNamesAndNoOther) {

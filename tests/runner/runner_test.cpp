@@ -389,8 +389,22 @@ TEST_F(Runner, HelpAndVersionPrintWithoutAWindow) {
 }
 
 TEST_F(Runner, DemoBadOptionsGiveOneLineAndCodeTwo) {
-    const char *cases[] = {"--bogus",    "positional", "--display",   "--display x", "--display -1",
-                           "--display=", "--window=1", "--stats=yes", "-window"};
+    const char *cases[] = {"--bogus",
+                           "positional",
+                           "--display",
+                           "--display x",
+                           "--display -1",
+                           "--display=",
+                           "--window=1",
+                           "--stats=yes",
+                           "-window",
+                           "--audio-offset",
+                           "--audio-offset x",
+                           "--audio-offset 2001",
+                           "--audio-offset=-2001",
+                           "--audio-offset 1.5",
+                           "--audio-offset=",
+                           "--audio-offset +-5"};
     for (const char *options : cases) {
         std::string output;
         int code = RunInFolder(Work, WithoutDisplay("velkaroshin") + " " + options, &output);
