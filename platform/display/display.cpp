@@ -11,8 +11,9 @@ static int RedirectSlot = -1;
 
 // The timeline since the display opened, and what the presents did on it.
 static Timeline PaceLine;
-static int PaceStarted = 0;    // the first frame came: PaceStart holds
-static int64_t PaceStart = 0;  // clock time of slot 0
+static int PaceStarted = 0;  // the first frame came: PaceStart holds
+static int64_t PaceStart =
+    0;  // clock time of slot 0: the backend's TimelineStart, or the first present's
 static int64_t FramesPresented = 0;
 static int64_t FramesDropped = 0;
 static int64_t EndDrift = 0;
@@ -106,8 +107,13 @@ static void ShowFrame(const PlatformBackend *backend) {
     if (Paced(backend)) {
         int64_t now = backend->ClockMicros();
         if (!PaceStarted) {
-            // The first frame is on time by definition: the timeline starts with it.
-            PaceStart = now - SlotMicros(slot);
+            // Slot 0 lies where the backend says; without a word from it, the first frame is
+            // on time by definition: the timeline starts with it.
+            int64_t start = 0;
+            if (backend->TimelineStart && backend->TimelineStart(&start))
+                PaceStart = start;
+            else
+                PaceStart = now - SlotMicros(slot);
             PaceStarted = 1;
         }
         const int64_t due = PaceStart + SlotMicros(slot);
@@ -152,6 +158,12 @@ void SleepOnTimeline(int ms) {
     // that is behind the timeline does not sleep at all.
     const int64_t until = PaceStart + SlotMicros(PaceLine.slot) + PaceLine.sleptMs * 1000;
     if (backend->ClockMicros() < until) backend->WaitUntil(until);
+}
+
+int NextPresentDue(int64_t *micros) {
+    if (!(DisplayOpen && PaceStarted && Paced(Backend()))) return 0;
+    *micros = PaceStart + SlotMicros(TimelineNextSlot(PaceLine));
+    return 1;
 }
 
 // The value at fraction `part` of the sorted times (nearest rank); 0 for none.

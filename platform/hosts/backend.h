@@ -53,11 +53,12 @@ struct PlatformBackend {
     void (*Presented)(const PixelSurface *frame);
 
     // The clock that paces presents on the 60 Hz timeline (platform/base/timeline.h). With
-    // both set, PresentFrame shows each frame at its slot's time from the first present
-    // and drops the presents of frames whose slot has passed, and SleepMs ends where the
-    // timeline puts it. Without them (the headless runner, the null backend) every frame is
-    // presented at once and Sleep is called. ClockMicros reads a steady clock in
-    // microseconds; WaitUntil returns once that clock reads at least the given time.
+    // both set, PresentFrame shows each frame at its slot's time and drops the presents of
+    // frames whose slot has passed, and SleepMs ends where the timeline puts it. Without
+    // them (the headless runner, the null backend) every frame is presented at once and
+    // Sleep is called. ClockMicros reads a steady clock in microseconds that never goes
+    // back (the SDL host: the wall clock; the demo: the music as heard, runner/music_clock.h);
+    // WaitUntil returns once that clock reads at least the given time.
     int64_t (*ClockMicros)();
     void (*WaitUntil)(int64_t micros);
 
@@ -69,6 +70,13 @@ struct PlatformBackend {
     // whatever the screen left it as.
     void (*ToggleWindowMode)();
     void (*ShowCursor)();
+
+    // --- host half: where the timeline starts (may be null) -----------------------------
+    // Asked once, at the first present of a paced display: 1 with the ClockMicros time of
+    // slot 0 (the demo: where its first module starts on the music's clock, so that the
+    // pictures keep to the music as the video does), or 0 to let the timeline start with
+    // that first present (as it does when this is null).
+    int (*TimelineStart)(int64_t *micros);
 };
 
 // Figures of the presents since the display opened, for the demo's --stats. Times in
@@ -81,6 +89,11 @@ struct PresentStats {
     int64_t presentMedian, presentP95, presentP99;
 };
 PresentStats CurrentPresentStats();
+
+// The ClockMicros time the next present is due at (its slot's time on the timeline): 1 once
+// the timeline has started on a paced display, else 0. What is started now (the second
+// module) is put there, so that it lands on its picture's slot.
+int NextPresentDue(int64_t *micros);
 
 // The backend in use; the pointed-to table must outlive its use.
 void SetPlatformBackend(const PlatformBackend *backend);

@@ -117,6 +117,78 @@ TEST_F(PlatformTest, PresentsArePacedOnTheTimeline) {
     SetPlatformBackend(NullBackend());
 }
 
+// Where the backend puts slot 0 (TimelineStart), whether it says so, and what it answered.
+int64_t GivenStart = 0;
+int GivenStartKnown = 0;
+int StartAsked = 0;
+
+// Slot 0 where the backend puts it (the demo: its first module's start on the music's
+// clock), not where the first present happens to come: a start still ahead is waited for,
+// one already past drops the frames whose slots it has passed; without an answer the
+// first present starts the timeline. The next present's due time follows the timeline.
+TEST_F(PlatformTest, TheTimelineStartsWhereTheBackendPutsIt) {
+    struct Case {
+        const char *what;
+        int known;
+        int64_t startFromFirst;  // the start given, from the clock at the first present
+        int64_t firstShown;      // the first frame presented
+        int64_t firstShownAt;    // when, from the clock at the first present
+    };
+    constexpr int64_t First = 5000000;  // the clock at the first present
+    const Case cases[] = {
+        {"a start 40 ms ahead is waited for", 1, 40000, 0, 40000},
+        {"a start now", 1, 0, 0, 0},
+        // 100 ms behind, 2 ms a frame: frames 0 to 5 are a slot late or more and dropped;
+        // frame 6 comes 12 ms into its slot and is shown at once.
+        {"a start 100 ms past drops what it has passed", 1, -100000, 6, 6 * 2000},
+        {"no start given: the first present starts it", 0, 123456, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformBackend paced = *NullBackend();
+        paced.Flip = RecordingFlip;
+        paced.ClockMicros = NullBackendClockMicros;
+        paced.WaitUntil = NullBackendWaitUntil;
+        paced.TimelineStart = [](int64_t *micros) {
+            ++StartAsked;
+            if (GivenStartKnown) *micros = GivenStart;
+            return GivenStartKnown;
+        };
+        SetPlatformBackend(&paced);
+        NullBackendReset();
+        NullBackendSetPresentCost(1000);
+        CloseDisplay();
+        ASSERT_NE(OpenDisplay(ScreenWidth, ScreenHeight, 32, "test"), 0);
+        int64_t due = -1;
+        EXPECT_EQ(NextPresentDue(&due), 0);  // not started yet
+        NullBackendAdvanceClock(First);
+        GivenStart = First + c.startFromFirst;
+        GivenStartKnown = c.known;
+        StartAsked = 0;
+        FlipFrames.clear();
+        FlipTimes.clear();
+        const int64_t start = c.known ? GivenStart : First;
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame > 0) NullBackendAdvanceClock(2000);
+            CurrentFrame = frame;
+            PresentFrame();
+            ASSERT_NE(NextPresentDue(&due), 0);
+            EXPECT_EQ(due, start + SlotMicros(frame + 1)) << "frame " << frame;
+        }
+        EXPECT_EQ(StartAsked, 1);
+        ASSERT_FALSE(FlipFrames.empty());
+        EXPECT_EQ(FlipFrames[0], c.firstShown);
+        EXPECT_EQ(FlipTimes[0], First + c.firstShownAt);
+        for (size_t i = 0; i < FlipFrames.size(); ++i) {
+            const int64_t slotDue = start + SlotMicros(FlipFrames[i]);
+            EXPECT_GE(FlipTimes[i], slotDue) << "frame " << FlipFrames[i];
+            EXPECT_LT(FlipTimes[i], slotDue + SlotMicros(1)) << "frame " << FlipFrames[i];
+        }
+        EXPECT_EQ(CurrentPresentStats().dropped, c.firstShown);
+    }
+    SetPlatformBackend(NullBackend());
+}
+
 TEST_F(PlatformTest, ATapBetweenTwoReadsIsSeen) {
     NullBackendSetKey(KeyEscape, 1);
     NullBackendSetKey(KeyEscape, 0);
