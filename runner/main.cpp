@@ -7,6 +7,7 @@
 #include "platform/hosts/backend.h"
 #include "platform/system/console.h"
 #include "runner/demo_options.h"
+#include "runner/music_clock.h"
 #include "runner/runner.h"
 
 namespace {
@@ -43,10 +44,12 @@ int main(int argc, char **argv) {
     }
 
     // The screen half (open, back buffer, flip, close) is the engine library's; the host
-    // half (window messages, keyboard, sleep, message boxes, ticks) is SDL's.
+    // half (window messages, keyboard, sleep, message boxes, ticks) is SDL's, and the
+    // pacing clock the music's as heard (the wall clock without it).
     static PlatformBackend backend{};
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
+    FillMusicClock(&backend, options.audioOffsetMs);
     SetPlatformBackend(&backend);
     if (options.stats) SetShutdownObserver(PrintStats);
     PrepareProgram();

@@ -8,14 +8,19 @@
 #include <type_traits>
 
 #include "bindings/sound_binding.h"
-#include "platform/system/libraries.h"
 #include "platform/display/platform.h"
+#include "platform/hosts/backend.h"
+#include "platform/system/libraries.h"
+#include "runner/music_clock.h"
 
 namespace {
 
 int32_t MusicVolume = 0;       // 0..256, master volume of the playing module
 int32_t SongHandle = 0;        // the module the sound library plays, 0 = none
 bool SoundOutputOpen = false;  // FSOUND_Init succeeded and FSOUND_Close was not called
+int ModulesPlayed = 0;         // PlayModule calls that started a module
+bool FirstStartKnown = false;  // the first module was played live: FirstStart holds
+int64_t FirstStart = 0;        // where it started on the music's clock
 void (*CallObserver)(const SoundCall &) = nullptr;
 
 constexpr int MessageStopIcon = 16;
@@ -61,12 +66,38 @@ MODPLAY_EXPORTS(MODPLAY_OBSERVED)
 #undef MODPLAY_OBSERVED
 }  // namespace observed
 
+// Live: the module just played starts at the music's time of the next present, where the
+// video starts it (the first module needs nothing: the timeline starts on it).
+void PutOnNextPresent(int song) {
+    int64_t due = 0, heard = 0, now = 0;
+    if (!NextPresentDue(&due) || !MusicTimeOfPresent(due, &heard) || !HeardMusicMicros(&now))
+        return;
+    modplay::FSOUND_AlignSong(song, heard > 0 ? heard : 0);
+}
+
 }  // namespace
+
+int HeardMusicMicros(int64_t *micros) {
+    long long heard = 0;
+    if (!SoundOutputOpen || !SoundLibraryOpen() || modplay::FSOUND_GetHeardMicros == nullptr ||
+        modplay::FSOUND_GetHeardMicros(&heard) == 0)
+        return 0;
+    *micros = heard;
+    return 1;
+}
+
+int FirstModuleStartMicros(int64_t *micros) {
+    if (!FirstStartKnown) return 0;
+    *micros = FirstStart;
+    return 1;
+}
 
 void SetSoundCallObserver(void (*observer)(const SoundCall &call)) { CallObserver = observer; }
 
 int InitSound(int mixrate, int channels, int flags) {
     SoundOutputOpen = false;
+    ModulesPlayed = 0;
+    FirstStartKnown = false;
     if (!OpenSoundLibrary()) return 0;
     int result = observed::FSOUND_Init(mixrate, channels, flags);
     SoundOutputOpen = result != 0;
@@ -90,6 +121,16 @@ void PlayModule(const char *fileName) {
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);
         ApplyMusicVolume();
+        int64_t heard = 0;
+        long long start = 0;
+        if (ModulesPlayed > 0) {
+            PutOnNextPresent(SongHandle);
+        } else if (HeardMusicMicros(&heard) &&
+                   modplay::FSOUND_GetSongStartMicros(SongHandle, &start) != 0) {
+            FirstStart = start;
+            FirstStartKnown = true;
+        }
+        ++ModulesPlayed;
     } else {
         ShowMessageBox("Mod yok", MessageStopIcon);
     }

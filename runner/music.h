@@ -7,8 +7,16 @@
 // them from any working folder. The master volume and the handle of the playing module are
 // this layer's own; the runner's fade and second module reach them through the procedures
 // below. Every call into the library goes through this file, which tells the observer set by
-// SetSoundCallObserver about each.
+// SetSoundCallObserver about each call that plays: the questions to the live output's
+// clock (the exports of MODPLAY_CLOCK_EXPORTS) play nothing and are not told.
+//
+// Live, a module played after the first is put at the music's time of the next present's
+// slot (FSOUND_AlignSong), as in the video, where it starts at the start of that slot: the
+// mixer's write head runs one to two device buffers ahead of what is heard, and a song
+// started there would stay that much late against the pictures for the rest of the run.
 #pragma once
+
+#include <cstdint>
 
 // Opens the sound library and initialises its output; nonzero on success. 0 when the library
 // cannot be opened, lacks one of its exports, or FSOUND_Init fails.
@@ -28,6 +36,11 @@ void SetMusicVolume(int volume);
 void ApplyMusicVolume();
 // Frees the playing module, if there is one; afterwards none plays.
 void FreeSong();
+// The music's position heard now (FSOUND_GetHeardMicros): 1 while the sound library has a
+// live output whose clock runs, else 0 (runner/music_clock.h paces on it).
+int HeardMusicMicros(int64_t *micros);
+// Where the first module played started on that clock: 1 once it was played live, else 0.
+int FirstModuleStartMicros(int64_t *micros);
 // FreeSong, then CloseSound.
 void StopMusic();
 // FreeSong, FSOUND_Close, and closes the library.
