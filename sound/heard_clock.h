@@ -4,7 +4,8 @@
 // An audio clock as ffplay keeps one for SDL: in the callback, the position heard at that
 // moment is what had been handed to the device before this buffer, less the output's
 // latency; SDL gives no latency figure, so the latency counted is one device buffer (from a
-// callback to the first frame of its buffer being heard takes about that long). Between
+// callback to the first frame of its buffer being heard takes about that long): ffplay's
+// "written less two hardware buffers" counted from the end of this buffer. Between
 // callbacks the position runs on the host's clock from there.
 //
 // The callbacks come in bursts (a device with room for more than one buffer asks for them

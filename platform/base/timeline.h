@@ -5,9 +5,11 @@
 // ceil(s * 60 / 1000) slots (a 15 ms sleep fits in its one slot, a 50 ms sleep takes
 // three). The first frame lands on slot 0 when nothing slept before it.
 //
-// The live run (platform/display/display.cpp) shows frame N at its slot's time counted from the
-// first present, dropping the presents of frames that come too late; the headless runner
-// (tools/capture) makes one video frame per slot and mixes the music up to the same slot.
+// The live run (platform/display/display.cpp) shows frame N at its slot's time counted from
+// slot 0 (where the backend puts it: the demo, its first module's start on the music's
+// clock; else the first present), dropping the presents of frames that come too late; the
+// headless runner (tools/capture) makes one video frame per slot and mixes the music up to
+// the same slot.
 // Nothing here reads a clock: callers hand in the time.
 #pragma once
 
