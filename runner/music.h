@@ -14,6 +14,10 @@
 // slot (FSOUND_AlignSong), as in the video, where it starts at the start of that slot: the
 // mixer's write head runs one to two device buffers ahead of what is heard, and a song
 // started there would stay that much late against the pictures for the rest of the run.
+// A volume change (the fade's steps) is left at the write head: it is heard one to two
+// buffers after the call, where the video has it at the start of the next slot, so live
+// it comes 6 to 30 ms later than there (1,024 frames at 44.1 kHz); a fade of 256 steps
+// over 4.3 s does not show it.
 #pragma once
 
 #include <cstdint>
