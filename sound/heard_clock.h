@@ -8,16 +8,15 @@
 // "written less two hardware buffers" counted from the end of this buffer. Between
 // callbacks the position runs on the host's clock from there.
 //
-// The callbacks come in bursts (a device with room for more than one buffer asks for them
-// back to back), and a burst's early callbacks would put the clock ahead. So the clock runs
-// on an offset (position - host time) taken from the smallest offset of the recent
-// callbacks: the callback that came latest for its position, the one nearest to the device
-// asking for the buffer as it needs it. A smaller offset is taken at once (the clock then
-// holds until it is due again); a larger one only at a slew of 1/2,000 of the host time
-// passed (half a millisecond a second, far below hearing), so that a device that keeps
-// more queued than one buffer, shown by its first callbacks coming back to back, is not
-// forgotten when those callbacks leave the window, and a device clock a little faster than
-// the host's is still followed.
+// The callbacks come in bursts (SDL fills a device with room for more than one buffer with
+// callbacks back to back, as when it starts), and a burst's early callbacks would put the
+// clock ahead. So the clock runs on an offset (position - host time) taken from the
+// smallest offset of the recent callbacks (the last HeardClockWindow, about 0.7 s at 1,024
+// frames and 44.1 kHz): the callback that came latest for its position, the one nearest to
+// the device asking for the buffer as it needs it. A smaller offset is taken at once (the
+// clock then holds until it is due again); a larger one, as when a burst or a late
+// callback has left the window, at a slew of 1/HeardClockSlew of the host time passed (the
+// pictures run 0.5 % faster meanwhile, which no eye sees), so the clock never steps ahead.
 //
 // The clock never passes what has been handed to the device (the last callback's position
 // plus two buffers): a stalled or starved device, or a process that was stopped, holds it,
@@ -32,8 +31,8 @@
 
 #include <cstdint>
 
-inline constexpr int HeardClockWindow = 32;      // callbacks whose offsets are kept
-inline constexpr int64_t HeardClockSlew = 2000;  // a larger offset comes in at 1/this of host time
+inline constexpr int HeardClockWindow = 32;     // callbacks whose offsets are kept
+inline constexpr int64_t HeardClockSlew = 200;  // a larger offset comes in at 1/this of host time
 
 struct HeardClock {
     int rate = 0;                            // sample frames a second

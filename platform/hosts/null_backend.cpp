@@ -73,6 +73,7 @@ static const PlatformBackend NullTable = {
     NullPumpMessages, NullReadKeys,   NullSleep, NullShowMessage,
     NullTicks,        NullPresented,  nullptr,   nullptr,  // not paced: see NullBackendClockMicros
     nullptr,          nullptr,                             // no window mode
+    nullptr,                                               // the first present starts the timeline
 };
 
 const PlatformBackend *NullBackend() { return &NullTable; }

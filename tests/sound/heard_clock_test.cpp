@@ -106,9 +106,9 @@ TEST(HeardClock, TheLatencyCountedIsOneBuffer) {
 }
 
 TEST(HeardClock, ABurstOfCallbacksNeitherStepsNorLeadsTheClock) {
-    // The device takes two buffers back to back, then one a buffer: it keeps two queued, so
-    // the first frame of each buffer is heard two buffers after its callback. The burst's
-    // second callback, 0.1 ms after the first, moves nothing.
+    // The device starts with two callbacks back to back, then one a buffer: the second came
+    // early, and the steady ones tell the device's pace. The burst's second callback, 0.1 ms
+    // after the first, moves nothing.
     std::vector<int64_t> times = {Start, Start + 100};
     for (int64_t t : Steady(Start + BufferMicros, 3000)) times.push_back(t);
     FakeDevice device;
@@ -116,12 +116,15 @@ TEST(HeardClock, ABurstOfCallbacksNeitherStepsNorLeadsTheClock) {
     EXPECT_EQ(device.Read(Start + 99), 0);
     device.Run(times, Start + 101, Start + 101);
     device.Run(times, Start + 1000, Start + 100000);
-    // On the first callback's timing, not ahead of it: 80 ms, and the slew's 50 us at most.
-    EXPECT_GE(device.lastRead, 80000);
-    EXPECT_LE(device.lastRead, 80050);
-    // The steady callbacks claim one buffer less; the clock comes to them at the slew, half a
-    // millisecond a second, and stays there.
-    device.Run(times, Start + 101000, Start + 59 * 1000000);
+    // While the first callback is among the recent ones the clock keeps to it, the latest
+    // for its position: 80 ms, not ahead of it.
+    EXPECT_EQ(device.lastRead, 80000);
+    // Once it has left them, the clock comes up to the steady callbacks (one buffer more)
+    // at the slew, 5 ms a second, never stepping, and stays there.
+    device.Run(times, Start + 101000, Start + 2000000);
+    EXPECT_GT(device.lastRead, 1980000);
+    EXPECT_LT(device.lastRead, 2000000);
+    device.Run(times, Start + 2001000, Start + 59 * 1000000);
     EXPECT_EQ(device.lastRead, 59 * 1000000);
 }
 
