@@ -99,7 +99,8 @@ MODULES
 # SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
 # callback). Only the parts the demo uses: video (a canvas, no OpenGL), audio, events,
 # timers, files; no joysticks, haptics, sensors, power, locale; no dummy or disk drivers.
-# No ccache, which SDL would use by itself where it finds one: a library's objects come from its recipe alone.
+# No ccache, which SDL would use by itself where it finds one: a library's objects come from
+# its recipe alone.
 #
 # SDL's configure asks about 160 questions of the compiler, each a whole emcc compile and
 # link (seconds each), and their answers never change for one emcc and one SDL source.
