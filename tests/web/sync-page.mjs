@@ -1,0 +1,53 @@
+// sync-page.mjs - plays the web page in a Chromium that scripts/measure-sync.sh started (on its
+// own X display, its sound going to the measurement's sink), for the sync measurement.
+//
+//   node sync-page.mjs CDP_URL PAGE_URL SECONDS CPU_SLOWDOWN
+//
+// Connects to the browser's DevTools endpoint, opens the page, slows the page's CPU
+// CPU_SLOWDOWN times through the DevTools protocol (1: as it is), waits for Play, clicks it and
+// keeps the connection (and with it the slowdown) for SECONDS. Prints lines of its own:
+//   sync-page: clicked EPOCH_MS         the wall-clock time of the click, in ms since 1970
+//   sync-page: stats {...}              the page's figures at the end (window.velkaroshin.stats())
+// Page errors go to stderr and make the exit code 1.
+import {chromium} from 'playwright-core';
+
+const [cdpUrl, pageUrl, secondsText, slowdownText] = process.argv.slice(2);
+const seconds = Number(secondsText);
+const slowdown = Number(slowdownText || 1);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function main() {
+  const browser = await chromium.connectOverCDP(cdpUrl);
+  const context = browser.contexts()[0] || (await browser.newContext());
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  await page.goto(pageUrl);
+  const session = await context.newCDPSession(page);
+  if (slowdown > 1) await session.send('Emulation.setCPUThrottlingRate', {rate: slowdown});
+  await page.waitForFunction(() => !document.getElementById('play').disabled, null,
+                             {timeout: 120000, polling: 100});
+  // The page's picture is on screen a moment before the click, so the screen is settled.
+  await sleep(500);
+  const before = Date.now();
+  await page.click('#play');
+  const after = Date.now();
+  console.log(`sync-page: clicked ${((before + after) / 2).toFixed(0)}`);
+  await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+  await sleep(seconds * 1000);
+  const stats = await page.evaluate(() => window.velkaroshin.stats());
+  console.log('sync-page: stats ' + JSON.stringify(stats));
+  if (stats.audio !== 'running') problems.push(`the sound is ${stats.audio}, not running`);
+  await session.detach().catch(() => {});
+  await browser.close();
+  for (const p of problems) console.error('sync-page: ' + p);
+  if (problems.length) process.exitCode = 1;
+}
+
+main().catch((error) => {
+  console.error('sync-page: ' + (error.stack || String(error)));
+  process.exitCode = 1;
+});
