@@ -19,7 +19,7 @@
 #   --cpus LIST       runs the program (or the browser) and the busy loops on these cores only
 #                     (taskset's list, e.g. 4-7), to keep a shared machine's other work out
 #   --cpu-slowdown N  page: the page's CPU slowed N times (DevTools' CPU throttling)
-#   --step S          seconds between checkpoints (default 5)
+#   --step S          seconds between checkpoints (default 2)
 #   --check           exit code 1 when the figures break the bounds (sync_offsets.py says which)
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
@@ -40,7 +40,7 @@ stall_at=""
 busy=0
 cpus=""
 slowdown=1
-step=5
+step=2
 check=""
 keep=""
 usage() { sed -n '/^#   scripts/,/^# The film/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
@@ -185,10 +185,10 @@ for pause in 0.25 0.65 0.25; do
   wait $tone
   sleep "$pause"
 done
-sleep 0.5
-
+sleep 1
 now() { date +%s.%N; }
 meta=$WORK/meta
+calibrated=$(now)
 loops=()
 start_busy() {
   local n=$busy i
@@ -214,7 +214,8 @@ if [ -n "$cpus" ]; then pin=(taskset -c "$cpus"); fi
 # --- the run --------------------------------------------------------------------------------
 if [ "$mode" = desktop ]; then
   start_busy
-  echo "start $(now)" >"$meta"
+  echo "calibrated $calibrated" >"$meta"
+  echo "start $(now)" >>"$meta"
   SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" >"$WORK/demo.log" 2>&1 &
   demo=$!
   pids+=("$demo")
@@ -267,7 +268,10 @@ else
   cat "$WORK/page.log"
   [ "$status" = 0 ] || { echo "measure-sync: the page run failed" >&2; exit 1; }
   clicked=$(sed -n 's/^sync-page: clicked //p' "$WORK/page.log")
-  "$PY" -c "print('start %.3f' % ($clicked / 1000))" >"$meta"
+  echo "calibrated $calibrated" >"$meta"
+  "$PY" -c "print('start %.3f' % ($clicked / 1000))" >>"$meta"
+  origin=$(sed -n 's/^sync-page: origin \([0-9.]*\).*/\1/p' "$WORK/page.log")
+  if [ -n "$origin" ]; then "$PY" -c "print('origin %.4f' % ($origin / 1000))" >>"$meta"; fi
   cat "$meta.end" >>"$meta"
 fi
 sleep 1

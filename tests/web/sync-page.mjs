@@ -7,6 +7,8 @@
 // CPU_SLOWDOWN times through the DevTools protocol (1: as it is), waits for Play, clicks it and
 // keeps the connection (and with it the slowdown) for SECONDS. Prints lines of its own:
 //   sync-page: clicked EPOCH_MS         the wall-clock time of the click, in ms since 1970
+//   sync-page: origin EPOCH_MS +-MS     where the run's timeline has its slot 0 on the wall clock,
+//                                       from the slots passed (presented + dropped) at moments
 //   sync-page: stats {...}              the page's figures at the end (window.velkaroshin.stats())
 // Page errors go to stderr and make the exit code 1.
 import {chromium} from 'playwright-core';
@@ -37,7 +39,22 @@ async function main() {
   const after = Date.now();
   console.log(`sync-page: clicked ${((before + after) / 2).toFixed(0)}`);
   await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
-  await sleep(seconds * 1000);
+  const begun = Date.now();
+  // Slot s - 1 has come and slot s has not: the origin lies in (now - s / 60, now - (s - 1) / 60].
+  let low = -Infinity;
+  let high = Infinity;
+  await sleep(1000);
+  for (let i = 0; i < 40; i++) {
+    const [now, slots] = await page.evaluate(() => {
+      const stats = window.velkaroshin.stats();
+      return [performance.timeOrigin + performance.now(), stats.presented + stats.dropped];
+    });
+    low = Math.max(low, now - slots * 1000 / 60);
+    high = Math.min(high, now - (slots - 1) * 1000 / 60);
+    await sleep(37 + (i % 7) * 5);
+  }
+  if (low <= high) console.log(`sync-page: origin ${((low + high) / 2).toFixed(1)} +-${((high - low) / 2).toFixed(1)}`);
+  await sleep(Math.max(0, seconds * 1000 - (Date.now() - begun)));
   const stats = await page.evaluate(() => window.velkaroshin.stats());
   console.log('sync-page: stats ' + JSON.stringify(stats));
   if (stats.audio !== 'running') problems.push(`the sound is ${stats.audio}, not running`);

@@ -7,8 +7,8 @@ runner's film of the same run and prints how far the pictures are ahead of the m
 DIR holds the film decoded for matching: ref.gray (80 x 60 grey frames, frame k at k / 60 s)
 and ref.s16 (8 kHz mono, signed 16 bits). META is the measurement's own record, one
 "name value" a line, times in seconds since 1970 (the recording's timestamps are on the same
-clock): start (the program started or Play clicked), end (the run ended), and for a stall
-stop and cont.
+clock): calibrated (the flashes are over), start (the program started or Play clicked), end
+(the run ended), and for a stall stop and cont.
 
 The recording calibrates itself first: three white flashes, each with a tone started at the
 same moment; the median of tone minus flash is the recording's bias between its two inputs.
@@ -62,14 +62,15 @@ def decode_recording(rec):
                "-fps_mode", "passthrough", "-f", "rawvideo", "-"])
     frames = np.frombuffer(raw, np.uint8).reshape(-1, FRAME)
     n = min(len(frames), len(times))
-    sound = run(["ffmpeg", "-v", "error", "-nostdin", "-copyts", "-i", rec, "-map", "0:a:0",
+    sound = run(["ffmpeg", "-v", "error", "-nostdin", "-i", rec, "-map", "0:a:0",
                  "-ac", "1", "-ar", str(RATE), "-f", "s16le", "-"])
     return frames[:n], times[:n], np.frombuffer(sound, "<i2").astype(np.float32), first_pts(rec, "a:0")
 
 
-def calibrate(frames, times, sound, sound_start, before):
-    """The recording's bias (tone minus flash, s) from the flashes before BEFORE, and the pairs."""
-    mask = times < before
+def calibrate(frames, times, sound, sound_start, flashed, before):
+    """The recording's bias (tone minus flash, s) from the flashes before FLASHED and the tones
+    before BEFORE, and the pairs."""
+    mask = times < flashed
     level = frames[mask].mean(axis=1)
     t = times[mask]
     white = level > 128
@@ -190,7 +191,7 @@ def main():
     ap.add_argument("--ref", required=True)
     ap.add_argument("--rec", required=True)
     ap.add_argument("--meta", required=True)
-    ap.add_argument("--step", type=float, default=5.0, help="s between checkpoints")
+    ap.add_argument("--step", type=float, default=2.0, help="s between checkpoints")
     ap.add_argument("--check", action="store_true", help="exit 1 when a bound is broken")
     ap.add_argument("--label", default="")
     ap.add_argument("--log", help="writes every checkpoint as JSON lines")
@@ -208,7 +209,7 @@ def main():
     ref = np.fromfile(opt.ref + "/ref.gray", np.uint8).reshape(-1, FRAME)
     ref_sound = np.fromfile(opt.ref + "/ref.s16", "<i2").astype(np.float32)
     frames, times, sound, sound_start = decode_recording(opt.rec)
-    bias, pairs = calibrate(frames, times, sound, sound_start, start)
+    bias, pairs = calibrate(frames, times, sound, sound_start, meta["calibrated"], start)
     print("calibration: %s; bias %+.1f ms" % (
         ", ".join("%+.1f" % ((b - a) * 1000) for a, b in pairs), bias * 1000))
 
@@ -241,6 +242,10 @@ def main():
         else:
             off = (picture - music - bias) * 1000
             row.update(offset_ms=round(off, 2), ncc=round(peak, 3))
+            if "origin" in meta:
+                # Against the run's own timeline: how late each is shown and heard.
+                row["picture_late_ms"] = round((at - meta["origin"] - picture) * 1000, 1)
+                row["music_late_ms"] = round((at - meta["origin"] - music - bias) * 1000, 1)
             rows.append(row)
             print("  %7.2f s  picture %8.3f s  music %8.3f s  offset %+8.1f ms  (sound match %.2f)"
                   % (since, picture, music, off, peak))
@@ -288,6 +293,10 @@ def main():
     else:
         held = offs
     median = float(np.median(offs))
+    if "origin" in meta:
+        print("against the run's timeline: pictures shown %+.1f ms after their slots, music heard "
+              "%+.1f ms after (medians; the recording's frame times taken as the wall clock)" % (
+                  np.median([r["picture_late_ms"] for r in rows]), np.median([r["music_late_ms"] for r in rows])))
     print("offsets over %d checkpoints (%d skipped): median %+.1f ms, min %+.1f, max %+.1f, "
           "p5 %+.1f, p95 %+.1f, drift %s ms/min" % (
               len(rows), skipped, median, offs.min(), offs.max(), p5, p95,
