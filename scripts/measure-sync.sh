@@ -166,11 +166,22 @@ limit=$("$PY" -c "print(int($run_seconds + $stall + 60))")
 ffmpeg -nostdin -loglevel error -copyts \
   -thread_queue_size 1024 -t "$limit" -f x11grab -framerate 60 -video_size 1280x960 -i "$DISPLAY" \
   -thread_queue_size 1024 -t "$limit" -fragment_size 1920 -f pulse -i "$SINK.monitor" \
-  -c:v libx264 -preset ultrafast -crf 12 -c:a pcm_s16le "$WORK/rec.mkv" >"$WORK/ffmpeg.log" 2>&1 &
+  -c:v libx264 -preset ultrafast -crf 12 -c:a pcm_s16le -progress "$WORK/progress" \
+  "$WORK/rec.mkv" >"$WORK/ffmpeg.log" 2>&1 &
 recorder=$!
 pids+=("$recorder")
-sleep 2
-kill -0 $recorder 2>/dev/null || { echo "measure-sync: the recording did not start" >&2; cat "$WORK/ffmpeg.log" >&2; exit 1; }
+# The sound input's first second or so is unsettled (its stamps and its samples disagree while
+# it starts): the calibration waits until 3 s are recorded.
+recorded=0
+for _ in $(seq 300); do
+  kill -0 $recorder 2>/dev/null || break
+  recorded=$( (sed -n 's/^out_time_us=\([0-9]*\)$/\1/p' "$WORK/progress" 2>/dev/null || true) | tail -1)
+  [ "${recorded:-0}" -ge 3000000 ] && break
+  sleep 0.1
+done
+if [ "${recorded:-0}" -lt 3000000 ]; then
+  echo "measure-sync: the recording did not start" >&2; cat "$WORK/ffmpeg.log" >&2; exit 1
+fi
 
 # The recording's own bias: a white screen and a tone started together, three times, at
 # spacings that differ (the bias may be longer than a spacing).

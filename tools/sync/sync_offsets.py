@@ -45,15 +45,40 @@ def run(args):
     return subprocess.run(args, check=True, stdout=subprocess.PIPE).stdout
 
 
-def first_pts(rec, stream):
-    out = run(["ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
-               "packet=pts_time", "-read_intervals", "%+#1", "-of", "csv=p=0", rec])
-    return float(out.split()[0])
+def sound_clock(rec):
+    """The recording time of the sound's samples: (first sample of each block, the time of its
+    sample 0 less its count / rate, the rate). The pulse input stamps each block with the wall
+    clock less its latency estimate, and that estimate wanders (trials: 13 ms a minute against
+    the screen's frames, which the sink's sample count follows), so the samples are counted, at
+    one constant: only where the stamps jump (samples lost) does the constant change."""
+    out = run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+               "frame=pts_time,nb_samples", "-of", "csv=p=0", rec])
+    rows = [r.split(",") for r in out.decode().split() if r.count(",") == 1]
+    pts = np.array([float(r[0]) for r in rows])
+    rate = float(run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                      "stream=sample_rate", "-of", "csv=p=0", rec]).split()[0])
+    count = np.array([float(r[1]) for r in rows])
+    first = np.concatenate([[0.0], np.cumsum(count)[:-1]])
+    dev = pts - first / rate
+    half = 50
+    padded = np.concatenate([np.full(half, dev[0]), dev, np.full(half, dev[-1])])
+    smooth = np.median(np.lib.stride_tricks.sliding_window_view(padded, 2 * half + 1), axis=1)
+    # Segments between jumps of more than 4 ms within 2 * HALF blocks; each at its median.
+    step = np.abs(smooth[2 * half:] - smooth[:-2 * half])
+    cuts = [0]
+    for i in np.flatnonzero(step > 0.004):
+        if i > cuts[-1] + 2 * half:
+            cuts.append(int(i) + half)
+    cuts.append(len(dev))
+    level = np.empty_like(dev)
+    for lo, hi in zip(cuts[:-1], cuts[1:]):
+        level[lo:hi] = np.median(dev[lo:hi])
+    return first, level, rate
 
 
 def decode_recording(rec):
     """The recording's frames (grey 80 x 60) with their times, and its sound at 8 kHz with the
-    time of its first sample."""
+    time of each sample."""
     pts = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                "packet=pts_time", "-of", "csv=p=0", rec])
     times = np.sort(np.array([float(t) for t in pts.split() if t.strip() not in ("", "N/A")]))
@@ -64,10 +89,15 @@ def decode_recording(rec):
     n = min(len(frames), len(times))
     sound = run(["ffmpeg", "-v", "error", "-nostdin", "-i", rec, "-map", "0:a:0",
                  "-ac", "1", "-ar", str(RATE), "-f", "s16le", "-"])
-    return frames[:n], times[:n], np.frombuffer(sound, "<i2").astype(np.float32), first_pts(rec, "a:0")
+    sound = np.frombuffer(sound, "<i2").astype(np.float32)
+    first, dev, rate = sound_clock(rec)
+    at = np.arange(len(sound)) * (rate / RATE)
+    block = np.clip(np.searchsorted(first, at, side="right") - 1, 0, len(first) - 1)
+    clock = at / rate + dev[block]
+    return frames[:n], times[:n], sound, clock
 
 
-def calibrate(frames, times, sound, sound_start, flashed, before):
+def calibrate(frames, times, sound, clock, flashed, before):
     """The recording's bias (tone minus flash, s) from the flashes before FLASHED and the tones
     before BEFORE, and the pairs."""
     mask = times < flashed
@@ -75,8 +105,8 @@ def calibrate(frames, times, sound, sound_start, flashed, before):
     t = times[mask]
     white = level > 128
     flashes = [t[i] for i in range(1, len(t)) if white[i] and not white[i - 1]]
-    n = int((before - sound_start) * RATE)
-    part = np.abs(sound[:max(n, 0)])
+    n = int(np.searchsorted(clock, before))
+    part = np.abs(sound[:n])
     tones = []
     if len(part):
         loud = part > 0.1 * part.max() if part.max() > 1000 else np.zeros(len(part), bool)
@@ -84,19 +114,24 @@ def calibrate(frames, times, sound, sound_start, flashed, before):
         last = -RATE
         for i in idx:
             if i - last > 0.1 * RATE:
-                tones.append(sound_start + i / RATE)
+                tones.append(float(clock[i]))
             last = i
     # The bias may be far more than the flashes' spacing: the flashes and the tones are paired
     # in order, at the shift whose differences agree best (the spacings differ, so one does).
+    # A pair far from the others' difference (a tone or a flash missed, or stamped while the
+    # recording was still settling) is left out.
     best = None
     for shift in range(-(len(tones) - 1), len(flashes)):
         pairs = [(flashes[i], tones[i - shift]) for i in range(len(flashes)) if 0 <= i - shift < len(tones)]
         if len(pairs) < 2:
             continue
+        middle = np.median([b - a for a, b in pairs])
+        pairs = [(a, b) for a, b in pairs if abs(b - a - middle) < 0.03]
+        if len(pairs) < 2:
+            continue
         diffs = [b - a for a, b in pairs]
         spread = max(diffs) - min(diffs)
-        if spread < 0.06 and (best is None or len(pairs) > len(best[1]) or
-                              (len(pairs) == len(best[1]) and spread < best[0])):
+        if best is None or len(pairs) > len(best[1]) or (len(pairs) == len(best[1]) and spread < best[0]):
             best = (spread, pairs)
     if best is None:
         sys.exit("sync_offsets: calibration failed: %d flashes, %d tones, none pair up"
@@ -138,11 +173,11 @@ def picture_position(ref, frames, times, at, expect, window):
     return float(np.median(shifted)), None
 
 
-def music_position(ref_sound, sound, sound_start, at, near):
+def music_position(ref_sound, sound, clock, at, near):
     """Where in the film's sound the listener is at time AT, looked for near NEAR, or (None, why)."""
-    i0 = int(round((at - sound_start) * RATE))
+    i0 = int(np.searchsorted(clock, at))
     n = int(SOUND_SPAN * RATE)
-    if i0 < 0 or i0 + n > len(sound):
+    if i0 <= 0 or i0 + n > len(sound):
         return None, "outside the recording"
     x = sound[i0:i0 + n].astype(np.float64)
     x -= x.mean()
@@ -171,7 +206,8 @@ def music_position(ref_sound, sound, sound_start, at, near):
         den = a - 2 * b + d
         if den < 0:
             frac = 0.5 * (a - d) / den
-    return (lo + k + frac) / RATE, peak
+    # Back from the window's first sample to AT itself.
+    return (lo + k + frac) / RATE - (clock[i0] - at), peak
 
 
 def fit_drift(ts, offs, segments):
@@ -208,8 +244,8 @@ def main():
 
     ref = np.fromfile(opt.ref + "/ref.gray", np.uint8).reshape(-1, FRAME)
     ref_sound = np.fromfile(opt.ref + "/ref.s16", "<i2").astype(np.float32)
-    frames, times, sound, sound_start = decode_recording(opt.rec)
-    bias, pairs = calibrate(frames, times, sound, sound_start, meta["calibrated"], start)
+    frames, times, sound, clock = decode_recording(opt.rec)
+    bias, pairs = calibrate(frames, times, sound, clock, meta["calibrated"], start)
     print("calibration: %s; bias %+.1f ms" % (
         ", ".join("%+.1f" % ((b - a) * 1000) for a, b in pairs), bias * 1000))
 
@@ -231,7 +267,7 @@ def main():
         picture, why = picture_position(ref, frames, times, at, since, (40.0, 3.0))
         music = peak = None
         if picture is not None:
-            music, peak = music_position(ref_sound, sound, sound_start, at, picture)
+            music, peak = music_position(ref_sound, sound, clock, at, picture)
             if music is None:
                 why = peak
         row = {"t": round(since, 3), "picture": picture, "music": music}
