@@ -13,8 +13,8 @@
 #   page              build-web/site in Debian's chromium, Play clicked through playwright-core
 #   --seconds S       length of the run (default 100)
 #   --stall S         desktop: stops the program (SIGSTOP) for S seconds, then lets it go on
-#   --stall-at T      when the stall begins, s into the run (default 30, or a third of a
-#                     shorter run)
+#   --stall-at T      when the stall begins, s into the run (default 30, or a third of a run
+#                     shorter than 45 s)
 #   --busy N|all      N busy loops (all: one per core the run may use) during the run
 #   --cpus LIST       runs the program (or the browser) and the busy loops on these cores only
 #                     (taskset's list, e.g. 4-7), to keep a shared machine's other work out
@@ -64,7 +64,7 @@ done
 if [ "$mode" = page ] && [ "$stall" != 0 ]; then echo "measure-sync: --stall is for the desktop" >&2; exit 2; fi
 if [ "$mode" = desktop ] && [ "$slowdown" != 1 ]; then echo "measure-sync: --cpu-slowdown is for the page" >&2; exit 2; fi
 if [ -z "$stall_at" ]; then
-  stall_at=$("$PY" -c "print(min(30.0, $run_seconds / 3))")
+  stall_at=$("$PY" -c "print(30.0 if $run_seconds >= 45 else $run_seconds / 3)")
 fi
 say() { echo "measure-sync: $*"; }
 
