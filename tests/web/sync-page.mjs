@@ -9,6 +9,8 @@
 //   sync-page: clicked EPOCH_MS         the wall-clock time of the click, in ms since 1970
 //   sync-page: origin EPOCH_MS +-MS     where the run's timeline has its slot 0 on the wall clock,
 //                                       from the slots passed (presented + dropped) at moments
+//   sync-page: audio {...}              what the page's audio context says of itself: its rate,
+//                                       baseLatency and outputLatency in ms
 //   sync-page: stats {...}              the page's figures at the end (window.velkaroshin.stats())
 // Page errors go to stderr and make the exit code 1.
 import {chromium} from 'playwright-core';
@@ -26,6 +28,18 @@ async function main() {
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  // The page's audio contexts, kept where the driver can read them.
+  await context.addInitScript(() => {
+    const Original = window.AudioContext;
+    if (!Original) return;
+    window.__syncAudioContexts = [];
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.__syncAudioContexts.push(this);
+      }
+    };
   });
   await page.goto(pageUrl);
   const session = await context.newCDPSession(page);
@@ -55,6 +69,10 @@ async function main() {
   }
   if (low <= high) console.log(`sync-page: origin ${((low + high) / 2).toFixed(1)} +-${((high - low) / 2).toFixed(1)}`);
   await sleep(Math.max(0, seconds * 1000 - (Date.now() - begun)));
+  const audio = await page.evaluate(() => (window.__syncAudioContexts || []).filter((c) => c.state === 'running')
+    .map((c) => ({rate: c.sampleRate, baseLatencyMs: +(c.baseLatency * 1000).toFixed(1),
+                  outputLatencyMs: +((c.outputLatency || 0) * 1000).toFixed(1)})));
+  console.log('sync-page: audio ' + JSON.stringify(audio));
   const stats = await page.evaluate(() => window.velkaroshin.stats());
   console.log('sync-page: stats ' + JSON.stringify(stats));
   if (stats.audio !== 'running') problems.push(`the sound is ${stats.audio}, not running`);
