@@ -7,7 +7,7 @@
 #
 #   scripts/measure-sync.sh [desktop|page] [--seconds S] [--stall S] [--stall-at T]
 #                           [--busy N|all] [--cpus LIST] [--cpu-slowdown N] [--step S]
-#                           [--grab-rate R] [--check] [--keep DIR]
+#                           [--check] [--keep DIR]
 #
 #   desktop           build/bin/velkaroshin, full screen (the default)
 #   page              build-web/site in Debian's chromium, Play clicked through playwright-core
@@ -20,9 +20,6 @@
 #                     (taskset's list, e.g. 4-7), to keep a shared machine's other work out
 #   --cpu-slowdown N  page: the page's CPU slowed N times (DevTools' CPU throttling)
 #   --step S          seconds between checkpoints (default 2)
-#   --grab-rate R     frames a second the screen is recorded at (default 60); at a rate that
-#                     is not the screen's, the moments of the grabs sweep over the frames'
-#                     slots, and the picture's position is found closer than one frame
 #   --check           exit code 1 when the figures break the bounds (sync_offsets.py says which)
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
@@ -46,7 +43,6 @@ slowdown=1
 step=2
 check=""
 keep=""
-grab_rate=60
 usage() { sed -n '/^#   scripts/,/^# The film/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -60,7 +56,6 @@ while [ $# -gt 0 ]; do
     --step) step=${2:?}; shift ;;
     --check) check=--check ;;
     --keep) keep=${2:?}; shift ;;
-    --grab-rate) grab_rate=${2:?}; shift ;;
     -h|--help) usage ;;
     *) echo "measure-sync: unknown option $1" >&2; usage ;;
   esac
@@ -169,7 +164,7 @@ sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 0.2 sine 1000 vol 0.5
 # recording is ended by SIGINT once the run is over, -t only bounds it.
 limit=$("$PY" -c "print(int($run_seconds + $stall + 60))")
 ffmpeg -nostdin -loglevel error -copyts \
-  -thread_queue_size 1024 -t "$limit" -f x11grab -framerate "$grab_rate" -video_size 1280x960 -i "$DISPLAY" \
+  -thread_queue_size 1024 -t "$limit" -f x11grab -framerate 60 -video_size 1280x960 -i "$DISPLAY" \
   -thread_queue_size 1024 -t "$limit" -fragment_size 1920 -f pulse -i "$SINK.monitor" \
   -c:v libx264 -preset ultrafast -crf 12 -c:a pcm_s16le -progress "$WORK/progress" \
   "$WORK/rec.mkv" >"$WORK/ffmpeg.log" 2>&1 &
@@ -205,7 +200,6 @@ sleep 1
 now() { date +%s.%N; }
 meta=$WORK/meta
 calibrated=$(now)
-echo "grab_rate $grab_rate" >"$meta.rate"
 loops=()
 start_busy() {
   local n=$busy i
@@ -301,7 +295,6 @@ label="$mode"
 [ "$busy" != 0 ] && label+=" busy=$busy"
 [ "$slowdown" != 1 ] && label+=" cpu-slowdown=${slowdown}x"
 result=0
-cat "$meta.rate" >>"$meta"
 "$PY" tools/sync/sync_offsets.py --ref "$REF" --rec "$WORK/rec.mkv" --meta "$meta" --step "$step" \
   --label "$label" --log "$WORK/checkpoints.jsonl" $check || result=$?
 say "took $((SECONDS - started)) s"

@@ -198,7 +198,7 @@ def music_position(ref_sound, sound, clock, at, near):
     ncc = corr / (xn * np.sqrt(energy))
     k = int(np.argmax(ncc))
     peak = float(ncc[k])
-    if peak < 0.3:
+    if peak < 0.85:
         return None, "no match (%.2f)" % peak
     frac = 0.0
     if 0 < k < len(ncc) - 1:
@@ -246,12 +246,6 @@ def main():
     ref_sound = np.fromfile(opt.ref + "/ref.s16", "<i2").astype(np.float32)
     frames, times, sound, clock = decode_recording(opt.rec)
     bias, pairs = calibrate(frames, times, sound, clock, meta["calibrated"], start)
-    # A flash is seen at the first grab after it, on average half a grab's time late; a frame
-    # the picture is matched to has been on screen for half a slot, on average, when grabbed
-    # (when the grabs' moments sweep over the slots; at the screen's own rate that holds on
-    # average over runs). The bias is taken back to the flash's moment.
-    grab = meta.get("grab_rate", FPS)
-    bias += 0.5 / grab - 0.5 / FPS
     print("calibration: %s; bias %+.1f ms" % (
         ", ".join("%+.1f" % ((b - a) * 1000) for a, b in pairs), bias * 1000))
 
