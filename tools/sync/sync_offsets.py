@@ -345,7 +345,8 @@ def main():
             broken.append("%d checkpoints beyond +-%.0f ms" % (out, CHECKPOINT_BOUND_MS))
     if drift is not None and abs(drift) >= DRIFT_BOUND_MS_PER_MIN:
         broken.append("drift %+.2f ms/min, %.0f allowed" % (drift, DRIFT_BOUND_MS_PER_MIN))
-    if len(rows) < max(3, len(points) // 2):
+    # Stills, black and fades give no checkpoint; a run with fewer than three is no measurement.
+    if len(rows) < 3:
         broken.append("only %d of %d checkpoints measured" % (len(rows), len(points)))
     print("sync: %smedian=%+.1fms min=%+.1fms max=%+.1fms p5=%+.1fms p95=%+.1fms drift=%sms/min "
           "checkpoints=%d/%d bias=%+.1fms%s" % (
