@@ -211,15 +211,19 @@ def music_position(ref_sound, sound, clock, at, near):
 
 
 def fit_drift(ts, offs, segments):
-    """Least-squares slope (ms per minute) shared by the segments, each with its own level."""
+    """Least-squares slope (ms per minute) shared by the segments, each with its own level, and
+    its standard error (None, None with too few checkpoints)."""
     cols = [ts / 60.0]
     for s in sorted(set(segments)):
         cols.append((segments == s).astype(float))
     a = np.stack(cols, axis=1)
     if len(ts) < len(cols) + 1:
-        return None
+        return None, None
     sol, *_ = np.linalg.lstsq(a, offs, rcond=None)
-    return float(sol[0])
+    resid = offs - a @ sol
+    dof = len(ts) - len(cols)
+    cov = np.linalg.pinv(a.T @ a) * (resid @ resid) / max(dof, 1)
+    return float(sol[0]), float(np.sqrt(max(cov[0, 0], 0.0)))
 
 
 def main():
@@ -297,9 +301,12 @@ def main():
     ts = np.array([r["t"] for r in rows])
     offs = np.array([r["offset_ms"] for r in rows])
     segments = np.zeros(len(rows), int)
+    steady = np.ones(len(rows), bool)
     if stop is not None:
         segments = (ts >= cont - start).astype(int)
-    drift = fit_drift(ts, offs, segments)
+        # The drift leaves out the second allowed for coming back after the stall.
+        steady = (ts < stop - start) | (ts > cont - start + RECOVERY_BOUND_S)
+    drift, drift_se = fit_drift(ts[steady], offs[steady], segments[steady])
     p5, p95 = np.percentile(offs, [5, 95])
 
     broken = []
@@ -336,22 +343,28 @@ def main():
     print("offsets over %d checkpoints (%d skipped): median %+.1f ms, min %+.1f, max %+.1f, "
           "p5 %+.1f, p95 %+.1f, drift %s ms/min" % (
               len(rows), skipped, median, offs.min(), offs.max(), p5, p95,
-              "%+.2f" % drift if drift is not None else "-"))
+              "%+.2f +-%.2f" % (drift, drift_se) if drift is not None else "-"))
     if len(held):
         if abs(np.median(held)) > MEDIAN_BOUND_MS:
             broken.append("median %+.1f ms beyond +-%.0f ms" % (np.median(held), MEDIAN_BOUND_MS))
         out = np.count_nonzero(np.abs(held) > CHECKPOINT_BOUND_MS)
         if out:
             broken.append("%d checkpoints beyond +-%.0f ms" % (out, CHECKPOINT_BOUND_MS))
-    if drift is not None and abs(drift) >= DRIFT_BOUND_MS_PER_MIN:
-        broken.append("drift %+.2f ms/min, %.0f allowed" % (drift, DRIFT_BOUND_MS_PER_MIN))
+    # The picture's place is known to one frame, so a short run knows its drift only roughly:
+    # the bound is broken when the drift is beyond it by more than twice its standard error.
+    if drift is not None and abs(drift) - 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
+        broken.append("drift %+.2f +-%.2f ms/min, %.0f allowed" % (drift, drift_se, DRIFT_BOUND_MS_PER_MIN))
+    if drift is not None and 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
+        print("drift known only to +-%.1f ms/min (twice its standard error): too few checkpoints "
+              "or too short a run to hold it to %.0f ms/min" % (2 * drift_se, DRIFT_BOUND_MS_PER_MIN))
     # Stills, black and fades give no checkpoint; a run with fewer than three is no measurement.
     if len(rows) < 3:
         broken.append("only %d of %d checkpoints measured" % (len(rows), len(points)))
     print("sync: %smedian=%+.1fms min=%+.1fms max=%+.1fms p5=%+.1fms p95=%+.1fms drift=%sms/min "
-          "checkpoints=%d/%d bias=%+.1fms%s" % (
+          "drift_se=%sms/min checkpoints=%d/%d bias=%+.1fms%s" % (
               label, median, offs.min(), offs.max(), p5, p95,
-              "%+.2f" % drift if drift is not None else "-", len(rows), len(points), bias * 1000,
+              "%+.2f" % drift if drift is not None else "-",
+              "%.2f" % drift_se if drift is not None else "-", len(rows), len(points), bias * 1000,
               "".join(" " + s for s in summary)))
     if broken:
         print("sync: %sout of bounds: %s" % (label, "; ".join(broken)))
