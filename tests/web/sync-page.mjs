@@ -9,6 +9,7 @@
 //   sync-page: clicked EPOCH_MS         the wall-clock time of the click, in ms since 1970
 //   sync-page: origin EPOCH_MS +-MS     where the run's timeline has its slot 0 on the wall clock,
 //                                       from the slots passed (presented + dropped) at moments
+//   sync-page: cpu A ms -> B ms         a fixed loop in the page before and after the slowdown
 //   sync-page: audio {...}              what the page's audio context says of itself: its rate,
 //                                       baseLatency and outputLatency in ms
 //   sync-page: stats {...}              the page's figures at the end (window.velkaroshin.stats())
@@ -43,7 +44,15 @@ async function main() {
   });
   await page.goto(pageUrl);
   const session = await context.newCDPSession(page);
+  const loop = () => page.evaluate(() => {
+    const t = performance.now();
+    let x = 0;
+    for (let i = 0; i < 2e7; i++) x += i % 7;
+    return performance.now() - t + x * 0;
+  });
+  const plain = await loop();
   if (slowdown > 1) await session.send('Emulation.setCPUThrottlingRate', {rate: slowdown});
+  console.log(`sync-page: cpu ${plain.toFixed(1)} ms -> ${(await loop()).toFixed(1)} ms`);
   await page.waitForFunction(() => !document.getElementById('play').disabled, null,
                              {timeout: 120000, polling: 100});
   // The page's picture is on screen a moment before the click, so the screen is settled.
