@@ -46,55 +46,11 @@ EMCC_VERSION=$(emcc --version | sed -n 1p)
 FLAGS="-O2"
 mkdir -p "$CACHE" "$SOURCES"
 
-# emcc's compile step without its Python start-up: cmake/web-compile.sh calls emscripten's clang
-# with the flags emcc gives it, which makes compiling the libraries and the project a good
-# part faster (about 0.5 s of CPU less per file). Used only when a probe of every kind of
-# compile the builds make gives the same objects both ways; emcc-direct and em++-direct are
-# its names for builds without a compiler launcher (libopenmpt's).
-direct_compile() {
-  local probe llvm same=1 flags
-  llvm=$(em-config LLVM_ROOT)
-  VELK_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
-  VELK_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
-  VELK_EMCC_FLAGS_DIR=$CACHE/flags-$(echo "$EMCC_VERSION" | sha256sum | cut -c1-12)
-  export VELK_EMCC_CC VELK_EMCC_CXX VELK_EMCC_FLAGS_DIR
-  mkdir -p "$VELK_EMCC_FLAGS_DIR"
-  probe=$(mktemp -d)
-  printf 'static int Twice(int x) { return x * 2; }\nint Four(int x) { return Twice(Twice(x)); }\n' > "$probe/a.c"
-  printf '#include <string>\n#include <vector>\nint Sum() { std::vector<std::string> v{"a", "bc"}; return int(v[0].size() + v[1].size()); }\n' > "$probe/b.cpp"
-  for flags in "-O2" "-Os" "-O3 -DNDEBUG" "-Os -fvisibility=hidden" "-O2 -fvisibility=hidden"; do
-    # shellcheck disable=SC2086
-    if ! { emcc $flags -c "$probe/a.c" -o "$probe/a1.o" && em++ $flags -c "$probe/b.cpp" -o "$probe/b1.o" &&
-           "$ROOT/cmake/web-compile.sh" emcc $flags -c "$probe/a.c" -o "$probe/a2.o" &&
-           "$ROOT/cmake/web-compile.sh" em++ $flags -c "$probe/b.cpp" -o "$probe/b2.o" &&
-           cmp -s "$probe/a1.o" "$probe/a2.o" && cmp -s "$probe/b1.o" "$probe/b2.o"; }; then
-      same=0
-    fi
-  done
-  rm -rf "$probe"
-  if [ $same = 1 ]; then
-    mkdir -p "$CACHE/bin"
-    for name in emcc em++; do
-      printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$ROOT/cmake/web-compile.sh" "$name" > "$CACHE/bin/$name-direct"
-      chmod +x "$CACHE/bin/$name-direct"
-    done
-    export PATH=$CACHE/bin:$PATH
-    LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh"
-              -DCMAKE_CXX_COMPILER_LAUNCHER="$ROOT/cmake/web-compile.sh")
-    DIRECT_CC=emcc-direct DIRECT_CXX=em++-direct
-  else
-    echo "build-web: emcc's compiles go through emcc (its clang gives other objects here)"
-    unset VELK_EMCC_FLAGS_DIR
-    LAUNCHER=() DIRECT_CC=emcc DIRECT_CXX=em++
-  fi
-}
-direct_compile
 # What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
-# the compiler, the flags, and how compiles reach the compiler (the launcher's text and
-# whether it is used), since each of them changes the objects.
-DEP_KEY="$EMCC_VERSION $FLAGS $DIRECT_CC"
+# the compiler and the flags, since each of them changes the objects.
+DEP_KEY="$EMCC_VERSION $FLAGS"
 DEP_KEY_FUNCS=(cmake_web)
-DEP_KEY_FILES=("$ROOT/cmake/web-compile.sh")
+DEP_KEY_FILES=()
 
 zlib_prefix() { echo "${PREFIX[zlib]}"; }
 
@@ -103,7 +59,7 @@ stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
 cmake_web() {  # source prefix build options...
   local src=$1 prefix=$2 build=$3; shift 3
   step_started=$SECONDS
-  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}" \
+  emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   stamp configured
@@ -143,7 +99,8 @@ MODULES
 # SDL's emscripten video and audio; no threads (audio then runs from the browser's audio
 # callback). Only the parts the demo uses: video (a canvas, no OpenGL), audio, events,
 # timers, files; no joysticks, haptics, sensors, power, locale; no dummy or disk drivers.
-# No ccache: SDL's own launcher would take the place of ours.
+# No ccache, which SDL would use by itself where it finds one: a library's objects come from
+# its recipe alone.
 #
 # SDL's configure asks about 160 questions of the compiler, each a whole emcc compile and
 # link (seconds each), and their answers never change for one emcc and one SDL source.
@@ -187,12 +144,12 @@ build_openmpt() {
   aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
   cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
   mkdir -p "$build"
-  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC" "$OPENMPT_CHECKS"; then
+  if [ -f "$OPENMPT_CHECKS" ] && grep -qxF "# recorded with: $EMCC_VERSION, CC=emcc" "$OPENMPT_CHECKS"; then
     cp "$OPENMPT_CHECKS" "$build/config.cache"
   fi
   step_started=$SECONDS
   (cd "$build" && emconfigure "$src/configure" --cache-file=config.cache --host=wasm32-unknown-emscripten \
-      CC="$DIRECT_CC" CXX="$DIRECT_CXX" \
+      CC=emcc CXX=em++ \
       --prefix="$prefix" CFLAGS="-Os" CXXFLAGS="-Os" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
@@ -201,7 +158,7 @@ build_openmpt() {
     stamp configured && emmake make -j"$JOBS" && stamp built && emmake make install)
   { echo "# web-openmpt-config.cache - the answers of libopenmpt 0.6.9's configure for WebAssembly,"
     echo "# autoconf's cache file for scripts/build-web.sh (which says why and when it is used)."
-    echo "# recorded with: $EMCC_VERSION, CC=$DIRECT_CC"
+    echo "# recorded with: $EMCC_VERSION, CC=emcc"
     grep -v '^#' "$build/config.cache"; } > "$DESTDIR$prefix/openmpt-config.cache"
 }
 
@@ -236,7 +193,7 @@ export VELK_HOST_TOOLS=$HOST_BIN
 
 # --- the project, for the web (the web preset: build-web/project, the site in build-web/site) --
 SITE=$BUILD/site
-cmake --preset web "${LAUNCHER[@]}" >/dev/null
+cmake --preset web >/dev/null
 cmake --build --preset web -j"$JOBS"
 
 # Our own licence, the list of what is whose and the notices of what the page carries.

@@ -198,7 +198,7 @@ declare -A PREFIX
 # only once the install has finished, and an interrupted build is started again next time.
 # The folder's key is the text of what makes the objects: DEP_KEY (the caller's compilers
 # and flags), the builder and the helper functions DEP_KEY_FUNCS as written, the files
-# DEP_KEY_FILES (toolchain file, compiler launcher) and the folders of the libraries named
+# DEP_KEY_FILES (a toolchain file; none for the web) and the folders of the libraries named
 # after the builder, which it builds against. A change of any of them builds the library
 # again, into a new folder. DEP_SOURCE may name a function that prints a work folder holding
 # the source as src/ instead of Debian's source package (unpack).
@@ -209,7 +209,7 @@ build_dep() {  # name version builder [library built against...]
   shift 3
   for dep in "$@"; do against+=" ${PREFIX[$dep]}"; done
   key=$( { echo "$DEP_KEY$against"; declare -f "$builder" "${DEP_KEY_FUNCS[@]}";
-           cat "${DEP_KEY_FILES[@]}"; } | sha256sum | cut -c1-12)
+           [ ${#DEP_KEY_FILES[@]} -eq 0 ] || cat "${DEP_KEY_FILES[@]}"; } | sha256sum | cut -c1-12)
   local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
   PREFIX[$name]=$prefix
   if [ -f "$prefix/.complete" ]; then return 0; fi
