@@ -18,7 +18,6 @@ namespace {
 int32_t MusicVolume = 0;       // 0..256, master volume of the playing module
 int32_t SongHandle = 0;        // the module the sound library plays, 0 = none
 bool SoundOutputOpen = false;  // FSOUND_Init succeeded and FSOUND_Close was not called
-int ModulesPlayed = 0;         // PlayModule calls that started a module
 bool FirstStartKnown = false;  // the first module was played live: FirstStart holds
 int64_t FirstStart = 0;        // where it started on the music's clock
 void (*CallObserver)(const SoundCall &) = nullptr;
@@ -66,12 +65,11 @@ MODPLAY_EXPORTS(MODPLAY_OBSERVED)
 #undef MODPLAY_OBSERVED
 }  // namespace observed
 
-// Live: the module just played starts at the music's time of the next present, where the
-// video starts it (the first module needs nothing: the timeline starts on it).
-void PutOnNextPresent(int song) {
-    int64_t due = 0, heard = 0, now = 0;
-    if (!NextPresentDue(&due) || !MusicTimeOfPresent(due, &heard) || !HeardMusicMicros(&now))
-        return;
+// Live, a module played once the timeline runs starts at the music's time of the next
+// present, due at `due`, where the video starts it.
+void PutOnNextPresent(int song, int64_t due) {
+    int64_t heard = 0, now = 0;
+    if (!MusicTimeOfPresent(due, &heard) || !HeardMusicMicros(&now)) return;
     modplay::FSOUND_AlignSong(song, heard > 0 ? heard : 0);
 }
 
@@ -96,7 +94,6 @@ void SetSoundCallObserver(void (*observer)(const SoundCall &call)) { CallObserve
 
 int InitSound(int mixrate, int channels, int flags) {
     SoundOutputOpen = false;
-    ModulesPlayed = 0;
     FirstStartKnown = false;
     if (!OpenSoundLibrary()) return 0;
     int result = observed::FSOUND_Init(mixrate, channels, flags);
@@ -121,16 +118,16 @@ void PlayModule(const char *fileName) {
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);
         ApplyMusicVolume();
-        int64_t heard = 0;
+        // Before the timeline runs, the first module's start is where it will start.
+        int64_t due = 0, heard = 0;
         long long start = 0;
-        if (ModulesPlayed > 0) {
-            PutOnNextPresent(SongHandle);
-        } else if (HeardMusicMicros(&heard) &&
+        if (NextPresentDue(&due)) {
+            PutOnNextPresent(SongHandle, due);
+        } else if (!FirstStartKnown && HeardMusicMicros(&heard) &&
                    modplay::FSOUND_GetSongStartMicros(SongHandle, &start) != 0) {
             FirstStart = start;
             FirstStartKnown = true;
         }
-        ++ModulesPlayed;
     } else {
         ShowMessageBox("Mod yok", MessageStopIcon);
     }

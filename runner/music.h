@@ -43,7 +43,8 @@ void FreeSong();
 // The music's position heard now (FSOUND_GetHeardMicros): 1 while the sound library has a
 // live output whose clock runs, else 0 (runner/music_clock.h paces on it).
 int HeardMusicMicros(int64_t *micros);
-// Where the first module played started on that clock: 1 once it was played live, else 0.
+// Where the first module played started on that clock (the one played before the timeline
+// started, where slot 0 goes): 1 once it was played live, else 0.
 int FirstModuleStartMicros(int64_t *micros);
 // FreeSong, then CloseSound.
 void StopMusic();
