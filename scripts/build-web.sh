@@ -127,8 +127,12 @@ build_png() {
 # Only the modules a TrueType face needs (the rest is never used and only adds to the page):
 # the TrueType driver, its tables and glyph names, the anti-aliasing renderer, the
 # automatic hinter.
+# The curves are flattened as on x86-64 (ftgrays.c takes its DDA path where SSE2 is, and
+# another one elsewhere): every build draws the same glyph coverage, byte for byte.
 build_freetype() {
   local z; z=$(zlib_prefix)
+  sed -i 's/^#if FT_SSE2                || \\$/#if FT_SSE2 || defined( __wasm__ ) || \\/' "$1/src/smooth/ftgrays.c"
+  grep -q '^#if FT_SSE2 || defined( __wasm__ ) || ' "$1/src/smooth/ftgrays.c"
   cat > "$1/include/freetype/config/ftmodule.h" <<'MODULES'
 FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
@@ -241,6 +245,9 @@ cmake --build --preset web -j"$JOBS"
 
 # Our own licence, the list of what is whose and the notices of what the page carries.
 copy_licences "$SITE"
+# The service worker lists the site's files and is keyed by their contents: written again
+# now that the licences are in.
+cmake -DSITE="$SITE" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P "$ROOT/web/service_worker.cmake"
 
 # --- the zip: the same files as the site, in one folder ----------------------------------------
 STAGE=$BUILD/zip/velkaroshin-web
