@@ -3,7 +3,8 @@
 # Debian's headless Chromium through playwright-core (tests/web) to check it:
 #   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
-#     any and every 97th; its carried pictures (they travel packed) are the Linux build's;
+#     any and every 97th; the pictures and the two modules, which the page makes itself
+#     (its maker's Web Worker), are the Linux build's byte for byte;
 #   - 20 s of the live demo with the sound running, the frames keeping up with the
 #     timeline, no page error and no request outside the page's origin; screens of 120 and
 #     144 Hz run no faster than the timeline; a hidden page pauses; Escape ends it, the
@@ -80,17 +81,28 @@ print("ci-web: frames %d of %d identical to the Linux capture's%s"
       % (len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
 sys.exit(1 if bad or not names else 0)
 PY
-# The carried pictures, unpacked in the page, are the Linux build's byte for byte.
+# The pictures, made in the page, are the Linux build's byte for byte.
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
 SLOTS=$(find "$OUT/linux/pictures" -name 'picture-*.bmp' -printf '%f\n' | sort |
         sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
 $CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
 if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
-  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) carried pictures identical to the Linux build's"
+  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) pictures made in the page identical to the Linux build's"
 else
-  echo "ci-web: the page's carried pictures differ from the Linux build's"
+  echo "ci-web: the pictures made in the page differ from the Linux build's"
   status=1
 fi
+# The modules made in the page are the Linux build's byte for byte.
+MODULES=(fandiro.mod kolmarine8.xm)
+$CHECKS modules "$URL" "$(IFS=,; echo "${MODULES[*]}")" "$OUT/web/modules" || status=1
+for name in "${MODULES[@]}"; do
+  if cmp -s "build/bin/$name" "$OUT/web/modules/$name"; then
+    echo "ci-web: $name made in the page identical to the Linux build's ($(stat -c %s "build/bin/$name") bytes)"
+  else
+    echo "ci-web: $name made in the page differs from the Linux build's"
+    status=1
+  fi
+done
 $CHECKS live "$URL" "$OUT" || status=1
 
 echo "ci-web: took $((SECONDS - started)) s"

@@ -6,6 +6,8 @@
 //                                                     OUTDIR/frames/frame-NNNNNN.png, its time
 //   node web-checks.mjs pictures URL SLOTS OUTDIR     the page's carried pictures (SLOTS: 1,2,...)
 //                                                     as OUTDIR/picture-NN.bmp
+//   node web-checks.mjs modules URL NAMES OUTDIR      the modules the page makes (NAMES:
+//                                                     fandiro.mod,...) as OUTDIR/NAME
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
 //                                                     Escape, end, phones), screenshots
 //   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
@@ -111,6 +113,23 @@ async function pictures(url, slots, outDir) {
     for (const n of slots.split(',')) {
       const url = await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n));
       const name = 'picture-' + n.padStart(2, '0') + '.bmp';
+      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    for (const p of problems) fail(p);
+  });
+}
+
+// --- modules: the page's maker writes them beside the program (/NAME)
+async function modules(url, names, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url + '?capture&pictures');
+    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
+    for (const name of names.split(',')) {
+      const url = await page.evaluate((path) => window.velkaroshin.madeFile(path), '/' + name);
       fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
     }
     for (const p of problems) fail(p);
@@ -309,9 +328,10 @@ try {
   if (mode === 'frames') console.log(framesOfTrace(args[0]));
   else if (mode === 'capture') await capture(args[0], args[1], args[2]);
   else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
+  else if (mode === 'modules') await modules(args[0], args[1], args[2]);
   else if (mode === 'live') await live(args[0], args[1]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
-  else fail('usage: web-checks.mjs frames|capture|pictures|live|measure ...');
+  else fail('usage: web-checks.mjs frames|capture|pictures|modules|live|measure ...');
 } catch (error) {
   fail(error.stack || String(error));
 }

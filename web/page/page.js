@@ -1,5 +1,6 @@
-// page.js - the web page's behaviour: loading the program, the start and end screens, full
-// screen, keys and taps, and what tests can ask of the page (window.velkaroshin).
+// page.js - the web page's behaviour: loading the program, making its pictures and modules
+// (its maker's Web Worker, maker.js), the start and end screens, full screen, keys and taps,
+// and what tests can ask of the page (window.velkaroshin).
 //
 //   index.html                         the start screen; the demo after a click or a tap
 //   index.html?autostart               the demo at once (tests run the browser with
@@ -8,7 +9,7 @@
 //   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
 //
 // window.velkaroshin: done, trace, framePng(N), pictureBmp(N) (capture), stats(),
-// firstFrameMs, step.
+// firstFrameMs, step, made (what the maker has made so far), madeFile(PATH).
 'use strict';
 
 (function () {
@@ -24,6 +25,7 @@
   const againButton = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
+  const retryButton = document.getElementById('retry');
 
   let compiled = null;     // the program, compiled once
   let data = null;         // velkaroshin.data (the modules and the font), fetched once
@@ -42,6 +44,17 @@
     readyMs: null,         // from the page's start to the first run ready for the click
     captureMs: null,       // capture: the run's time, from its start to its end
     state: () => state,
+    // The maker's progress: files made, their bytes, ms from the page's start to the first
+    // scene's content (the first module and the logo) and to the last file; the ms runs
+    // waited for content not made yet (the run under way).
+    made: () => ({files: made.size, bytes: madeBytes, firstSceneMs: makerFirstSceneMs, doneMs: makerDoneMs,
+                  waitedMs: run ? run.velkWaitedMs || 0 : 0, waiting: run ? run.velkWaiting || '' : ''}),
+    // A file the maker made (/fandiro.mod, /made/picture-01.bmp, ...) as a data: URL (a Promise).
+    madeFile: async (path) => {
+      await makerDone;
+      if (!made.has(path)) throw new Error(path + ' was not made');
+      return 'data:application/octet-stream;base64,' + base64(made.get(path));
+    },
     // Frame N of the capture's LIST as a data: URL of a PNG image (a Promise).
     framePng: async (n) => {
       if (!run || !api.done) throw new Error('the capture has not ended');
@@ -85,6 +98,66 @@
     console.error(text);
   }
 
+  // --- the made content --------------------------------------------------------------
+  // The page carries no pictures and no modules: its maker (maker.js, a Web Worker running
+  // the same program) makes them from the scores, the first scene's first, and posts each
+  // file as it is done. Every run gets every file made so far when it is made and each
+  // later one as it comes; a run that wants one not made yet waits for it
+  // (platform/hosts/web_content.h). The maker works beside the page's own thread, which
+  // draws the frames: nothing holds a frame back but the copy of a file into the runs.
+
+  const made = new Map();      // path -> bytes
+  let madeBytes = 0;
+  const liveRuns = new Set();  // the runs the files go into
+  let makerFirstSceneMs = null;
+  let makerDoneMs = null;
+  let makerDoneOk, makerFailed;
+  const makerDone = new Promise((resolve, reject) => { makerDoneOk = resolve; makerFailed = reject; });
+  makerDone.catch(() => {});
+  // The first scene's content: the first module and the opening logo.
+  const firstScene = ['/fandiro.mod', '/made/picture-01.bmp'];
+
+  function putMade(module, path, bytes) {
+    const folder = path.substring(0, path.lastIndexOf('/'));
+    if (folder && !module.FS.analyzePath(folder).exists) module.FS.mkdirTree(folder);
+    module.FS.writeFile(path, bytes);
+  }
+
+  function startMaker(compiledProgram, dataBytes) {
+    const maker = new Worker('maker.js');
+    maker.onmessage = (event) => {
+      const message = event.data;
+      if (message.log) console.log('maker: ' + message.log);
+      if (message.path) {
+        made.set(message.path, message.bytes);
+        madeBytes += message.bytes.length;
+        for (const module of liveRuns) putMade(module, message.path, message.bytes);
+        if (makerFirstSceneMs === null && firstScene.every((path) => made.has(path)))
+          makerFirstSceneMs = performance.now();
+      }
+      if (message.done) {
+        maker.terminate();
+        makerDoneMs = performance.now();
+        if (message.code === 0) makerDoneOk();
+        else {
+          makerFailed(new Error('the maker ended with code ' + message.code));
+          showProblem('The demo could not make its pictures and music (code ' + message.code + ').');
+        }
+      }
+    };
+    maker.onerror = (event) => {
+      makerFailed(new Error(event.message));
+      showProblem('The demo could not make its pictures and music: ' + event.message);
+    };
+    maker.postMessage({module: compiledProgram, data: dataBytes});
+  }
+
+  // A new run takes what has been made so far and every file made after.
+  function joinMade(module) {
+    for (const [path, bytes] of made) putMade(module, path, bytes);
+    liveRuns.add(module);
+  }
+
   // The program ends with exit(), which unwinds the stack by throwing; when that happens in a
   // run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
   // not an error.
@@ -95,19 +168,21 @@
   // --- loading ---------------------------------------------------------------------------
 
   async function load() {
-    const wasm = fetch('velkaroshin.wasm', {credentials: 'same-origin'});
-    const bytes = fetch('velkaroshin.data', {credentials: 'same-origin'}).then((r) => {
-      if (!r.ok) throw new Error('velkaroshin.data: ' + r.status);
-      return r.arrayBuffer();
+    const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return r;
     });
-    try {
-      compiled = await WebAssembly.compileStreaming(wasm);
-    } catch (e) {
-      // A server that does not say application/wasm: compile from the bytes.
-      const response = await fetch('velkaroshin.wasm', {credentials: 'same-origin'});
+    const wasm = download('velkaroshin.wasm');
+    const bytes = download('velkaroshin.data').then((r) => r.arrayBuffer());
+    bytes.catch(() => {});
+    const response = await wasm;
+    // A server that does not say application/wasm: compile from the bytes.
+    if ((response.headers.get('Content-Type') || '').startsWith('application/wasm'))
+      compiled = await WebAssembly.compileStreaming(response);
+    else
       compiled = await WebAssembly.compile(await response.arrayBuffer());
-    }
     data = await bytes;
+    startMaker(compiled, data);
   }
 
   // A fresh run of the program: its own memory and state, ready for callMain. A held run's
@@ -136,6 +211,7 @@
       onExit: (code) => ended(code),
     }).then((module) => {
       module.velkFirstFrame = firstFrame;
+      joinMade(module);
       return module;
     });
   }
@@ -162,6 +238,7 @@
   }
 
   function ended(code) {
+    if (run) liveRuns.delete(run);
     if (capture) {
       if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
       api.done = true;
@@ -301,6 +378,7 @@
     else args.push('--trace', '/trace.jsonl');
     if (list) args.push('--out', '/frames', '--frames', list);
     startPanel.hidden = true;
+    await makerDone;   // the capture's run never waits: everything is made first
     run = await makeRun(false);
     state = 'playing';
     const started = performance.now();
@@ -310,13 +388,29 @@
 
   // --- start ---------------------------------------------------------------------------
 
-  load().then(() => {
-    if (capture) return runCapture();
-    prepare();
-    if (autostart) {
-      next.then(() => { state = 'ready'; play(); });
-    } else {
-      playButton.focus();
-    }
-  }).catch((e) => showProblem('The demo could not be loaded: ' + e));
+  // A download that fails says so in a viewer's words and offers to try again.
+  function start() {
+    problem.hidden = true;
+    retryButton.hidden = true;
+    playButton.hidden = false;
+    playButton.textContent = 'Loading\u2026';
+    load().then(() => {
+      if (capture) return runCapture();
+      playButton.textContent = 'Preparing\u2026';
+      prepare();
+      if (autostart) {
+        next.then(() => { state = 'ready'; play(); });
+      } else {
+        playButton.focus();
+      }
+    }, (e) => {
+      console.warn('download: ' + e);
+      playButton.hidden = true;
+      showProblem('The demo could not be downloaded. Check the connection and try again.');
+      retryButton.hidden = false;
+      retryButton.focus();
+    });
+  }
+  retryButton.addEventListener('click', start);
+  start();
 })();

@@ -1,0 +1,6 @@
+// content_maker.h - the web page's maker of its pictures and modules (content_maker.cpp).
+#pragma once
+
+// Makes every picture and both modules into the program's file system, telling the page of
+// each file as it is done (Module.velkMade(path)); 0, or 1 with a message on stderr.
+int MakePageContent();
