@@ -245,6 +245,9 @@ cmake --build --preset web -j"$JOBS"
 
 # Our own licence, the list of what is whose and the notices of what the page carries.
 copy_licences "$SITE"
+# The service worker lists the site's files and is keyed by their contents: written again
+# now that the licences are in.
+cmake -DSITE="$SITE" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P "$ROOT/web/service_worker.cmake"
 
 # --- the zip: the same files as the site, in one folder ----------------------------------------
 STAGE=$BUILD/zip/velkaroshin-web

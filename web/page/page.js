@@ -1,6 +1,7 @@
 // page.js - the web page's behaviour: loading the program, making its pictures and modules
 // (its maker's Web Worker, maker.js), the start and end screens, full screen, keys and taps,
-// and what tests can ask of the page (window.velkaroshin).
+// the service worker that keeps the site for a visit without network, and what tests can
+// ask of the page (window.velkaroshin).
 //
 //   index.html                         the start screen; the demo after a click or a tap
 //   index.html?autostart               the demo at once (tests run the browser with
@@ -262,7 +263,10 @@
       return module.velkFirstFrame.then(() => module);
     });
     next.then(() => {
-      if (api.readyMs === null) api.readyMs = performance.now();
+      if (api.readyMs === null) {
+        api.readyMs = performance.now();
+        keepSite();
+      }
       if (state === 'ended' || state === 'loading') {
         if (state === 'loading') state = 'ready';
         playButton.disabled = false;
@@ -384,6 +388,20 @@
     const started = performance.now();
     run.callMain(args);
     api.captureMs = performance.now() - started;
+  }
+
+  // --- offline: the service worker ------------------------------------------------------
+  // sw.js keeps this build's files (web/service_worker.js.in). Registered once the first run
+  // is ready, so that its copies never compete with the page's own download. When a new
+  // build's service worker takes over a page that an older one served, the page starts
+  // again from the new files, unless the demo is playing (the next visit has them then).
+  const servedByOlder = navigator.serviceWorker && navigator.serviceWorker.controller;
+  function keepSite() {
+    if (capture || !navigator.serviceWorker) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (servedByOlder && state !== 'playing') location.reload();
+    });
   }
 
   // --- start ---------------------------------------------------------------------------
