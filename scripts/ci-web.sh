@@ -9,7 +9,11 @@
 #     timeline, no page error and no request outside the page's origin; screens of 120 and
 #     144 Hz run no faster than the timeline; a hidden page pauses; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
-#     portrait), the picture at 4:3 filling the screen's height or width.
+#     portrait), the picture at 4:3 filling the screen's height or width, after the button
+#     said Loading..., Preparing... and Play;
+#   - a second visit with the network off plays from the service worker's copy, with its
+#     sound; the manifest as Chromium reads it (no errors, a name, full screen, icons of 192
+#     and 512 px); a failed download of the program says so and its "Try again" plays.
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,7 +9,9 @@
 //   node web-checks.mjs modules URL NAMES OUTDIR      the modules the page makes (NAMES:
 //                                                     fandiro.mod,...) as OUTDIR/NAME
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
-//                                                     Escape, end, phones), screenshots
+//                                                     Escape, end, phones, a second visit
+//                                                     offline, the manifest, a failed
+//                                                     download), screenshots
 //   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
 //
 // The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
@@ -277,14 +279,98 @@ async function live(url, outDir) {
       await context.close();
     }
 
+    // A second visit with no network at all: the service worker kept the site, and the page
+    // plays from it with its sound. The manifest as Chromium reads it.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const kept = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return {active: registration.active !== null, scope: registration.scope,
+                caches: await caches.keys()};
+      });
+      console.log(`service worker: ${kept.active ? 'active' : 'not active'} for ${kept.scope}, caches ${kept.caches.join(' ')}`);
+      if (!kept.active || kept.caches.length !== 1) fail('offline: no service worker keeping one copy of the site');
+      const cdp = await context.newCDPSession(page);
+      const manifest = await cdp.send('Page.getAppManifest');
+      const read = manifest.data ? JSON.parse(manifest.data) : {};
+      const sizes = (read.icons || []).map((icon) => icon.sizes).sort();
+      console.log(`manifest: ${manifest.url}, ${manifest.errors.length} errors, name ${read.name}, ` +
+                  `display ${read.display}, icons ${sizes.join(' ')}`);
+      if (manifest.errors.length) fail('manifest: ' + manifest.errors.map((e) => e.message).join('; '));
+      if (!read.name || read.display !== 'fullscreen' || sizes.join(' ') !== '192x192 512x512')
+        fail('manifest: ' + manifest.data);
+      for (const icon of read.icons || []) {
+        const response = await page.request.get(new URL(icon.src, manifest.url).href);
+        if (!response.ok() || (await response.body()).length === 0) fail('manifest: no icon ' + icon.src);
+      }
+      await context.setOffline(true);
+      await page.reload();
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.click('#play');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      await sleep(4000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      console.log(`offline second visit: ${stats.presented} frames shown, sound ${stats.audio}`);
+      if (stats.audio !== 'running' || stats.presented < 120) fail('offline: ' + JSON.stringify(stats));
+      for (const p of problems) fail('offline: ' + p);
+      await context.close();
+    }
+
+    // A download that fails: the page says so in a viewer's words and offers to try again,
+    // which then plays. (No service worker here: its copy would answer instead.)
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}, serviceWorkers: 'block'});
+      const {page, problems} = await watchedPage(context, origin);
+      let aborted = 0;
+      await page.route('**/velkaroshin.wasm', (route) => (aborted++ === 0 ? route.abort() : route.continue()));
+      await page.goto(url);
+      await page.waitForSelector('#retry', {state: 'visible', timeout: 30000});
+      const said = await page.textContent('#problem');
+      const playShown = await page.locator('#play').isVisible();
+      await page.screenshot({path: path.join(outDir, 'failed-download.png')});
+      console.log(`failed download: "${said}", Play ${playShown ? 'shown' : 'hidden'}`);
+      if (said !== 'The demo could not be downloaded. Check the connection and try again.')
+        fail('failed download: the page says ' + JSON.stringify(said));
+      if (playShown) fail('failed download: Play is still shown');
+      await page.click('#retry');
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.click('#play');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      if (await page.locator('#problem').isVisible()) fail('failed download: the message stays after the retry');
+      // The aborted request and the message itself are what this check asked for.
+      const expected = (p) => p.startsWith('request failed: ') && p.endsWith('/velkaroshin.wasm') ||
+                              p === 'console error: Failed to load resource: net::ERR_FAILED' ||
+                              p.startsWith('console error: The demo could not be downloaded.');
+      for (const p of problems.filter((p) => !expected(p))) fail('failed download: ' + p);
+      await context.close();
+    }
+
     // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.
     for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
       const context = await browser.newContext({
         viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
       });
+      // The words the Play button shows, in turn, from the first.
+      await context.addInitScript(() => {
+        window.velkButtonWords = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const button = document.getElementById('play');
+          const note = () => {
+            const words = button.textContent;
+            if (window.velkButtonWords[window.velkButtonWords.length - 1] !== words) window.velkButtonWords.push(words);
+          };
+          note();
+          new MutationObserver(note).observe(button, {childList: true, characterData: true, subtree: true});
+        });
+      });
       const {page, problems} = await watchedPage(context, origin);
       await page.goto(url);
       await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const words = await page.evaluate(() => window.velkButtonWords.join(' / '));
+      if (words !== 'Loading\u2026 / Preparing\u2026 / Play') fail(`phone ${name}: the button said ${words}`);
       await page.tap('#play');
       await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
       await sleep(3000);
@@ -294,8 +380,8 @@ async function live(url, outDir) {
       const fitWidth = Math.min(width, height * 4 / 3);
       if (Math.abs(box.width - fitWidth) > 1 || Math.abs(box.height - fitWidth * 3 / 4) > 1)
         fail(`phone ${name}: the picture is ${box.width} x ${box.height} on a ${width} x ${height} screen`);
-      console.log(`phone ${name}: picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, sound ${stats.audio}, ` +
-                  `${stats.presented} frames shown`);
+      console.log(`phone ${name}: button ${words}, picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, ` +
+                  `sound ${stats.audio}, ${stats.presented} frames shown`);
       await page.screenshot({path: path.join(outDir, `phone-${name}.png`)});
       for (const p of problems) fail(`phone ${name}: ` + p);
       await context.close();
