@@ -186,8 +186,14 @@ record_checks() {  # CMakeCache.txt
 # Its configure's answers are kept like SDL's: cmake/web-openmpt-config.cache, autoconf's own
 # cache file, recorded with Debian's emcc 3.1.6 and used only with it.
 OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
+#
+# The page plays only its own two modules, a ProTracker MOD and a FastTracker 2 XM: the
+# table of format loaders keeps those two, and every other loader (more than a hundred KB of
+# the page's compressed code) is left out of the link. Those two load as before.
 build_openmpt() {
   local src=$1 prefix=$2 build=$3 aux
+  sed -i '/^\tMPT_DECLARE_FORMAT(/{/MPT_DECLARE_FORMAT(\(XM\|MOD\)),/!d}' "$src/soundlib/Sndfile.cpp"
+  [ "$(sed -n '/^\tMPT_DECLARE_FORMAT(/p' "$src/soundlib/Sndfile.cpp" | wc -l)" = 2 ]
   aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
   cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
   mkdir -p "$build"
