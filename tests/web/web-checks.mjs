@@ -12,7 +12,10 @@
 //                                                     Escape, end, phones, a second visit
 //                                                     offline, the manifest, a failed
 //                                                     download), screenshots
-//   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
+//   node web-checks.mjs measure URL SECONDS           Play ready on a first visit under three
+//                                                     conditions of network and CPU, the
+//                                                     making's times; SECONDS of the live page
+//                                                     with a CPU 4x slower
 //
 // The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
 // playwright-core downloads none of its own.
@@ -390,23 +393,101 @@ async function live(url, outDir) {
 }
 
 // --- measure
+// The conditions of a first visit: the network (Network.emulateNetworkConditions: download
+// rate, round trip) and the CPU (Emulation.setCPUThrottlingRate), through the page's CDP session.
+const Conditions = [
+  {name: 'this machine', kbits: 0, rttMs: 0, cpu: 1},
+  {name: '20 Mbit/s, 40 ms, CPU 4x slower', kbits: 20000, rttMs: 40, cpu: 4},
+  {name: 'Slow 4G: 1.6 Mbit/s, 150 ms, CPU 4x slower', kbits: 1600, rttMs: 150, cpu: 4},
+];
+
+async function conditionedPage(browser, origin, condition) {
+  // A first visit: no service worker, nothing in the browser's cache.
+  const context = await browser.newContext({viewport: {width: 1280, height: 960}, serviceWorkers: 'block'});
+  const {page, problems} = await watchedPage(context, origin);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (condition.kbits > 0) {
+    const bytesPerSecond = condition.kbits * 1000 / 8;
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: condition.rttMs, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
+    });
+  }
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: condition.cpu});
+  // The bytes over the wire (compressed, headers too) of the page's own requests.
+  const wire = {bytes: 0, files: 0};
+  cdp.on('Network.loadingFinished', (event) => { wire.bytes += event.encodedDataLength; wire.files += 1; });
+  return {context, page, problems, wire};
+}
+
+// What the maker has made (a page without a maker: nothing to say).
+const madeNow = (page) => page.evaluate(() => (window.velkaroshin.made ? window.velkaroshin.made() : null));
+
 async function measure(url, seconds) {
   const origin = new URL(url).origin;
   await withBrowser(async (browser) => {
-    const context = await browser.newContext({viewport: {width: 1280, height: 960}});
-    const {page, problems} = await watchedPage(context, origin);
+    for (const condition of Conditions) {
+      const {context, page, problems, wire} = await conditionedPage(browser, origin, condition);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
+      const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+      let line = `${condition.name}: Play ready ${(ready / 1000).toFixed(2)} s after the page's start ` +
+                 `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire)`;
+      const made = await madeNow(page);
+      if (made) {
+        await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 180000});
+        const done = await madeNow(page);
+        line += `; the maker started at ${(done.startMs / 1000).toFixed(2)} s, made the first scene's content ` +
+                `by ${(done.firstSceneMs / 1000).toFixed(2)} s, all ${done.files} files ` +
+                `(${(done.bytes / 1e6).toFixed(2)} MB) by ${(done.doneMs / 1000).toFixed(2)} s`;
+        // Chromium's CPU throttling reaches the page's thread, not its workers ("only
+        // supported for pages"): a maker on a CPU that much slower would take that much longer.
+        if (condition.cpu > 1) {
+          const slower = (ms) => done.startMs + (ms - done.startMs) * condition.cpu;
+          line += `; with the maker ${condition.cpu}x slower too: first scene's content by ` +
+                  `${(slower(done.firstSceneMs) / 1000).toFixed(2)} s, all by ${(slower(done.doneMs) / 1000).toFixed(2)} s`;
+        }
+      }
+      console.log(line);
+      for (const p of problems) fail(condition.name + ': ' + p);
+      await context.close();
+    }
+
+    // The live page under a CPU 4x slower, clicked as soon as Play is offered: the making
+    // runs beside the first scenes. The figures are read every quarter second in the page.
+    const condition = {name: 'live', kbits: 0, rttMs: 0, cpu: 4};
+    const {context, page, problems} = await conditionedPage(browser, origin, condition);
     await page.goto(url);
-    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
     await page.click('#play');
     await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
     const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
-    const ready = await page.evaluate(() => window.velkaroshin.readyMs);
-    console.log(`page start to Play ready: ${ready.toFixed(0)} ms; click to first frame: ${first.toFixed(0)} ms`);
+    await page.evaluate(() => {
+      window.velkSamples = [];
+      const api = window.velkaroshin;
+      setInterval(() => window.velkSamples.push({t: performance.now(), stats: api.stats(),
+                                                 made: api.made ? api.made() : null}), 250);
+    });
     await sleep(seconds * 1000);
-    const stats = await page.evaluate(() => window.velkaroshin.stats());
-    console.log(`after ${seconds} s: frames run ${stats.framesRun}, presented ${stats.presented}, ` +
-                `dropped ${stats.dropped}, drift ${stats.driftMs.toFixed(1)} ms, sound ${stats.audio}`);
+    const samples = await page.evaluate(() => window.velkSamples);
+    const last = samples[samples.length - 1].stats;
+    const share = (d, r) => (r > 0 ? (100 * d / r).toFixed(2) : '0.00') + ' %';
+    console.log(`CPU 4x slower, ${seconds} s from the click (first frame ${first.toFixed(0)} ms after it): ` +
+                `frames run ${last.framesRun}, presented ${last.presented}, dropped ${last.dropped} ` +
+                `(${share(last.dropped, last.framesRun)}), drift ${last.driftMs.toFixed(1)} ms, sound ${last.audio}`);
+    const making = samples.find((s) => s.made && s.made.doneMs !== null);
+    if (making) {
+      const during = samples.filter((s) => s.t <= making.made.doneMs).pop() || samples[0];
+      console.log(`  while the rest was made (until ${((making.made.doneMs) / 1000).toFixed(2)} s after the page's start): ` +
+                  `frames run ${during.stats.framesRun}, dropped ${during.stats.dropped} ` +
+                  `(${share(during.stats.dropped, during.stats.framesRun)}); ` +
+                  `the run waited ${making.made.waitedMs.toFixed(0)} ms for content`);
+      const after = {run: last.framesRun - during.stats.framesRun, dropped: last.dropped - during.stats.dropped};
+      console.log(`  after it: frames run ${after.run}, dropped ${after.dropped} (${share(after.dropped, after.run)}); ` +
+                  `the run waited ${samples[samples.length - 1].made.waitedMs.toFixed(0)} ms for content in all`);
+    }
     for (const p of problems) fail(p);
+    await context.close();
   });
 }
 

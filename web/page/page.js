@@ -45,11 +45,13 @@
     readyMs: null,         // from the page's start to the first run ready for the click
     captureMs: null,       // capture: the run's time, from its start to its end
     state: () => state,
-    // The maker's progress: files made, their bytes, ms from the page's start to the first
-    // scene's content (the first module and the logo) and to the last file; the ms runs
-    // waited for content not made yet (the run under way).
-    made: () => ({files: made.size, bytes: madeBytes, firstSceneMs: makerFirstSceneMs, doneMs: makerDoneMs,
-                  waitedMs: run ? run.velkWaitedMs || 0 : 0, waiting: run ? run.velkWaiting || '' : ''}),
+    // The maker's progress: files made, their bytes, ms from the page's start to the maker's
+    // start, to the first scene's content (the first module and the logo) and to the last
+    // file; the ms the run under way has waited for content since the click, and for what
+    // it waits now.
+    made: () => ({files: made.size, bytes: madeBytes, startMs: makerStartMs, firstSceneMs: makerFirstSceneMs,
+                  doneMs: makerDoneMs, waitedMs: run ? (run.velkWaitedMs || 0) - (run.velkWaitedAtPlay || 0) : 0,
+                  waiting: run ? run.velkWaiting || '' : ''}),
     // A file the maker made (/fandiro.mod, /made/picture-01.bmp, ...) as a data: URL (a Promise).
     madeFile: async (path) => {
       await makerDone;
@@ -110,6 +112,7 @@
   const made = new Map();      // path -> bytes
   let madeBytes = 0;
   const liveRuns = new Set();  // the runs the files go into
+  let makerStartMs = null;
   let makerFirstSceneMs = null;
   let makerDoneMs = null;
   let makerDoneOk, makerFailed;
@@ -125,6 +128,7 @@
   }
 
   function startMaker(compiledProgram, dataBytes) {
+    makerStartMs = performance.now();
     const maker = new Worker('maker.js');
     maker.onmessage = (event) => {
       const message = event.data;
@@ -231,6 +235,7 @@
     body.classList.add('playing');
     run = await next;
     next = null;
+    run.velkWaitedAtPlay = run.velkWaitedMs || 0;
     // The run's first frame is in the canvas already: its clock and its sound start now,
     // inside the click (browsers start sound only there), and the frame shows at the next
     // paint.
