@@ -3,7 +3,9 @@
 // In the order the demo first wants them: the first module and the opening logo (the page
 // offers Play once the first frame is ready), then the other pictures in storage order,
 // which is the order of the scenes that load them, and the second module, which plays after
-// the fade at the end of the greetings. The scores and the painters' two fonts are in the
+// the fade at the end of the greetings. Several makers may share the work, each in its own
+// worker: maker K of N makes every Nth of these, from the Kth on, so that two of them make
+// the first module and the logo at the same time. The scores and the painters' two fonts are in the
 // page's data (/scores, /fonts).
 #include "web/content_maker.h"
 
@@ -36,14 +38,28 @@ bool MakeOneModule(const char *score, const char *out) {
 
 }  // namespace
 
-int MakePageContent() {
-    mkdir("/made", 0755);
-    if (!MakeOneModule("/scores/fandiro.txt", "/fandiro.mod")) return 1;
-    OpenArtFonts();
-    for (int i = 0; i < PictureJobCount; ++i) {
-        const std::string path = MadePicturePath(PictureJobs[i].slot);
-        if (!MakePictureFile(PictureJobs[i], path)) return 1;
-        WebMade(path.c_str());
+int MakePageContent(int index, int count) {
+    if (count < 1 || index < 0 || index >= count) {
+        std::fprintf(stderr, "velkaroshin: no maker %d of %d\n", index, count);
+        return 1;
     }
-    return MakeOneModule("/scores/kolmarine8.txt", "/kolmarine8.xm") ? 0 : 1;
+    mkdir("/made", 0755);
+    // The work in order: the first module, every picture, the second module.
+    const int items = PictureJobCount + 2;
+    bool fontsOpen = false;
+    for (int item = index; item < items; item += count) {
+        if (item == 0) {
+            if (!MakeOneModule("/scores/fandiro.txt", "/fandiro.mod")) return 1;
+        } else if (item == items - 1) {
+            if (!MakeOneModule("/scores/kolmarine8.txt", "/kolmarine8.xm")) return 1;
+        } else {
+            if (!fontsOpen) OpenArtFonts();
+            fontsOpen = true;
+            const PictureJob &job = PictureJobs[item - 1];
+            const std::string path = MadePicturePath(job.slot);
+            if (!MakePictureFile(job, path)) return 1;
+            WebMade(path.c_str());
+        }
+    }
+    return 0;
 }

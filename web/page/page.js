@@ -102,9 +102,10 @@
   }
 
   // --- the made content --------------------------------------------------------------
-  // The page carries no pictures and no modules: its maker (maker.js, a Web Worker running
-  // the same program) makes them from the scores, the first scene's first, and posts each
-  // file as it is done. Every run gets every file made so far when it is made and each
+  // The page carries no pictures and no modules: its makers (maker.js, Web Workers running
+  // the same program, two where the machine has the cores) make them from the scores, the
+  // first scene's first (the first module and the logo at once), and post each file as it
+  // is done. They are made with the page, so that they are ready when the program is. Every run gets every file made so far when it is made and each
   // later one as it comes; a run that wants one not made yet waits for it
   // (platform/hosts/web_content.h). The maker works beside the page's own thread, which
   // draws the frames: nothing holds a frame back but the copy of a file into the runs.
@@ -127,8 +128,22 @@
     module.FS.writeFile(path, bytes);
   }
 
-  function startMaker(compiledProgram, dataBytes) {
+  const makerCount = Math.min(2, Math.max(1, (navigator.hardwareConcurrency || 1) - 1));
+  let makers = [];
+  let makersLeft = 0;
+  function makeMakers() {
+    for (const maker of makers) maker.terminate();
+    makers = [];
+    for (let i = 0; i < makerCount; ++i) makers.push(makeMaker());
+  }
+  function startMakers(compiledProgram, dataBytes) {
     makerStartMs = performance.now();
+    makersLeft = makers.length;
+    makers.forEach((maker, index) =>
+      maker.postMessage({module: compiledProgram, data: dataBytes, index: index, count: makers.length}));
+  }
+
+  function makeMaker() {
     const maker = new Worker('maker.js');
     maker.onmessage = (event) => {
       const message = event.data;
@@ -142,9 +157,12 @@
       }
       if (message.done) {
         maker.terminate();
-        makerDoneMs = performance.now();
-        if (message.code === 0) makerDoneOk();
-        else {
+        if (message.code === 0) {
+          if (--makersLeft === 0) {
+            makerDoneMs = performance.now();
+            makerDoneOk();
+          }
+        } else {
           makerFailed(new Error('the maker ended with code ' + message.code));
           showProblem('The demo could not make its pictures and music (code ' + message.code + ').');
         }
@@ -154,7 +172,7 @@
       makerFailed(new Error(event.message));
       showProblem('The demo could not make its pictures and music: ' + event.message);
     };
-    maker.postMessage({module: compiledProgram, data: dataBytes});
+    return maker;
   }
 
   // A new run takes what has been made so far and every file made after.
@@ -172,7 +190,15 @@
 
   // --- loading ---------------------------------------------------------------------------
 
+  // index.html reads this script before emscripten's loader, so that the downloads start at
+  // once; the loader is wanted only once they are in.
+  const programScript = new Promise((resolve) => {
+    if (document.readyState !== 'loading') resolve();
+    else document.addEventListener('DOMContentLoaded', resolve);
+  });
+
   async function load() {
+    makeMakers();
     const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
       if (!r.ok) throw new Error(name + ': ' + r.status);
       return r;
@@ -187,7 +213,8 @@
     else
       compiled = await WebAssembly.compile(await response.arrayBuffer());
     data = await bytes;
-    startMaker(compiled, data);
+    startMakers(compiled, data);
+    await programScript;
   }
 
   // A fresh run of the program: its own memory and state, ready for callMain. A held run's
