@@ -43,7 +43,9 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # (sed reads to the end: head would close the pipe early, and emcc fails on a broken pipe.)
 EMCC_VERSION=$(emcc --version | sed -n 1p)
 
-FLAGS="-O2"
+# The libraries are built for size: they are most of the page's download, and their work
+# (blits, glyphs, inflating) is a small part of a frame's.
+FLAGS="-Os"
 mkdir -p "$CACHE" "$SOURCES"
 
 # emcc's compile step without its Python start-up: cmake/web-compile.sh calls emscripten's clang
