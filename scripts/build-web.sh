@@ -127,8 +127,9 @@ build_png() {
     -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
 }
 # Only the modules a TrueType face needs (the rest is never used and only adds to the page):
-# the TrueType driver, its tables and glyph names, the anti-aliasing renderer, the
-# automatic hinter.
+# the TrueType driver, its tables, the anti-aliasing renderer, the automatic hinter. No
+# PostScript glyph names (psnames, 62 KB of tables): the page loads glyphs by character code
+# from the faces' Unicode maps, never by name.
 # The curves are flattened as on x86-64 (ftgrays.c takes its DDA path where SSE2 is, and
 # another one elsewhere): every build draws the same glyph coverage, byte for byte.
 build_freetype() {
@@ -138,7 +139,6 @@ build_freetype() {
   cat > "$1/include/freetype/config/ftmodule.h" <<'MODULES'
 FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
-FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
