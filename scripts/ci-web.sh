@@ -13,7 +13,8 @@
 #     said Loading..., Preparing... and Play;
 #   - a second visit with the network off plays from the service worker's copy, with its
 #     sound; the manifest as Chromium reads it (no errors, a name, full screen, icons of 192
-#     and 512 px); a failed download of the program says so and its "Try again" plays.
+#     and 512 px); a failed download of the program says so and its "Try again" plays; a new
+#     build replaces the old one whole on the next visit.
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,6 +109,23 @@ for name in "${MODULES[@]}"; do
   fi
 done
 $CHECKS live "$URL" "$OUT" || status=1
+
+# A new build replaces the old one whole on the next visit: the site and a copy of it as a
+# next build would be (another index.html, so another service worker), served one after the
+# other from the same address.
+NEXT=$OUT/site-next
+cp -r build-web/site "$NEXT"
+sed -i 's#<meta name="referrer"#<meta name="velk-build" content="next">\n&#' "$NEXT/index.html"
+cmake -DSITE="$NEXT" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P web/service_worker.cmake
+# (Dated later than the first build's, so that no answer to "changed since?" says no.)
+find "$NEXT" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
+ln -s "$ROOT/build-web/site" "$OUT/served"
+UPDATE_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$UPDATE_PORT" --bind 127.0.0.1 --directory "$OUT/served" >"$OUT/update-server.log" 2>&1 &
+update_server=$!
+trap 'kill $server $update_server 2>/dev/null || true' EXIT
+sleep 1
+$CHECKS update "http://127.0.0.1:$UPDATE_PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
 
 echo "ci-web: took $((SECONDS - started)) s"
 exit $status

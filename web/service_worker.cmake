@@ -2,6 +2,7 @@
 # of the site's files and a version that is a hash of their names and contents, so that every
 # build that changes any file has a service worker of its own.
 #   cmake -DSITE=DIR -DTEMPLATE=FILE -P service_worker.cmake
+get_filename_component(SITE ${SITE} ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
 list(SORT files)

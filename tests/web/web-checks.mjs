@@ -12,6 +12,9 @@
 //                                                     Escape, end, phones, a second visit
 //                                                     offline, the manifest, a failed
 //                                                     download), screenshots
+//   node web-checks.mjs update URL LINK OLD NEW       a new build replaces the old one whole on
+//                                                     the next visit: URL serves the folder
+//                                                     LINK, a link to OLD, then to NEW
 //   node web-checks.mjs measure URL SECONDS           Play ready on a first visit under three
 //                                                     conditions of network and CPU, the
 //                                                     making's times; SECONDS of the live page
@@ -392,6 +395,62 @@ async function live(url, outDir) {
   });
 }
 
+// --- update: a visit to the old build, the server then holds a new one (its index.html has
+// a <meta name="velk-build">); the next visit ends on the new build's page and files alone,
+// from one cache that holds only them.
+async function update(url, link, oldSite, newSite) {
+  const origin = new URL(url).origin;
+  const pointAt = (site) => {
+    fs.rmSync(link + '.next', {force: true});
+    fs.symlinkSync(site, link + '.next');
+    fs.renameSync(link + '.next', link);
+  };
+  const versionOf = (site) => /const VERSION = '([^']*)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+  await withBrowser(async (browser) => {
+    pointAt(oldSite);
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url);
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    pointAt(newSite);
+    const newVersion = versionOf(newSite);
+    // The next visit: served by the old build's service worker, which finds the new one; the
+    // page then starts again from the new files.
+    await page.reload();
+    await page.waitForFunction((version) => caches.keys().then((keys) => keys.join() === version), newVersion,
+                               {timeout: 60000, polling: 250});
+    await page.waitForFunction(() => !document.getElementById('play').disabled &&
+                                     navigator.serviceWorker.controller !== null &&
+                                     document.querySelector('meta[name="velk-build"]') !== null, null,
+                               {timeout: 60000});
+    // Every file the site lists, as the page gets it now and as the cache keeps it, is the
+    // new build's.
+    const files = fs.readFileSync(path.join(newSite, 'sw.js'), 'utf8').match(/^  '[^']*',$/gm)
+      .map((line) => line.slice(3, -2)).filter((name) => name !== './');
+    const seen = await page.evaluate(async (files) => {
+      const cache = await caches.open((await caches.keys())[0]);
+      const hash = async (response) => {
+        const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+        return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+      };
+      const out = {};
+      for (const name of files) out[name] = [await hash(await fetch(name)), await hash(await cache.match(name))];
+      return out;
+    }, files);
+    const crypto = await import('node:crypto');
+    const wrong = files.filter((name) => {
+      const want = crypto.createHash('sha256').update(fs.readFileSync(path.join(newSite, name))).digest('hex');
+      return seen[name][0] !== want || seen[name][1] !== want;
+    });
+    console.log(`update: the next visit runs the new build (${newVersion}), ${files.length - wrong.length} of ` +
+                `${files.length} files the new build's, in its cache alone`);
+    if (wrong.length) fail('update: not the new build\'s: ' + wrong.join(' '));
+    for (const p of problems) fail('update: ' + p);
+    await context.close();
+  });
+}
+
 // --- measure
 // The conditions of a first visit: the network (Network.emulateNetworkConditions: download
 // rate, round trip) and the CPU (Emulation.setCPUThrottlingRate), through the page's CDP session.
@@ -497,8 +556,9 @@ try {
   else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
   else if (mode === 'modules') await modules(args[0], args[1], args[2]);
   else if (mode === 'live') await live(args[0], args[1]);
+  else if (mode === 'update') await update(args[0], args[1], args[2], args[3]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
-  else fail('usage: web-checks.mjs frames|capture|pictures|modules|live|measure ...');
+  else fail('usage: web-checks.mjs frames|capture|pictures|modules|live|update|measure ...');
 } catch (error) {
   fail(error.stack || String(error));
 }

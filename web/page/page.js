@@ -427,13 +427,17 @@
   // is ready, so that its copies never compete with the page's own download. When a new
   // build's service worker takes over a page that an older one served, the page starts
   // again from the new files, unless the demo is playing (the next visit has them then).
+  // (The browser looks for a new service worker at every visit by itself, so the page
+  // listens from its start.)
   const servedByOlder = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (servedByOlder) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (state !== 'playing') location.reload();
+    });
+  }
   function keepSite() {
     if (capture || !navigator.serviceWorker) return;
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
-      if (servedByOlder && state !== 'playing') location.reload();
-    });
   }
 
   // --- start ---------------------------------------------------------------------------
