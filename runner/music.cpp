@@ -10,6 +10,9 @@
 #include "bindings/sound_binding.h"
 #include "platform/system/libraries.h"
 #include "platform/display/platform.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/hosts/web_content.h"
+#endif
 
 namespace {
 
@@ -86,6 +89,9 @@ void PlayModule(const char *fileName) {
     // does not matter. Without an open library there is nothing to load with: the module
     // counts as missing.
     const std::string path = LibraryFolder() + fileName;
+#if defined(__EMSCRIPTEN__)
+    WaitForMadeFile(path.c_str());  // the page makes its modules while it runs
+#endif
     SongHandle = SoundLibraryOpen() ? observed::FMUSIC_LoadSong(path.c_str()) : 0;
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);
