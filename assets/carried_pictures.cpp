@@ -3,19 +3,14 @@
 // The BMP file images themselves are painted by tools/artmaker during the build and linked
 // in by the assembler file carried_pictures_data.S that it writes beside them (one .incbin
 // per picture of picture_list.h, between the labels VelkPicture<Name> and
-// VelkPicture<Name>End).
+// VelkPicture<Name>End). The web page carries none: it makes them while it runs
+// (made_pictures.h).
 
 #include "assets/pictures.h"
 #include "platform/display/platform.h"
 #if defined(__EMSCRIPTEN__)
-#include "assets/packed_pictures.h"
+#include "assets/made_pictures.h"
 #endif
-
-// The start and end labels of every picture's bytes.
-#define VELK_PICTURE(slot, name, width, height, bits)                                              \
-    extern "C" const uint8_t VelkPicture##name[];                                                  \
-    extern "C" const uint8_t VelkPicture##name##End[];
-#include "assets/picture_list.h"
 
 // Two pictures on one slot would leave the second out of reach.
 static constexpr bool SlotsAreDistinct() {
@@ -25,6 +20,19 @@ static constexpr bool SlotsAreDistinct() {
     return true;
 }
 static_assert(SlotsAreDistinct(), "two pictures of picture_list.h share a slot");
+
+#if defined(__EMSCRIPTEN__)
+CarriedBlock PictureBytes(int picture) {
+    for (int slot : CarriedPictures)
+        if (slot == picture) return MadePictureBytes(slot);
+    return {nullptr, 0};
+}
+#else
+// The start and end labels of every picture's bytes.
+#define VELK_PICTURE(slot, name, width, height, bits)                                              \
+    extern "C" const uint8_t VelkPicture##name[];                                                  \
+    extern "C" const uint8_t VelkPicture##name##End[];
+#include "assets/picture_list.h"
 
 struct CarriedPicture {
     int slot;
@@ -41,15 +49,10 @@ static const CarriedPicture CarriedPictureTable[] = {
 
 CarriedBlock PictureBytes(int picture) {
     for (const CarriedPicture &p : CarriedPictureTable)
-        if (p.slot == picture) {
-#if defined(__EMSCRIPTEN__)
-            return UnpackedPicture(p.slot, p.start, p.end);  // the web page carries them packed
-#else
-            return {p.start, static_cast<size_t>(p.end - p.start)};
-#endif
-        }
+        if (p.slot == picture) return {p.start, static_cast<size_t>(p.end - p.start)};
     return {nullptr, 0};
 }
+#endif
 
 int LoadSpritePicture(int slot, int picture, int mode) {
     CarriedBlock block = PictureBytes(picture);

@@ -12,6 +12,9 @@
 #include "platform/hosts/backend.h"
 #include "platform/system/libraries.h"
 #include "runner/music_clock.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/hosts/web_content.h"
+#endif
 
 namespace {
 
@@ -114,6 +117,9 @@ void PlayModule(const char *fileName) {
     // does not matter. Without an open library there is nothing to load with: the module
     // counts as missing.
     const std::string path = LibraryFolder() + fileName;
+#if defined(__EMSCRIPTEN__)
+    WaitForMadeFile(path.c_str());  // the page makes its modules while it runs
+#endif
     SongHandle = SoundLibraryOpen() ? observed::FMUSIC_LoadSong(path.c_str()) : 0;
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);

@@ -43,7 +43,9 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # (sed reads to the end: head would close the pipe early, and emcc fails on a broken pipe.)
 EMCC_VERSION=$(emcc --version | sed -n 1p)
 
-FLAGS="-O2"
+# The libraries are built for size: they are most of the page's download, and their work
+# (blits, glyphs, inflating) is a small part of a frame's.
+FLAGS="-Os"
 mkdir -p "$CACHE" "$SOURCES"
 
 # What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
@@ -81,14 +83,18 @@ build_png() {
     -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$z/lib/libz.a" -DZLIB_INCLUDE_DIR="$z/include"
 }
 # Only the modules a TrueType face needs (the rest is never used and only adds to the page):
-# the TrueType driver, its tables and glyph names, the anti-aliasing renderer, the
-# automatic hinter.
+# the TrueType driver, its tables, the anti-aliasing renderer, the automatic hinter. No
+# PostScript glyph names (psnames, 62 KB of tables): the page loads glyphs by character code
+# from the faces' Unicode maps, never by name.
+# The curves are flattened as on x86-64 (ftgrays.c takes its DDA path where SSE2 is, and
+# another one elsewhere): every build draws the same glyph coverage, byte for byte.
 build_freetype() {
   local z; z=$(zlib_prefix)
+  sed -i 's/^#if FT_SSE2                || \\$/#if FT_SSE2 || defined( __wasm__ ) || \\/' "$1/src/smooth/ftgrays.c"
+  grep -q '^#if FT_SSE2 || defined( __wasm__ ) || ' "$1/src/smooth/ftgrays.c"
   cat > "$1/include/freetype/config/ftmodule.h" <<'MODULES'
 FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
-FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
@@ -139,8 +145,14 @@ record_checks() {  # CMakeCache.txt
 # Its configure's answers are kept like SDL's: cmake/web-openmpt-config.cache, autoconf's own
 # cache file, recorded with Debian's emcc 3.1.6 and used only with it.
 OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
+#
+# The page plays only its own two modules, a ProTracker MOD and a FastTracker 2 XM: the
+# table of format loaders keeps those two, and every other loader (more than a hundred KB of
+# the page's compressed code) is left out of the link. Those two load as before.
 build_openmpt() {
   local src=$1 prefix=$2 build=$3 aux
+  sed -i '/^\tMPT_DECLARE_FORMAT(/{/MPT_DECLARE_FORMAT(\(XM\|MOD\)),/!d}' "$src/soundlib/Sndfile.cpp"
+  [ "$(sed -n '/^\tMPT_DECLARE_FORMAT(/p' "$src/soundlib/Sndfile.cpp" | wc -l)" = 2 ]
   aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
   cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$aux/"
   mkdir -p "$build"
@@ -198,6 +210,9 @@ cmake --build --preset web -j"$JOBS"
 
 # Our own licence, the list of what is whose and the notices of what the page carries.
 copy_licences "$SITE"
+# The service worker lists the site's files and is keyed by their contents: written again
+# now that the licences are in.
+cmake -DSITE="$SITE" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P "$ROOT/web/service_worker.cmake"
 
 # --- the zip: the same files as the site, in one folder ----------------------------------------
 STAGE=$BUILD/zip/velkaroshin-web

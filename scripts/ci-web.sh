@@ -3,12 +3,18 @@
 # Debian's headless Chromium through playwright-core (tests/web) to check it:
 #   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
-#     any and every 97th; its carried pictures (they travel packed) are the Linux build's;
+#     any and every 97th; the pictures and the two modules, which the page makes itself
+#     (its maker's Web Worker), are the Linux build's byte for byte;
 #   - 20 s of the live demo with the sound running, the frames keeping up with the
 #     timeline, no page error and no request outside the page's origin; screens of 120 and
 #     144 Hz run no faster than the timeline; a hidden page pauses; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
-#     portrait), the picture at 4:3 filling the screen's height or width.
+#     portrait), the picture at 4:3 filling the screen's height or width, after the button
+#     said Loading..., Preparing... and Play;
+#   - a second visit with the network off plays from the service worker's copy, with its
+#     sound; the manifest as Chromium reads it (no errors, a name, full screen, icons of 192
+#     and 512 px); a failed download of the program says so and its "Try again" plays; a new
+#     build replaces the old one whole on the next visit.
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,18 +86,46 @@ print("ci-web: frames %d of %d identical to the Linux capture's%s"
       % (len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
 sys.exit(1 if bad or not names else 0)
 PY
-# The carried pictures, unpacked in the page, are the Linux build's byte for byte.
+# The pictures, made in the page, are the Linux build's byte for byte.
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
 SLOTS=$(find "$OUT/linux/pictures" -name 'picture-*.bmp' -printf '%f\n' | sort |
         sed 's/picture-0*\([0-9]*\)\.bmp/\1/' | paste -sd,)
 $CHECKS pictures "$URL" "$SLOTS" "$OUT/web/pictures" || status=1
 if diff -r "$OUT/linux/pictures" "$OUT/web/pictures" >/dev/null; then
-  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) carried pictures identical to the Linux build's"
+  echo "ci-web: the $(find "$OUT/linux/pictures" -type f | wc -l) pictures made in the page identical to the Linux build's"
 else
-  echo "ci-web: the page's carried pictures differ from the Linux build's"
+  echo "ci-web: the pictures made in the page differ from the Linux build's"
   status=1
 fi
+# The modules made in the page are the Linux build's byte for byte.
+MODULES=(fandiro.mod kolmarine8.xm)
+$CHECKS modules "$URL" "$(IFS=,; echo "${MODULES[*]}")" "$OUT/web/modules" || status=1
+for name in "${MODULES[@]}"; do
+  if cmp -s "build/bin/$name" "$OUT/web/modules/$name"; then
+    echo "ci-web: $name made in the page identical to the Linux build's ($(stat -c %s "build/bin/$name") bytes)"
+  else
+    echo "ci-web: $name made in the page differs from the Linux build's"
+    status=1
+  fi
+done
 $CHECKS live "$URL" "$OUT" || status=1
+
+# A new build replaces the old one whole on the next visit: the site and a copy of it as a
+# next build would be (another index.html, so another service worker), served one after the
+# other from the same address.
+NEXT=$OUT/site-next
+cp -r build-web/site "$NEXT"
+sed -i 's#<meta name="referrer"#<meta name="velk-build" content="next">\n&#' "$NEXT/index.html"
+cmake -DSITE="$NEXT" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P web/service_worker.cmake
+# (Dated later than the first build's, so that no answer to "changed since?" says no.)
+find "$NEXT" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
+ln -s "$ROOT/build-web/site" "$OUT/served"
+UPDATE_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$UPDATE_PORT" --bind 127.0.0.1 --directory "$OUT/served" >"$OUT/update-server.log" 2>&1 &
+update_server=$!
+trap 'kill $server $update_server 2>/dev/null || true' EXIT
+sleep 1
+$CHECKS update "http://127.0.0.1:$UPDATE_PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
 
 echo "ci-web: took $((SECONDS - started)) s"
 exit $status

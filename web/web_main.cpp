@@ -1,6 +1,8 @@
 // web_main.cpp - the web page's program: the demo, or with --capture first the headless
-// runner (index.html?capture), both with the engine and sound libraries linked in.
+// runner (index.html?capture), both with the engine and sound libraries linked in, or with
+// --make K N maker K of the page's N makers of its pictures and modules (its Web Workers).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 #include "tools/capture/offline_sound.h"
+#include "web/content_maker.h"
 
 void LinkLibraries();                        // linked_libraries.cpp
 int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
@@ -31,6 +34,8 @@ int RunCapture(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
+        return MakePageContent(std::atoi(argv[2]), std::atoi(argv[3]));
     LinkLibraries();
     if (argc > 1 && std::strcmp(argv[1], "--capture") == 0) {
         argv[1] = argv[0];

@@ -6,9 +6,19 @@
 //                                                     OUTDIR/frames/frame-NNNNNN.png, its time
 //   node web-checks.mjs pictures URL SLOTS OUTDIR     the page's carried pictures (SLOTS: 1,2,...)
 //                                                     as OUTDIR/picture-NN.bmp
+//   node web-checks.mjs modules URL NAMES OUTDIR      the modules the page makes (NAMES:
+//                                                     fandiro.mod,...) as OUTDIR/NAME
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
-//                                                     Escape, end, phones), screenshots
-//   node web-checks.mjs measure URL SECONDS           click to first frame, SECONDS of live figures
+//                                                     Escape, end, phones, a second visit
+//                                                     offline, the manifest, a failed
+//                                                     download), screenshots
+//   node web-checks.mjs update URL LINK OLD NEW       a new build replaces the old one whole on
+//                                                     the next visit: URL serves the folder
+//                                                     LINK, a link to OLD, then to NEW
+//   node web-checks.mjs measure URL SECONDS           Play ready on a first visit under three
+//                                                     conditions of network and CPU, the
+//                                                     making's times; SECONDS of the live page
+//                                                     with a CPU 4x slower
 //
 // The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
 // playwright-core downloads none of its own.
@@ -111,6 +121,23 @@ async function pictures(url, slots, outDir) {
     for (const n of slots.split(',')) {
       const url = await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n));
       const name = 'picture-' + n.padStart(2, '0') + '.bmp';
+      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    for (const p of problems) fail(p);
+  });
+}
+
+// --- modules: the page's maker writes them beside the program (/NAME)
+async function modules(url, names, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext();
+    const {page, problems} = await watchedPage(context, origin);
+    await page.goto(url + '?capture&pictures');
+    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
+    for (const name of names.split(',')) {
+      const url = await page.evaluate((path) => window.velkaroshin.madeFile(path), '/' + name);
       fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
     }
     for (const p of problems) fail(p);
@@ -258,14 +285,98 @@ async function live(url, outDir) {
       await context.close();
     }
 
+    // A second visit with no network at all: the service worker kept the site, and the page
+    // plays from it with its sound. The manifest as Chromium reads it.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const kept = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return {active: registration.active !== null, scope: registration.scope,
+                caches: await caches.keys()};
+      });
+      console.log(`service worker: ${kept.active ? 'active' : 'not active'} for ${kept.scope}, caches ${kept.caches.join(' ')}`);
+      if (!kept.active || kept.caches.length !== 1) fail('offline: no service worker keeping one copy of the site');
+      const cdp = await context.newCDPSession(page);
+      const manifest = await cdp.send('Page.getAppManifest');
+      const read = manifest.data ? JSON.parse(manifest.data) : {};
+      const sizes = (read.icons || []).map((icon) => icon.sizes).sort();
+      console.log(`manifest: ${manifest.url}, ${manifest.errors.length} errors, name ${read.name}, ` +
+                  `display ${read.display}, icons ${sizes.join(' ')}`);
+      if (manifest.errors.length) fail('manifest: ' + manifest.errors.map((e) => e.message).join('; '));
+      if (!read.name || read.display !== 'fullscreen' || sizes.join(' ') !== '192x192 512x512')
+        fail('manifest: ' + manifest.data);
+      for (const icon of read.icons || []) {
+        const response = await page.request.get(new URL(icon.src, manifest.url).href);
+        if (!response.ok() || (await response.body()).length === 0) fail('manifest: no icon ' + icon.src);
+      }
+      await context.setOffline(true);
+      await page.reload();
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.click('#play');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      await sleep(4000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      console.log(`offline second visit: ${stats.presented} frames shown, sound ${stats.audio}`);
+      if (stats.audio !== 'running' || stats.presented < 120) fail('offline: ' + JSON.stringify(stats));
+      for (const p of problems) fail('offline: ' + p);
+      await context.close();
+    }
+
+    // A download that fails: the page says so in a viewer's words and offers to try again,
+    // which then plays. (No service worker here: its copy would answer instead.)
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}, serviceWorkers: 'block'});
+      const {page, problems} = await watchedPage(context, origin);
+      let aborted = 0;
+      await page.route('**/velkaroshin.wasm', (route) => (aborted++ === 0 ? route.abort() : route.continue()));
+      await page.goto(url);
+      await page.waitForSelector('#retry', {state: 'visible', timeout: 30000});
+      const said = await page.textContent('#problem');
+      const playShown = await page.locator('#play').isVisible();
+      await page.screenshot({path: path.join(outDir, 'failed-download.png')});
+      console.log(`failed download: "${said}", Play ${playShown ? 'shown' : 'hidden'}`);
+      if (said !== 'The demo could not be downloaded. Check the connection and try again.')
+        fail('failed download: the page says ' + JSON.stringify(said));
+      if (playShown) fail('failed download: Play is still shown');
+      await page.click('#retry');
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.click('#play');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 30000});
+      if (await page.locator('#problem').isVisible()) fail('failed download: the message stays after the retry');
+      // The aborted request and the message itself are what this check asked for.
+      const expected = (p) => p.startsWith('request failed: ') && p.endsWith('/velkaroshin.wasm') ||
+                              p === 'console error: Failed to load resource: net::ERR_FAILED' ||
+                              p.startsWith('console error: The demo could not be downloaded.');
+      for (const p of problems.filter((p) => !expected(p))) fail('failed download: ' + p);
+      await context.close();
+    }
+
     // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.
     for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
       const context = await browser.newContext({
         viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
       });
+      // The words the Play button shows, in turn, from the first.
+      await context.addInitScript(() => {
+        window.velkButtonWords = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const button = document.getElementById('play');
+          const note = () => {
+            const words = button.textContent;
+            if (window.velkButtonWords[window.velkButtonWords.length - 1] !== words) window.velkButtonWords.push(words);
+          };
+          note();
+          new MutationObserver(note).observe(button, {childList: true, characterData: true, subtree: true});
+        });
+      });
       const {page, problems} = await watchedPage(context, origin);
       await page.goto(url);
       await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const words = await page.evaluate(() => window.velkButtonWords.join(' / '));
+      if (words !== 'Loading\u2026 / Preparing\u2026 / Play') fail(`phone ${name}: the button said ${words}`);
       await page.tap('#play');
       await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
       await sleep(3000);
@@ -275,8 +386,8 @@ async function live(url, outDir) {
       const fitWidth = Math.min(width, height * 4 / 3);
       if (Math.abs(box.width - fitWidth) > 1 || Math.abs(box.height - fitWidth * 3 / 4) > 1)
         fail(`phone ${name}: the picture is ${box.width} x ${box.height} on a ${width} x ${height} screen`);
-      console.log(`phone ${name}: picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, sound ${stats.audio}, ` +
-                  `${stats.presented} frames shown`);
+      console.log(`phone ${name}: button ${words}, picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, ` +
+                  `sound ${stats.audio}, ${stats.presented} frames shown`);
       await page.screenshot({path: path.join(outDir, `phone-${name}.png`)});
       for (const p of problems) fail(`phone ${name}: ` + p);
       await context.close();
@@ -284,24 +395,158 @@ async function live(url, outDir) {
   });
 }
 
-// --- measure
-async function measure(url, seconds) {
+// --- update: a visit to the old build, the server then holds a new one (its index.html has
+// a <meta name="velk-build">); the next visit ends on the new build's page and files alone,
+// from one cache that holds only them.
+async function update(url, link, oldSite, newSite) {
   const origin = new URL(url).origin;
+  const pointAt = (site) => {
+    fs.rmSync(link + '.next', {force: true});
+    fs.symlinkSync(site, link + '.next');
+    fs.renameSync(link + '.next', link);
+  };
+  const versionOf = (site) => /const VERSION = '([^']*)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
   await withBrowser(async (browser) => {
-    const context = await browser.newContext({viewport: {width: 1280, height: 960}});
+    pointAt(oldSite);
+    const context = await browser.newContext();
     const {page, problems} = await watchedPage(context, origin);
     await page.goto(url);
     await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    pointAt(newSite);
+    const newVersion = versionOf(newSite);
+    // The next visit: served by the old build's service worker, which finds the new one; the
+    // page then starts again from the new files.
+    await page.reload();
+    await page.waitForFunction((version) => caches.keys().then((keys) => keys.join() === version), newVersion,
+                               {timeout: 60000, polling: 250});
+    await page.waitForFunction(() => !document.getElementById('play').disabled &&
+                                     navigator.serviceWorker.controller !== null &&
+                                     document.querySelector('meta[name="velk-build"]') !== null, null,
+                               {timeout: 60000});
+    // Every file the site lists, as the page gets it now and as the cache keeps it, is the
+    // new build's.
+    const files = fs.readFileSync(path.join(newSite, 'sw.js'), 'utf8').match(/^  '[^']*',$/gm)
+      .map((line) => line.slice(3, -2)).filter((name) => name !== './');
+    const seen = await page.evaluate(async (files) => {
+      const cache = await caches.open((await caches.keys())[0]);
+      const hash = async (response) => {
+        const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+        return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+      };
+      const out = {};
+      for (const name of files) out[name] = [await hash(await fetch(name)), await hash(await cache.match(name))];
+      return out;
+    }, files);
+    const crypto = await import('node:crypto');
+    const wrong = files.filter((name) => {
+      const want = crypto.createHash('sha256').update(fs.readFileSync(path.join(newSite, name))).digest('hex');
+      return seen[name][0] !== want || seen[name][1] !== want;
+    });
+    console.log(`update: the next visit runs the new build (${newVersion}), ${files.length - wrong.length} of ` +
+                `${files.length} files the new build's, in its cache alone`);
+    if (wrong.length) fail('update: not the new build\'s: ' + wrong.join(' '));
+    for (const p of problems) fail('update: ' + p);
+    await context.close();
+  });
+}
+
+// --- measure
+// The conditions of a first visit: the network (Network.emulateNetworkConditions: download
+// rate, round trip) and the CPU (Emulation.setCPUThrottlingRate), through the page's CDP session.
+const Conditions = [
+  {name: 'this machine', kbits: 0, rttMs: 0, cpu: 1},
+  {name: '20 Mbit/s, 40 ms, CPU 4x slower', kbits: 20000, rttMs: 40, cpu: 4},
+  {name: 'Slow 4G: 1.6 Mbit/s, 150 ms, CPU 4x slower', kbits: 1600, rttMs: 150, cpu: 4},
+];
+
+async function conditionedPage(browser, origin, condition) {
+  // A first visit: no service worker, nothing in the browser's cache.
+  const context = await browser.newContext({viewport: {width: 1280, height: 960}, serviceWorkers: 'block'});
+  const {page, problems} = await watchedPage(context, origin);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (condition.kbits > 0) {
+    const bytesPerSecond = condition.kbits * 1000 / 8;
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: condition.rttMs, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
+    });
+  }
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: condition.cpu});
+  // The bytes over the wire (compressed, headers too) of the page's own requests.
+  const wire = {bytes: 0, files: 0};
+  cdp.on('Network.loadingFinished', (event) => { wire.bytes += event.encodedDataLength; wire.files += 1; });
+  return {context, page, problems, wire};
+}
+
+// What the maker has made (a page without a maker: nothing to say).
+const madeNow = (page) => page.evaluate(() => (window.velkaroshin.made ? window.velkaroshin.made() : null));
+
+async function measure(url, seconds) {
+  const origin = new URL(url).origin;
+  await withBrowser(async (browser) => {
+    for (const condition of Conditions) {
+      const {context, page, problems, wire} = await conditionedPage(browser, origin, condition);
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
+      const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+      let line = `${condition.name}: Play ready ${(ready / 1000).toFixed(2)} s after the page's start ` +
+                 `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire)`;
+      const made = await madeNow(page);
+      if (made) {
+        await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 180000});
+        const done = await madeNow(page);
+        line += `; the maker started at ${(done.startMs / 1000).toFixed(2)} s, made the first scene's content ` +
+                `by ${(done.firstSceneMs / 1000).toFixed(2)} s, all ${done.files} files ` +
+                `(${(done.bytes / 1e6).toFixed(2)} MB) by ${(done.doneMs / 1000).toFixed(2)} s`;
+        // Chromium's CPU throttling reaches the page's thread, not its workers ("only
+        // supported for pages"): a maker on a CPU that much slower would take that much longer.
+        if (condition.cpu > 1) {
+          const slower = (ms) => done.startMs + (ms - done.startMs) * condition.cpu;
+          line += `; with the maker ${condition.cpu}x slower too: first scene's content by ` +
+                  `${(slower(done.firstSceneMs) / 1000).toFixed(2)} s, all by ${(slower(done.doneMs) / 1000).toFixed(2)} s`;
+        }
+      }
+      console.log(line);
+      for (const p of problems) fail(condition.name + ': ' + p);
+      await context.close();
+    }
+
+    // The live page under a CPU 4x slower, clicked as soon as Play is offered: the making
+    // runs beside the first scenes. The figures are read every quarter second in the page.
+    const condition = {name: 'live', kbits: 0, rttMs: 0, cpu: 4};
+    const {context, page, problems} = await conditionedPage(browser, origin, condition);
+    await page.goto(url);
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
     await page.click('#play');
     await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
     const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
-    const ready = await page.evaluate(() => window.velkaroshin.readyMs);
-    console.log(`page start to Play ready: ${ready.toFixed(0)} ms; click to first frame: ${first.toFixed(0)} ms`);
+    await page.evaluate(() => {
+      window.velkSamples = [];
+      const api = window.velkaroshin;
+      setInterval(() => window.velkSamples.push({t: performance.now(), stats: api.stats(),
+                                                 made: api.made ? api.made() : null}), 250);
+    });
     await sleep(seconds * 1000);
-    const stats = await page.evaluate(() => window.velkaroshin.stats());
-    console.log(`after ${seconds} s: frames run ${stats.framesRun}, presented ${stats.presented}, ` +
-                `dropped ${stats.dropped}, drift ${stats.driftMs.toFixed(1)} ms, sound ${stats.audio}`);
+    const samples = await page.evaluate(() => window.velkSamples);
+    const last = samples[samples.length - 1].stats;
+    const share = (d, r) => (r > 0 ? (100 * d / r).toFixed(2) : '0.00') + ' %';
+    console.log(`CPU 4x slower, ${seconds} s from the click (first frame ${first.toFixed(0)} ms after it): ` +
+                `frames run ${last.framesRun}, presented ${last.presented}, dropped ${last.dropped} ` +
+                `(${share(last.dropped, last.framesRun)}), drift ${last.driftMs.toFixed(1)} ms, sound ${last.audio}`);
+    const making = samples.find((s) => s.made && s.made.doneMs !== null);
+    if (making) {
+      const during = samples.filter((s) => s.t <= making.made.doneMs).pop() || samples[0];
+      console.log(`  while the rest was made (until ${((making.made.doneMs) / 1000).toFixed(2)} s after the page's start): ` +
+                  `frames run ${during.stats.framesRun}, dropped ${during.stats.dropped} ` +
+                  `(${share(during.stats.dropped, during.stats.framesRun)}); ` +
+                  `the run waited ${making.made.waitedMs.toFixed(0)} ms for content`);
+      const after = {run: last.framesRun - during.stats.framesRun, dropped: last.dropped - during.stats.dropped};
+      console.log(`  after it: frames run ${after.run}, dropped ${after.dropped} (${share(after.dropped, after.run)}); ` +
+                  `the run waited ${samples[samples.length - 1].made.waitedMs.toFixed(0)} ms for content in all`);
+    }
     for (const p of problems) fail(p);
+    await context.close();
   });
 }
 
@@ -309,9 +554,11 @@ try {
   if (mode === 'frames') console.log(framesOfTrace(args[0]));
   else if (mode === 'capture') await capture(args[0], args[1], args[2]);
   else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
+  else if (mode === 'modules') await modules(args[0], args[1], args[2]);
   else if (mode === 'live') await live(args[0], args[1]);
+  else if (mode === 'update') await update(args[0], args[1], args[2], args[3]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
-  else fail('usage: web-checks.mjs frames|capture|pictures|live|measure ...');
+  else fail('usage: web-checks.mjs frames|capture|pictures|modules|live|update|measure ...');
 } catch (error) {
   fail(error.stack || String(error));
 }

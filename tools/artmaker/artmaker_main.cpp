@@ -3,49 +3,25 @@
 // Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
 // velk-artmaker --packed DIR also packs each picture for the web page (art_packed.h), and the
 // assembler file carries the packed forms.
-// velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp); --ico FILE
+// velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp), --web-icons DIR
+// the web page's icons at 192 and 512 pixels; --ico FILE
 // writes it as a Windows icon file, --window-icon FILE as the raw pixels of the window's icon.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "assets/pictures.h"
-#include "tools/artmaker/art_bmp.h"
 #include "tools/artmaker/art_icon_files.h"
+#include "tools/artmaker/art_jobs.h"
 #include "tools/artmaker/art_packed.h"
 #include "tools/artmaker/art_pictures.h"
 #include "tools/artmaker/carried_pictures_asm.h"
 
-struct PictureJob {
-    int slot;
-    const char *name;
-    int width;
-    int height;
-    int bits;
-    Canvas (*paint)();
-};
-
-// Every picture of the list, in the order the pictures are stored in the program.
-static const PictureJob PictureJobs[] = {
-#define VELK_PICTURE(slot, name, width, height, bits)                                              \
-    {slot, #name, width, height, bits, Paint##name},
-#include "assets/picture_list.h"
-};
-
-int SansBold = -1;
-int SerifBold = -1;
-
-void OpenArtFonts() {
-    SansBold = OpenFont("DejaVu Sans:bold");
-    SerifBold = OpenFont("DejaVu Serif:bold");
-}
-
-Rgb TileBackgroundColour() { return MakeRgb(4, 2, 4); }
-
-// --icons DIR: the icon at every installed size, as DIR/velkaroshin-SIZE.png.
-static int WriteIcons(const std::string &dir) {
+// --icons DIR: the icon at every installed size, as DIR/velkaroshin-SIZE.png; --web-icons DIR
+// the web page's (its manifest's two sizes).
+static int WriteIcons(const std::string &dir, std::initializer_list<int> sizes) {
     IconArt icon = PaintIcon();
-    for (int size : {48, 64, 128, 256}) {
+    for (int size : sizes) {
         Canvas picture;
         Mask coverage;
         ShrinkWithAlpha(icon.picture, icon.coverage, size, &picture, &coverage);
@@ -53,32 +29,6 @@ static int WriteIcons(const std::string &dir) {
             return 1;
     }
     return 0;
-}
-
-// Paints one picture and writes it at the bits the list gives; false (with a message) if
-// the painter's size is not the list's or the file cannot be written.
-static bool MakePicture(const PictureJob &job, const std::string &dir) {
-    Canvas canvas = job.paint();
-    if (canvas.width != job.width || canvas.height != job.height) {
-        std::fprintf(stderr, "artmaker: Paint%s made %d x %d, the list says %d x %d\n", job.name,
-                     canvas.width, canvas.height, job.width, job.height);
-        return false;
-    }
-    std::string path = dir + "/" + PictureFileName(job.slot);
-    if (job.bits == 24) return WriteBmp24(path, canvas);
-    if (job.bits == 32) return WriteBmp32(path, canvas);
-    if (job.bits != 8) {
-        std::fprintf(stderr, "artmaker: picture %d: no BMP of %d bits\n", job.slot, job.bits);
-        return false;
-    }
-    // Tile strip A keeps its pure black and strips B to D their dark violet exactly.
-    Rgb black = {0, 0, 0};
-    Rgb violet = TileBackgroundColour();
-    const Rgb *fixed = nullptr;
-    if (job.slot == PictureTilesA) fixed = &black;
-    if (job.slot == PictureTilesB || job.slot == PictureTilesC || job.slot == PictureTilesD)
-        fixed = &violet;
-    return WriteBmp8(path, canvas, fixed);
 }
 
 // --ico FILE: the icon of the Windows executables, at 16, 32, 48 and 256 pixels.
@@ -106,7 +56,8 @@ static int WriteWindowIcon(const std::string &path) {
 
 int main(int argc, char **argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    const bool icons = mode == "--icons" || mode == "--ico" || mode == "--window-icon";
+    const bool icons =
+        mode == "--icons" || mode == "--web-icons" || mode == "--ico" || mode == "--window-icon";
     const bool packed = mode == "--packed";
     if (argc != 2 && !icons && !packed) {
         std::fprintf(
@@ -116,12 +67,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     OpenArtFonts();
-    if (mode == "--icons") return WriteIcons(argv[2]);
+    if (mode == "--icons") return WriteIcons(argv[2], {48, 64, 128, 256});
+    if (mode == "--web-icons") return WriteIcons(argv[2], {192, 512});
     if (mode == "--ico") return WriteWindowsIcon(argv[2]);
     if (mode == "--window-icon") return WriteWindowIcon(argv[2]);
     std::string dir = argv[argc - 1];
-    for (const PictureJob &job : PictureJobs) {
-        if (!MakePicture(job, dir)) return 1;
+    for (int i = 0; i < PictureJobCount; ++i) {
+        const PictureJob &job = PictureJobs[i];
+        if (!MakePictureFile(job, dir + "/" + PictureFileName(job.slot))) return 1;
         if (packed && !WritePackedPicture(dir + "/" + PictureFileName(job.slot),
                                           dir + "/" + PackedPictureFileName(job.slot)))
             return 1;

@@ -1,5 +1,7 @@
-// page.js - the web page's behaviour: loading the program, the start and end screens, full
-// screen, keys and taps, and what tests can ask of the page (window.velkaroshin).
+// page.js - the web page's behaviour: loading the program, making its pictures and modules
+// (its maker's Web Worker, maker.js), the start and end screens, full screen, keys and taps,
+// the service worker that keeps the site for a visit without network, and what tests can
+// ask of the page (window.velkaroshin).
 //
 //   index.html                         the start screen; the demo after a click or a tap
 //   index.html?autostart               the demo at once (tests run the browser with
@@ -8,7 +10,7 @@
 //   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
 //
 // window.velkaroshin: done, trace, framePng(N), pictureBmp(N) (capture), stats(),
-// firstFrameMs, step.
+// firstFrameMs, step, made (what the maker has made so far), madeFile(PATH).
 'use strict';
 
 (function () {
@@ -24,6 +26,7 @@
   const againButton = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
+  const retryButton = document.getElementById('retry');
 
   let compiled = null;     // the program, compiled once
   let data = null;         // velkaroshin.data (the modules and the font), fetched once
@@ -42,6 +45,19 @@
     readyMs: null,         // from the page's start to the first run ready for the click
     captureMs: null,       // capture: the run's time, from its start to its end
     state: () => state,
+    // The maker's progress: files made, their bytes, ms from the page's start to the maker's
+    // start, to the first scene's content (the first module and the logo) and to the last
+    // file; the ms the run under way has waited for content since the click, and for what
+    // it waits now.
+    made: () => ({files: made.size, bytes: madeBytes, startMs: makerStartMs, firstSceneMs: makerFirstSceneMs,
+                  doneMs: makerDoneMs, waitedMs: run ? (run.velkWaitedMs || 0) - (run.velkWaitedAtPlay || 0) : 0,
+                  waiting: run ? run.velkWaiting || '' : ''}),
+    // A file the maker made (/fandiro.mod, /made/picture-01.bmp, ...) as a data: URL (a Promise).
+    madeFile: async (path) => {
+      await makerDone;
+      if (!made.has(path)) throw new Error(path + ' was not made');
+      return 'data:application/octet-stream;base64,' + base64(made.get(path));
+    },
     // Frame N of the capture's LIST as a data: URL of a PNG image (a Promise).
     framePng: async (n) => {
       if (!run || !api.done) throw new Error('the capture has not ended');
@@ -85,6 +101,86 @@
     console.error(text);
   }
 
+  // --- the made content --------------------------------------------------------------
+  // The page carries no pictures and no modules: its makers (maker.js, Web Workers running
+  // the same program, two where the machine has the cores) make them from the scores, the
+  // first scene's first (the first module and the logo at once), and post each file as it
+  // is done. They are made with the page, so that they are ready when the program is. Every run gets every file made so far when it is made and each
+  // later one as it comes; a run that wants one not made yet waits for it
+  // (platform/hosts/web_content.h). The maker works beside the page's own thread, which
+  // draws the frames: nothing holds a frame back but the copy of a file into the runs.
+
+  const made = new Map();      // path -> bytes
+  let madeBytes = 0;
+  const liveRuns = new Set();  // the runs the files go into
+  let makerStartMs = null;
+  let makerFirstSceneMs = null;
+  let makerDoneMs = null;
+  let makerDoneOk, makerFailed;
+  const makerDone = new Promise((resolve, reject) => { makerDoneOk = resolve; makerFailed = reject; });
+  makerDone.catch(() => {});
+  // The first scene's content: the first module and the opening logo.
+  const firstScene = ['/fandiro.mod', '/made/picture-01.bmp'];
+
+  function putMade(module, path, bytes) {
+    const folder = path.substring(0, path.lastIndexOf('/'));
+    if (folder && !module.FS.analyzePath(folder).exists) module.FS.mkdirTree(folder);
+    module.FS.writeFile(path, bytes);
+  }
+
+  const makerCount = Math.min(2, Math.max(1, (navigator.hardwareConcurrency || 1) - 1));
+  let makers = [];
+  let makersLeft = 0;
+  function makeMakers() {
+    for (const maker of makers) maker.terminate();
+    makers = [];
+    for (let i = 0; i < makerCount; ++i) makers.push(makeMaker());
+  }
+  function startMakers(compiledProgram, dataBytes) {
+    makerStartMs = performance.now();
+    makersLeft = makers.length;
+    makers.forEach((maker, index) =>
+      maker.postMessage({module: compiledProgram, data: dataBytes, index: index, count: makers.length}));
+  }
+
+  function makeMaker() {
+    const maker = new Worker('maker.js');
+    maker.onmessage = (event) => {
+      const message = event.data;
+      if (message.log) console.log('maker: ' + message.log);
+      if (message.path) {
+        made.set(message.path, message.bytes);
+        madeBytes += message.bytes.length;
+        for (const module of liveRuns) putMade(module, message.path, message.bytes);
+        if (makerFirstSceneMs === null && firstScene.every((path) => made.has(path)))
+          makerFirstSceneMs = performance.now();
+      }
+      if (message.done) {
+        maker.terminate();
+        if (message.code === 0) {
+          if (--makersLeft === 0) {
+            makerDoneMs = performance.now();
+            makerDoneOk();
+          }
+        } else {
+          makerFailed(new Error('the maker ended with code ' + message.code));
+          showProblem('The demo could not make its pictures and music (code ' + message.code + ').');
+        }
+      }
+    };
+    maker.onerror = (event) => {
+      makerFailed(new Error(event.message));
+      showProblem('The demo could not make its pictures and music: ' + event.message);
+    };
+    return maker;
+  }
+
+  // A new run takes what has been made so far and every file made after.
+  function joinMade(module) {
+    for (const [path, bytes] of made) putMade(module, path, bytes);
+    liveRuns.add(module);
+  }
+
   // The program ends with exit(), which unwinds the stack by throwing; when that happens in a
   // run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
   // not an error.
@@ -94,20 +190,31 @@
 
   // --- loading ---------------------------------------------------------------------------
 
+  // index.html reads this script before emscripten's loader, so that the downloads start at
+  // once; the loader is wanted only once they are in.
+  const programScript = new Promise((resolve) => {
+    if (document.readyState !== 'loading') resolve();
+    else document.addEventListener('DOMContentLoaded', resolve);
+  });
+
   async function load() {
-    const wasm = fetch('velkaroshin.wasm', {credentials: 'same-origin'});
-    const bytes = fetch('velkaroshin.data', {credentials: 'same-origin'}).then((r) => {
-      if (!r.ok) throw new Error('velkaroshin.data: ' + r.status);
-      return r.arrayBuffer();
+    makeMakers();
+    const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return r;
     });
-    try {
-      compiled = await WebAssembly.compileStreaming(wasm);
-    } catch (e) {
-      // A server that does not say application/wasm: compile from the bytes.
-      const response = await fetch('velkaroshin.wasm', {credentials: 'same-origin'});
+    const wasm = download('velkaroshin.wasm');
+    const bytes = download('velkaroshin.data').then((r) => r.arrayBuffer());
+    bytes.catch(() => {});
+    const response = await wasm;
+    // A server that does not say application/wasm: compile from the bytes.
+    if ((response.headers.get('Content-Type') || '').startsWith('application/wasm'))
+      compiled = await WebAssembly.compileStreaming(response);
+    else
       compiled = await WebAssembly.compile(await response.arrayBuffer());
-    }
     data = await bytes;
+    startMakers(compiled, data);
+    await programScript;
   }
 
   // A fresh run of the program: its own memory and state, ready for callMain. A held run's
@@ -136,6 +243,7 @@
       onExit: (code) => ended(code),
     }).then((module) => {
       module.velkFirstFrame = firstFrame;
+      joinMade(module);
       return module;
     });
   }
@@ -154,6 +262,7 @@
     body.classList.add('playing');
     run = await next;
     next = null;
+    run.velkWaitedAtPlay = run.velkWaitedMs || 0;
     // The run's first frame is in the canvas already: its clock and its sound start now,
     // inside the click (browsers start sound only there), and the frame shows at the next
     // paint.
@@ -162,6 +271,7 @@
   }
 
   function ended(code) {
+    if (run) liveRuns.delete(run);
     if (capture) {
       if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
       api.done = true;
@@ -185,7 +295,10 @@
       return module.velkFirstFrame.then(() => module);
     });
     next.then(() => {
-      if (api.readyMs === null) api.readyMs = performance.now();
+      if (api.readyMs === null) {
+        api.readyMs = performance.now();
+        keepSite();
+      }
       if (state === 'ended' || state === 'loading') {
         if (state === 'loading') state = 'ready';
         playButton.disabled = false;
@@ -301,6 +414,7 @@
     else args.push('--trace', '/trace.jsonl');
     if (list) args.push('--out', '/frames', '--frames', list);
     startPanel.hidden = true;
+    await makerDone;   // the capture's run never waits: everything is made first
     run = await makeRun(false);
     state = 'playing';
     const started = performance.now();
@@ -308,15 +422,49 @@
     api.captureMs = performance.now() - started;
   }
 
+  // --- offline: the service worker ------------------------------------------------------
+  // sw.js keeps this build's files (web/service_worker.js.in). Registered once the first run
+  // is ready, so that its copies never compete with the page's own download. When a new
+  // build's service worker takes over a page that an older one served, the page starts
+  // again from the new files, unless the demo is playing (the next visit has them then).
+  // (The browser looks for a new service worker at every visit by itself, so the page
+  // listens from its start.)
+  const servedByOlder = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (servedByOlder) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (state !== 'playing') location.reload();
+    });
+  }
+  function keepSite() {
+    if (capture || !navigator.serviceWorker) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
+  }
+
   // --- start ---------------------------------------------------------------------------
 
-  load().then(() => {
-    if (capture) return runCapture();
-    prepare();
-    if (autostart) {
-      next.then(() => { state = 'ready'; play(); });
-    } else {
-      playButton.focus();
-    }
-  }).catch((e) => showProblem('The demo could not be loaded: ' + e));
+  // A download that fails says so in a viewer's words and offers to try again.
+  function start() {
+    problem.hidden = true;
+    retryButton.hidden = true;
+    playButton.hidden = false;
+    playButton.textContent = 'Loading\u2026';
+    load().then(() => {
+      if (capture) return runCapture();
+      playButton.textContent = 'Preparing\u2026';
+      prepare();
+      if (autostart) {
+        next.then(() => { state = 'ready'; play(); });
+      } else {
+        playButton.focus();
+      }
+    }, (e) => {
+      console.warn('download: ' + e);
+      playButton.hidden = true;
+      showProblem('The demo could not be downloaded. Check the connection and try again.');
+      retryButton.hidden = false;
+      retryButton.focus();
+    });
+  }
+  retryButton.addEventListener('click', start);
+  start();
 })();
