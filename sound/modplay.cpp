@@ -9,6 +9,10 @@
 // Offline output (FSOUND_SetOffline before FSOUND_Init) opens no device and has no audio
 // thread: the caller pulls the mix with FSOUND_RenderMix, which runs the very same mixer,
 // so a volume change lands on the first sample rendered after it and ramps as it would live.
+//
+// In the web page the live output is the page's AudioWorklet where the browser has one
+// (modplay_web_output.cpp): the main thread runs the same mixer ahead of what is heard, and
+// a song started there begins at the position heard now; SDL's emscripten audio otherwise.
 #include "sound/modplay_exports.h"
 
 #include <SDL.h>
@@ -20,6 +24,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#if defined(__EMSCRIPTEN__)
+#include "sound/modplay_web_output.h"
+#endif
 
 #if defined(_WIN32)
 #define MODPLAY_EXPORT extern "C" __declspec(dllexport)
@@ -62,6 +70,11 @@ float LimiterGain = 1.0f;      // the limiter's gain now; 1 while the mix stays 
 float LimiterRecovery = 0.0f;  // share of the gap to 1 the gain recovers each sample frame
 Song Songs[SongSlotCount];
 std::atomic<long> ClippedSamples{0};
+
+#if defined(__EMSCRIPTEN__)
+bool WebLive = false;                      // the open output is the page's worklet
+long long SongStartMicros[SongSlotCount];  // where each song's first frame lies, heard
+#endif
 
 // The song of a handle, or null when the handle names no loaded song.
 Song *SongOf(int handle) {
@@ -147,6 +160,25 @@ void MixFrames(float *mix, int frames) {
     if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
 }
 
+#if defined(__EMSCRIPTEN__)
+// A song started now begins at the position heard now, although the mixer runs ahead: its
+// frames up to what is mixed already are rendered and left out, so that from there on it
+// plays where it would had it started under the listener's ear. Without a running clock it
+// begins where the mix is.
+void PlaceSongStart(int handle, Song *song) {
+    const int64_t mixed = WebOutputMixedFrames();
+    int64_t heard = WebOutputHeardFrames();
+    if (heard < 0 || heard > mixed) heard = mixed;
+    float chunk[ChunkFrames * 2];
+    for (int64_t left = mixed - heard; left > 0;) {
+        const int want = left < ChunkFrames ? int(left) : ChunkFrames;
+        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
+        left -= want;
+    }
+    SongStartMicros[handle - 1] = WebOutputMicrosOf(heard);
+}
+#endif
+
 // SDL's audio callback (live output).
 void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
     MixFrames(reinterpret_cast<float *>(stream), length / static_cast<int>(2 * sizeof(float)));
@@ -197,6 +229,19 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
         OutputOpen = true;
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    if (const int rate = WebOutputOpen(); rate > 0) {
+        MixRate = rate;
+        GainStep = GainStepPerMs * 1000.0f / static_cast<float>(rate);
+        LimiterRecovery = 1.0f - std::exp(-1000.0f / (LimiterReleaseMs * static_cast<float>(rate)));
+        ClippedSamples.store(0);
+        Offline = false;
+        WebLive = true;
+        OutputOpen = true;
+        return 1;
+    }
+    WebOutputUseFallback();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = mixrate;
@@ -257,6 +302,9 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     // Start at the volume set so far; later changes ramp from there.
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) PlaceSongStart(handle, song);
+#endif
     UnlockMixer();
     return 1;
 }
@@ -268,6 +316,9 @@ MODPLAY_EXPORT int FMUSIC_SetMasterVolume(int handle, int volume) {
     if (volume < 0) volume = 0;
     if (volume > 256) volume = 256;
     song->volume.store(volume, std::memory_order_relaxed);
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) WebOutputNoteLateChange();
+#endif
     return 1;
 }
 
@@ -290,6 +341,10 @@ MODPLAY_EXPORT void FSOUND_Close(void) {
         Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) WebOutputClose();
+    WebLive = false;
+#endif
     OutputOpen = false;
     Offline = false;
     long clipped = ClippedSamples.exchange(0);
@@ -312,3 +367,26 @@ MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
     MixFrames(stereo, frames);
     return frames;
 }
+
+#if defined(__EMSCRIPTEN__)
+void MixLiveFrames(float *stereo, int frames) { MixFrames(stereo, frames); }
+
+// Where the song's first frame lies on the heard clock (FSOUND_GetHeardMicros): 1 for a
+// song started on the page's worklet output, else 0.
+MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int song, long long *micros) {
+    if (!WebLive || SongOf(song) == nullptr || !SongOf(song)->playing) return 0;
+    if (micros != nullptr) *micros = SongStartMicros[song - 1];
+    return 1;
+}
+#else
+// The desktop's outputs have no heard clock: the caller paces by the wall clock.
+MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
+    (void)micros;
+    return 0;
+}
+MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int song, long long *micros) {
+    (void)song;
+    (void)micros;
+    return 0;
+}
+#endif

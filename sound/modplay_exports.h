@@ -10,6 +10,11 @@
 //   FMUSIC_SetMasterVolume(song, 0..256)    applied smoothly by the mixer
 //   FMUSIC_FreeSong(song)                   stops and frees it
 //   FSOUND_Close()                          frees every module, closes the output
+//   FSOUND_GetHeardMicros(&micros)          1 while a live output's clock runs: the position
+//                                           heard now, in microseconds of mixed output since
+//                                           FSOUND_Init (monotone, held while it stalls);
+//                                           0 without one (pace by the wall clock then)
+//   FSOUND_GetSongStartMicros(song, &micros) where the song's first frame lies on that clock
 //
 // Offline output, for tools that render the music in step with a virtual clock (the
 // headless runner's video capture). The demo itself never calls these; it plays live.
@@ -27,7 +32,9 @@
     X(int, FMUSIC_PlaySong, (int song))                                                            \
     X(int, FMUSIC_SetMasterVolume, (int song, int volume))                                         \
     X(int, FMUSIC_FreeSong, (int song))                                                            \
-    X(void, FSOUND_Close, (void))
+    X(void, FSOUND_Close, (void))                                                                  \
+    X(int, FSOUND_GetHeardMicros, (long long *micros))                                             \
+    X(int, FSOUND_GetSongStartMicros, (int song, long long *micros))
 
 // X(return type, name, parameter list)
 #define MODPLAY_OFFLINE_EXPORTS(X)                                                                 \

@@ -17,20 +17,43 @@
 // ---------------------------------------------------------------------------------------
 // clang-format off
 
-// The clock. It stands still while the page is hidden, and from the program's start until
-// the page says go (Module.velkGo, called on the click on Play) when the page asked for that
-// (Module.velkHold): the program then gets ready and shows its first frame behind the start
-// screen, and the timeline starts with the click. While the clock stands still, SDL's audio
-// context is suspended (a browser keeps it so anyway until the first click or tap), so the
-// music and the pictures pause and go on together.
+// The clock. While the sound library's worklet output is open (Module.velkAudio.heardMs, in
+// sound/modplay_web_output.cpp), it is the music as it is heard: the position reaching the
+// listener, plus a constant taken when that clock takes over, so that it goes on from where
+// the clock stood, less the user's audio offset (Module.velkClock.offsetMs: positive shows
+// the pictures that much later) once the music plays. Otherwise it is the browser's: it stands still while the
+// page is hidden, and from the program's start until the page says go (Module.velkGo, called
+// on the click on Play) when the page asked for that (Module.velkHold): the program then gets
+// ready and shows its first frame behind the start screen, and the timeline starts with the
+// click (the user's offset later). While the clock stands still, the page's audio context is
+// suspended (a browser keeps it so anyway until the first click or tap), so the music and
+// the pictures pause and go on together; the music's clock holds then of itself.
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
-    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: []};
-    c.now = function(t) {
-        if (t === undefined) t = performance.now();
+    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: [],
+                                offsetMs: 0, offsetApplied: 0, music: null, shift: 0, value: 0};
+    c.wall = function(t) {
         if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
         return t - c.stoppedTotal;
     };
+    c.now = function(t) {
+        if (t === undefined) t = performance.now();
+        var a = Module.velkAudio;
+        var heard = a && a.heardMs ? a.heardMs(t) : -1;
+        var v;
+        if (heard >= 0) {
+            if (c.music === null) c.music = c.value - heard + c.offsetApplied;
+            if (a.report) c.offsetApplied = c.offsetMs;
+            v = heard + c.music - c.offsetApplied;
+        } else {
+            if (c.music !== null) { c.shift = c.value - c.wall(t); c.music = null; c.offsetApplied = 0; }
+            v = c.wall(t) + c.shift;
+        }
+        c.value = v;
+        return v;
+    };
+    c.value = performance.now();
+    c.source = function() { return c.music !== null ? 'music' : 'browser'; };
     var audio = function() { return Module.SDL2 && Module.SDL2.audioContext; };
     // The clock goes on at an animation frame's time, so that the timeline's slots fall on
     // the screen's refreshes; the sound at once (a click may start it, a frame may not).
@@ -42,11 +65,13 @@ EM_JS(void, WebClockStart, (), {
             if (a && a.state === 'running') a.suspend();
         } else if (!stopped && c.stoppedAt >= 0) {
             if (a && a.state === 'suspended') a.resume();
+            var offset = c.reasons.held === undefined && c.held ? c.offsetMs : 0;
             requestAnimationFrame(function(t) {
                 if (Object.keys(c.reasons).length > 0 || c.stoppedAt < 0) return;
-                c.stoppedTotal += Math.max(0, t - c.stoppedAt);
+                c.stoppedTotal += Math.max(0, t - c.stoppedAt) + offset;
                 c.stoppedAt = -1;
             });
+            c.held = false;
         }
     };
     c.pause = function(reason) { c.reasons[reason] = true; update(); };
@@ -57,6 +82,7 @@ EM_JS(void, WebClockStart, (), {
     visibility();
     if (Module.velkHold) {
         c.pause('held');
+        c.held = true;
         Module.velkGo = function() { c.go('held'); };
     }
 });
@@ -76,6 +102,7 @@ EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
                 c.refresh = Math.max(3, Math.min(1000 / 60, Math.min.apply(null, c.gaps)));
             }
             c.last = t;
+            if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
             if (c.now(t) >= dueMs - c.refresh / 2) resolve();
             else requestAnimationFrame(tick);
         };
@@ -115,6 +142,13 @@ EM_JS(void, WebFirstFrame, (), {
     if (Module.velkPage && Module.velkPage.presented) Module.velkPage.presented();
 });
 
+// The sound's ring, filled up to its lead (after a present: a slow frame may have drawn it down).
+EM_JS(void, WebSoundFill, (), {
+    if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
+});
+
+EM_JS(void, WebSetAudioOffset, (int ms), { Module.velkClock.offsetMs = ms; });
+
 EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
 // clang-format on
 
@@ -140,6 +174,7 @@ void WebWaitUntil(int64_t micros) {
 
 // After every present or dropped present: a turn for the browser when it has had none for a while.
 int WebPumpMessages() {
+    WebSoundFill();
     if (WebClockMs() - LastTurnMs >= TurnEveryMs) {
         WebYield();
         LastTurnMs = WebClockMs();
@@ -247,6 +282,8 @@ void FillWebBackend(PlatformBackend *backend) {
     backend->ClockMicros = WebClockMicros;
     backend->WaitUntil = WebWaitUntil;
 }
+
+void SetWebAudioOffset(int ms) { WebSetAudioOffset(ms < -2000 ? -2000 : ms > 2000 ? 2000 : ms); }
 
 void WebReportStep(const char *name) { WebStep(name ? name : ""); }
 

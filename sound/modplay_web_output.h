@@ -1,0 +1,31 @@
+// modplay_web_output.h - the sound library's live output in the web page: the page's
+// AudioWorklet fed with the mix ahead of time, and the position heard on its clock.
+//
+// Only in the web build. The main thread mixes (modplay.cpp's mixer, as FSOUND_RenderMix
+// does offline) and posts the mix to the worklet until the ring holds the lead; the page's
+// waits, presents and the worklet's reports call VelkSoundFill. Where the browser has no
+// AudioWorklet, WebOutputOpen says 0 and the library opens SDL's emscripten audio instead.
+#pragma once
+
+#include <cstdint>
+
+// Opens the worklet output: its sample rate (the library mixes at it), 0 when the page has
+// no worklet (SDL's audio then). Also tells the page which path its sound takes.
+int WebOutputOpen();
+// Closes it: the worklet plays silence and the heard clock is gone.
+void WebOutputClose();
+// Tells the page that the sound goes through SDL's audio (the fallback).
+void WebOutputUseFallback();
+// Sample frames mixed and posted since WebOutputOpen.
+int64_t WebOutputMixedFrames();
+// The ring frame heard now (monotone, held while the output stalls or is suspended); -1
+// when no live output is open.
+int64_t WebOutputHeardFrames();
+// Microseconds of mixed output in that many frames.
+int64_t WebOutputMicrosOf(int64_t frames);
+// A volume change made now reaches the ear when the heard position reaches what is mixed
+// already: the page counts how late.
+void WebOutputNoteLateChange();
+
+// The library's side, called by the output (modplay.cpp): mixes the next frames into stereo.
+void MixLiveFrames(float *stereo, int frames);
