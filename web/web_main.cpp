@@ -1,6 +1,7 @@
 // web_main.cpp - the web page's program: the demo, or with --capture first the headless
 // runner (index.html?capture), both with the engine and sound libraries linked in.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,11 @@ int main(int argc, char **argv) {
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     FillWebBackend(&backend);
+    // The page's settings come as the desktop demo's options: --audio-offset MS.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--audio-offset") == 0)
+            SetWebAudioOffset(int(std::strtol(argv[i + 1], nullptr, 10)));
+    }
     SetPlatformBackend(&backend);
     SetStepObserver(StepSeen);
     SetShutdownObserver(WebReportEnd);
