@@ -9,13 +9,15 @@ namespace modplay {
 #define MODPLAY_DEFINE_POINTER(ret, name, params) ret(*name) params = nullptr;
 MODPLAY_EXPORTS(MODPLAY_DEFINE_POINTER)
 MODPLAY_OFFLINE_EXPORTS(MODPLAY_DEFINE_POINTER)
+MODPLAY_CLOCK_EXPORTS(MODPLAY_DEFINE_POINTER)
 #undef MODPLAY_DEFINE_POINTER
 }  // namespace modplay
 
 namespace {
 
 #define MODPLAY_IMPORT(ret, name, params) LIBRARY_IMPORT(modplay, name),
-const LibraryImport PlayingImports[] = {MODPLAY_EXPORTS(MODPLAY_IMPORT)};
+const LibraryImport PlayingImports[] = {MODPLAY_EXPORTS(MODPLAY_IMPORT)
+                                            MODPLAY_CLOCK_EXPORTS(MODPLAY_IMPORT)};
 const LibraryImport OfflineImports[] = {MODPLAY_OFFLINE_EXPORTS(MODPLAY_IMPORT)};
 #undef MODPLAY_IMPORT
 

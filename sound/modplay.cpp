@@ -161,21 +161,141 @@ void MixFrames(float *mix, int frames) {
 }
 
 #if defined(__EMSCRIPTEN__)
-// A song started now begins at the position heard now, although the mixer runs ahead: its
-// frames up to what is mixed already are rendered and left out, so that from there on it
-// plays where it would had it started under the listener's ear. Without a running clock it
-// begins where the mix is.
-void PlaceSongStart(int handle, Song *song) {
-    const int64_t mixed = WebOutputMixedFrames();
-    int64_t heard = WebOutputHeardFrames();
-    if (heard < 0 || heard > mixed) heard = mixed;
-    float chunk[ChunkFrames * 2];
-    for (int64_t left = mixed - heard; left > 0;) {
-        const int want = left < ChunkFrames ? int(left) : ChunkFrames;
-        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-        left -= want;
+// The page's live mix (the worklet output). The mixer runs a lead ahead of the listener; so
+// that a change made now (a volume, a song started or freed) is heard now and not a lead
+// later, what is mixed and not yet played is kept: each playing song's frames as libopenmpt
+// rendered them, its gain at each block's start, and the limiter's. A change mixes again from
+// the first block the worklet has surely not taken yet (what is heard, the output's latency
+// and a margin later) to the end of the mix, and the worklet plays the new frames in place of
+// the old. libopenmpt renders nothing twice, so no module is ever rewound.
+constexpr int LiveBlock = 128;  // frames; gains are kept at each block's start
+struct LiveTrack {
+    int64_t from = 0;          // ring frame of raw's first frame, a block's start
+    std::vector<float> raw;    // stereo frames as rendered, from `from` to the mix's end
+    std::vector<float> gains;  // the song's gain at each block's start
+    int64_t silentUntil = 0;   // ring frame the song starts on: silence before it
+};
+LiveTrack Tracks[SongSlotCount];  // of the playing songs, by handle - 1
+int64_t LiveFrom = 0;             // first ring frame kept, a block's start
+int64_t LiveMixed = 0;            // ring frames mixed, a block's start
+std::vector<float> LiveLimiter;   // the limiter's gain at each block's start from LiveFrom
+
+int64_t BlockAfter(int64_t frame) { return (frame + LiveBlock - 1) / LiveBlock * LiveBlock; }
+
+float RampGain(float gain, float target) {
+    if (gain < target) return gain + GainStep < target ? gain + GainStep : target;
+    if (gain > target) return gain - GainStep > target ? gain - GainStep : target;
+    return gain;
+}
+
+// Renders a song's next frames onto its track (silence before the song's start and past the
+// end of a module that ends). Nothing for a count of 0 or less.
+void RenderTrack(Song *song, LiveTrack *track, int64_t frames) {
+    if (frames <= 0) return;
+    const size_t at = track->raw.size();
+    track->raw.resize(at + size_t(frames) * 2);
+    int64_t done = 0;
+    const int64_t first = track->from + int64_t(at / 2);
+    for (; done < frames && first + done < track->silentUntil; ++done) {
+        track->raw[at + size_t(done) * 2] = 0.0f;
+        track->raw[at + size_t(done) * 2 + 1] = 0.0f;
     }
-    SongStartMicros[handle - 1] = WebOutputMicrosOf(heard);
+    while (done < frames) {
+        const int want = frames - done < ChunkFrames ? int(frames - done) : ChunkFrames;
+        float *out = track->raw.data() + at + size_t(done) * 2;
+        const size_t got =
+            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, out);
+        for (size_t i = got * 2; i < size_t(want) * 2; ++i) out[i] = 0.0f;
+        done += want;
+    }
+}
+
+// What MixFrames does, from the kept frames [from, LiveMixed) into out: each playing song's
+// gain ramps from its kept gain at `from` toward its volume now, the limiter goes on from its
+// kept gain there, and what is kept follows the new mix.
+void MixKept(int64_t from, float *out) {
+    const int64_t frames = LiveMixed - from;
+    for (int64_t i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    for (int i = 0; i < SongSlotCount; ++i) {
+        Song &song = Songs[i];
+        LiveTrack &track = Tracks[i];
+        if (song.module == nullptr || !song.playing || track.gains.empty()) continue;
+        const int64_t start = from > track.from ? from : track.from;
+        const float target =
+            static_cast<float>(song.volume.load(std::memory_order_relaxed)) / FullVolume;
+        float gain = track.gains[size_t((start - track.from) / LiveBlock)];
+        for (int64_t f = start; f < LiveMixed; ++f) {
+            if ((f - track.from) % LiveBlock == 0)
+                track.gains[size_t((f - track.from) / LiveBlock)] = gain;
+            gain = RampGain(gain, target);
+            const float *in = track.raw.data() + size_t(f - track.from) * 2;
+            float *o = out + (f - from) * 2;
+            o[0] += in[0] * gain;
+            o[1] += in[1] * gain;
+        }
+        song.gain = gain;
+    }
+    LimiterGain = LiveLimiter[size_t((from - LiveFrom) / LiveBlock)];
+    for (int64_t f = from; f < LiveMixed; f += LiveBlock) {
+        LiveLimiter[size_t((f - LiveFrom) / LiveBlock)] = LimiterGain;
+        LimitFrames(out + (f - from) * 2,
+                    LiveMixed - f < LiveBlock ? int(LiveMixed - f) : LiveBlock);
+    }
+    long clipped = 0;
+    for (int64_t i = 0; i < frames * 2; ++i) {
+        if (out[i] > 1.0f) {
+            out[i] = 1.0f;
+            ++clipped;
+        } else if (out[i] < -1.0f) {
+            out[i] = -1.0f;
+            ++clipped;
+        }
+    }
+    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+
+// A change made now: mixes again what the worklet has not taken and hands it over.
+void MixAgainFromNow() {
+    int64_t from = BlockAfter(WebOutputReplaceableFrom());
+    if (from < LiveFrom) from = LiveFrom;
+    WebOutputNoteChange(from < LiveMixed ? from : LiveMixed);
+    if (from >= LiveMixed) return;
+    std::vector<float> out(size_t(LiveMixed - from) * 2);
+    MixKept(from, out.data());
+    WebOutputReplace(from, out.data(), int(LiveMixed - from));
+}
+
+// Puts a song (at its beginning) so that its first frame lies at ring frame `start`, -1
+// for the position heard now: on its track from the first block the worklet has not taken,
+// its frames before that left out when the start lies before it (so that from there on it
+// plays where it would had it started there), silence up to the start when it lies after.
+// Without a running clock "now" is where the worklet stands.
+void StartLiveSong(int handle, Song *song, int64_t start) {
+    int64_t from = BlockAfter(WebOutputReplaceableFrom());
+    if (from < LiveFrom) from = LiveFrom;
+    if (from > LiveMixed) from = LiveMixed;
+    if (start < 0) {
+        start = WebOutputHeardFrames();
+        if (start < 0 || start > from) start = from;
+    }
+    LiveTrack &track = Tracks[handle - 1];
+    track.raw.clear();
+    track.silentUntil = 0;
+    RenderTrack(song, &track, from - start);  // the part the listener has passed already
+    track.raw.clear();
+    track.from = from;
+    track.silentUntil = start;
+    RenderTrack(song, &track, LiveMixed - from);
+    track.gains.assign(size_t((LiveMixed - from) / LiveBlock), song->gain);
+    SongStartMicros[handle - 1] = WebOutputMicrosOf(start);
+    WebOutputNoteStart(start, from);
+    MixAgainFromNow();
+}
+
+void ResetLiveMix() {
+    for (LiveTrack &track : Tracks) track = LiveTrack{};
+    LiveFrom = LiveMixed = 0;
+    LiveLimiter.clear();
 }
 #endif
 
@@ -237,6 +357,7 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
         ClippedSamples.store(0);
         Offline = false;
         WebLive = true;
+        ResetLiveMix();
         OutputOpen = true;
         return 1;
     }
@@ -303,7 +424,7 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
 #if defined(__EMSCRIPTEN__)
-    if (WebLive) PlaceSongStart(handle, song);
+    if (WebLive) StartLiveSong(handle, song, -1);
 #endif
     UnlockMixer();
     return 1;
@@ -317,7 +438,7 @@ MODPLAY_EXPORT int FMUSIC_SetMasterVolume(int handle, int volume) {
     if (volume > 256) volume = 256;
     song->volume.store(volume, std::memory_order_relaxed);
 #if defined(__EMSCRIPTEN__)
-    if (WebLive) WebOutputNoteLateChange();
+    if (WebLive) MixAgainFromNow();
 #endif
     return 1;
 }
@@ -327,6 +448,12 @@ MODPLAY_EXPORT int FMUSIC_FreeSong(int handle) {
     Song *song = SongOf(handle);
     if (song == nullptr) return 0;
     DestroySong(song);
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) {
+        Tracks[handle - 1] = LiveTrack{};
+        MixAgainFromNow();
+    }
+#endif
     return 1;
 }
 
@@ -344,6 +471,7 @@ MODPLAY_EXPORT void FSOUND_Close(void) {
 #if defined(__EMSCRIPTEN__)
     if (WebLive) WebOutputClose();
     WebLive = false;
+    ResetLiveMix();
 #endif
     OutputOpen = false;
     Offline = false;
@@ -369,24 +497,79 @@ MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
 }
 
 #if defined(__EMSCRIPTEN__)
-void MixLiveFrames(float *stereo, int frames) { MixFrames(stereo, frames); }
+// The next frames of the live mix (a whole number of blocks), kept until played.
+void MixLiveFrames(float *stereo, int frames) {
+    const int64_t from = LiveMixed;
+    for (int i = 0; i < SongSlotCount; ++i) {
+        Song &song = Songs[i];
+        LiveTrack &track = Tracks[i];
+        if (song.module == nullptr || !song.playing) continue;
+        if (track.gains.empty() && track.raw.empty()) track.from = from;
+        RenderTrack(&song, &track, frames);
+        track.gains.push_back(song.gain);
+        track.gains.resize(track.gains.size() + size_t(frames / LiveBlock) - 1);
+    }
+    LiveLimiter.push_back(LimiterGain);
+    LiveLimiter.resize(LiveLimiter.size() + size_t(frames / LiveBlock) - 1);
+    LiveMixed += frames;
+    MixKept(from, stereo);
+}
 
-// Where the song's first frame lies on the heard clock (FSOUND_GetHeardMicros): 1 for a
-// song started on the page's worklet output, else 0.
-MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int song, long long *micros) {
-    if (!WebLive || SongOf(song) == nullptr || !SongOf(song)->playing) return 0;
-    if (micros != nullptr) *micros = SongStartMicros[song - 1];
+// What the worklet has played is gone for good: kept no more.
+void ForgetLiveBefore(int64_t played) {
+    int64_t from = played / LiveBlock * LiveBlock;
+    if (from > LiveMixed) from = LiveMixed;
+    if (from <= LiveFrom) return;
+    for (LiveTrack &track : Tracks) {
+        if (track.from >= from) continue;
+        const int64_t drop = from - track.from;
+        if (track.raw.size() < size_t(drop) * 2) {
+            track.raw.clear();
+            track.gains.clear();
+        } else {
+            track.raw.erase(track.raw.begin(), track.raw.begin() + drop * 2);
+            track.gains.erase(track.gains.begin(), track.gains.begin() + drop / LiveBlock);
+        }
+        track.from = from;
+    }
+    LiveLimiter.erase(LiveLimiter.begin(), LiveLimiter.begin() + (from - LiveFrom) / LiveBlock);
+    LiveFrom = from;
+}
+
+// The live output's clock in the page (modplay_exports.h; the heard position is
+// modplay_web_output.cpp's). A song started on the worklet output begins at the position
+// heard when it was started, or where FSOUND_AlignSong put it.
+MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
+    if (!WebLive || SongOf(handle) == nullptr || !SongOf(handle)->playing) return 0;
+    if (micros != nullptr) *micros = SongStartMicros[handle - 1];
+    return 1;
+}
+
+MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
+    Song *song = SongOf(handle);
+    if (!WebLive || song == nullptr || !song->playing || startMicros < 0) return 0;
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    StartLiveSong(handle, song, startMicros * MixRate / 1000000);
+    SongStartMicros[handle - 1] = startMicros;
     return 1;
 }
 #else
-// The desktop's outputs have no heard clock: the caller paces by the wall clock.
+// The live output's clock (modplay_exports.h). Not yet kept: no live output reports one.
 MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
     (void)micros;
     return 0;
 }
-MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int song, long long *micros) {
-    (void)song;
+
+MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
+    (void)handle;
     (void)micros;
+    return 0;
+}
+
+MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
+    (void)handle;
+    (void)startMicros;
     return 0;
 }
 #endif

@@ -43,6 +43,9 @@ EM_JS(int, WebAudioOpen, (), {
     var a = Module.velkAudio = {
         path: 'worklet', ctx: ctx, node: node, rate: rate, open: true,
         leadMs: 200, leadStepMs: 50, maxLeadMs: 400,
+        marginMs: 15,               // how long a message may take to reach the worklet
+        replaced: 0,
+        starts: [],                 // the songs started: where, what was heard and mixed then                // frames mixed again and handed over in place of others
         posted: 0,                  // ring frames mixed and posted
         report: null,               // the worklet's last report
         heard: 0,                   // the last heard ring frame given out
@@ -98,17 +101,19 @@ EM_JS(int, WebAudioOpen, (), {
         if (!a.clockRuns()) return -1;
         return a.heardAt(t === undefined ? performance.now() : t) * 1000 / rate;
     };
-    // Ring frames posted and not yet played, as best known now.
-    a.depth = function() {
+    // Ring frames the worklet has played, as best known now, and marginMs more while it plays.
+    a.played = function(marginMs) {
         var r = a.report;
         var played = 0;
         if (r) {
             played = r.played;
             if (!r.stalled && ctx.state === 'running')
-                played += Math.max(0, ctx.currentTime * rate - r.frame);
+                played += Math.max(0, ctx.currentTime * rate - r.frame) + marginMs * rate / 1000;
         }
-        return Math.max(0, a.posted - Math.min(played, a.posted));
+        return Math.min(played, a.posted);
     };
+    // Ring frames posted and not yet played.
+    a.depth = function() { return a.posted - a.played(0); };
     a.want = function() {
         if (!a.open) return 0;
         return Math.max(0, Math.ceil(a.leadMs * rate / 1000 - a.depth()));
@@ -141,6 +146,9 @@ EM_JS(int, WebAudioOpen, (), {
                 return ts && ts.contextTime > 0 ? (ctx.currentTime - ts.contextTime) * 1000 : null;
             })(),
             clockSource: a.source || 'none', clockRuns: a.clockRuns(),
+            songStarts: a.starts.slice(-4),
+            replacedMs: a.replaced * 1000 / rate,
+            replacedLateMs: a.report ? a.report.lateFrames * 1000 / rate : 0,
             lateChanges: {count: a.late.count, meanMs: a.late.count ? a.late.sumMs / a.late.count : 0,
                           maxMs: a.late.maxMs, lastMs: a.late.lastMs},
         };
@@ -178,10 +186,32 @@ EM_JS(double, WebAudioHeard, (), {
     return Math.floor(a.heardAt(performance.now()));
 });
 
-EM_JS(void, WebAudioNoteLate, (), {
+EM_JS(double, WebAudioPlayed, (), { return Module.velkAudio && Module.velkAudio.open ? Module.velkAudio.played(0) : 0; });
+
+EM_JS(double, WebAudioReplaceableFrom, (), {
+    var a = Module.velkAudio;
+    return a && a.open ? Math.ceil(a.played(a.ctx.state === 'running' ? a.marginMs : 0)) : 0;
+});
+
+EM_JS(void, WebAudioReplace, (double from, const float *stereo, int frames), {
+    var a = Module.velkAudio;
+    var chunk = HEAPF32.slice(stereo >> 2, (stereo >> 2) + frames * 2);
+    a.node.port.postMessage({replace: from, chunk: chunk}, [chunk.buffer]);
+    a.replaced += frames;
+});
+
+EM_JS(void, WebAudioNoteStart, (double start, double from), {
     var a = Module.velkAudio;
     if (!a || !a.open) return;
-    var ms = Math.max(0, a.posted - a.heardAt(performance.now())) * 1000 / a.rate;
+    var heard = a.heardAt(performance.now());
+    a.starts.push({atMs: start * 1000 / a.rate, heardMs: heard * 1000 / a.rate, mixedMs: a.posted * 1000 / a.rate,
+                   leftOutMs: Math.max(0, from - start) * 1000 / a.rate});
+});
+
+EM_JS(void, WebAudioNoteChange, (double at), {
+    var a = Module.velkAudio;
+    if (!a || !a.open) return;
+    var ms = Math.max(0, at - a.heardAt(performance.now())) * 1000 / a.rate;
     a.late.count++;
     a.late.sumMs += ms;
     a.late.lastMs = ms;
@@ -193,7 +223,8 @@ namespace {
 
 bool Open = false;
 int Rate = 0;
-constexpr int FillChunkFrames = 1024;
+constexpr int FillChunkFrames = 1024;  // a whole number of the mixer's blocks
+constexpr int LiveBlockFrames = 128;
 
 }  // namespace
 
@@ -216,8 +247,18 @@ int64_t WebOutputMixedFrames() { return Open ? int64_t(WebAudioPosted()) : 0; }
 
 int64_t WebOutputHeardFrames() { return Open ? int64_t(WebAudioHeard()) : -1; }
 
-void WebOutputNoteLateChange() {
-    if (Open) WebAudioNoteLate();
+int64_t WebOutputReplaceableFrom() { return Open ? int64_t(WebAudioReplaceableFrom()) : 0; }
+
+void WebOutputReplace(int64_t from, const float *stereo, int frames) {
+    if (Open && frames > 0) WebAudioReplace(double(from), stereo, frames);
+}
+
+void WebOutputNoteStart(int64_t start, int64_t from) {
+    if (Open) WebAudioNoteStart(double(start), double(from));
+}
+
+void WebOutputNoteChange(int64_t at) {
+    if (Open) WebAudioNoteChange(double(at));
 }
 
 // The position heard now, in microseconds of mixed output since FSOUND_Init: 1 while the
@@ -236,7 +277,10 @@ int64_t WebOutputMicrosOf(int64_t frames) { return Rate > 0 ? frames * 1000000 /
 extern "C" EMSCRIPTEN_KEEPALIVE void VelkSoundFill() {
     static float chunk[FillChunkFrames * 2];
     if (!Open) return;
-    for (int want = WebAudioWant(); want > 0;) {
+    ForgetLiveBefore(int64_t(WebAudioPlayed()));
+    int want = WebAudioWant();
+    want = (want + LiveBlockFrames - 1) / LiveBlockFrames * LiveBlockFrames;
+    while (want > 0) {
         const int frames = want < FillChunkFrames ? want : FillChunkFrames;
         MixLiveFrames(chunk, frames);
         WebAudioPost(chunk, frames);

@@ -23,9 +23,17 @@ int64_t WebOutputMixedFrames();
 int64_t WebOutputHeardFrames();
 // Microseconds of mixed output in that many frames.
 int64_t WebOutputMicrosOf(int64_t frames);
-// A volume change made now reaches the ear when the heard position reaches what is mixed
-// already: the page counts how late.
-void WebOutputNoteLateChange();
+// The first ring frame the worklet surely has not taken yet: what it has played, and while
+// it plays a margin more (the time a message takes to reach it).
+int64_t WebOutputReplaceableFrom();
+// The worklet plays these frames from ring frame `from` on, in place of those posted before.
+void WebOutputReplace(int64_t from, const float *stereo, int frames);
+// A song put with its first frame at ring frame `start`, its track beginning at `from`.
+void WebOutputNoteStart(int64_t start, int64_t from);
+// A change made now reaches the ear at ring frame `at`: the page counts how late.
+void WebOutputNoteChange(int64_t at);
 
-// The library's side, called by the output (modplay.cpp): mixes the next frames into stereo.
+// The library's side, called by the output (modplay.cpp): mixes the next frames (a whole
+// number of 128-frame blocks) into stereo, and forgets what the worklet has played.
 void MixLiveFrames(float *stereo, int frames);
+void ForgetLiveBefore(int64_t played);

@@ -11,6 +11,7 @@ QELTO_EXPORTS(VELK_DECLARE_ENGINE)
 #define VELK_DECLARE_SOUND(ret, name, params) extern "C" ret name params;
 MODPLAY_EXPORTS(VELK_DECLARE_SOUND)
 MODPLAY_OFFLINE_EXPORTS(VELK_DECLARE_SOUND)
+MODPLAY_CLOCK_EXPORTS(VELK_DECLARE_SOUND)
 #undef VELK_DECLARE_SOUND
 
 namespace {
@@ -20,8 +21,8 @@ const LinkedExport EngineExports[] = {QELTO_EXPORTS(VELK_ENGINE_ENTRY)};
 #undef VELK_ENGINE_ENTRY
 
 #define VELK_SOUND_ENTRY(ret, name, params) {#name, reinterpret_cast<void *>(&name)},
-const LinkedExport SoundExports[] = {MODPLAY_EXPORTS(VELK_SOUND_ENTRY)
-                                         MODPLAY_OFFLINE_EXPORTS(VELK_SOUND_ENTRY)};
+const LinkedExport SoundExports[] = {MODPLAY_EXPORTS(VELK_SOUND_ENTRY) MODPLAY_OFFLINE_EXPORTS(
+    VELK_SOUND_ENTRY) MODPLAY_CLOCK_EXPORTS(VELK_SOUND_ENTRY)};
 #undef VELK_SOUND_ENTRY
 
 }  // namespace

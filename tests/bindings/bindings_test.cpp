@@ -24,6 +24,7 @@ int EngineBound() {
 int PlayingBound() {
     int bound = 0;
     MODPLAY_EXPORTS(MODPLAY_COUNT)
+    MODPLAY_CLOCK_EXPORTS(MODPLAY_COUNT)
     return bound;
 }
 int OfflineBound() {
@@ -86,7 +87,7 @@ TEST_F(Bindings, EngineIsNotLoadedFromAFolderWithoutIt) {
 TEST_F(Bindings, SoundHoldsBindTheirOwnExports) {
     ASSERT_TRUE(OpenSoundLibrary());
     EXPECT_TRUE(SoundLibraryOpen());
-    EXPECT_EQ(PlayingBound(), 6);
+    EXPECT_EQ(PlayingBound(), 9);  // six playing exports, three of the clock
     EXPECT_EQ(OfflineBound(), 0);  // the offline exports are the headless runner's hold
     CloseSoundLibrary();
     EXPECT_FALSE(SoundLibraryOpen());

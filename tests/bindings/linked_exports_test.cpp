@@ -32,6 +32,7 @@ QELTO_EXPORTS(QELTO_STAND_IN)
     extern "C" ret name params { return Nothing<ret>(); }
 MODPLAY_EXPORTS(MODPLAY_STAND_IN)
 MODPLAY_OFFLINE_EXPORTS(MODPLAY_STAND_IN)
+MODPLAY_CLOCK_EXPORTS(MODPLAY_STAND_IN)
 #undef MODPLAY_STAND_IN
 
 namespace {
@@ -46,8 +47,8 @@ struct LinkedExport {
     LinkedExport{#name, reinterpret_cast<void *>(&::name), &qelto::name},
 #define MODPLAY_LINKED(ret, name, params)                                                          \
     LinkedExport{#name, reinterpret_cast<void *>(&::name), &modplay::name},
-const LinkedExport Linked[] = {QELTO_EXPORTS(QELTO_LINKED) MODPLAY_EXPORTS(MODPLAY_LINKED)
-                                   MODPLAY_OFFLINE_EXPORTS(MODPLAY_LINKED)};
+const LinkedExport Linked[] = {QELTO_EXPORTS(QELTO_LINKED) MODPLAY_EXPORTS(
+    MODPLAY_LINKED) MODPLAY_OFFLINE_EXPORTS(MODPLAY_LINKED) MODPLAY_CLOCK_EXPORTS(MODPLAY_LINKED)};
 #undef QELTO_LINKED
 #undef MODPLAY_LINKED
 

@@ -1,5 +1,8 @@
 // sound-worklet.js - the page's sound output on the browser's audio thread: plays the mix the
 // program posts ahead of time (a ring of chunks) and tells the program what it played when.
+// A chunk may come in place of frames posted before: {replace: F, chunk} (the program mixed
+// them again after a change), played from ring frame F on; what of it is past already is
+// left out and counted (lateFrames).
 //
 // The program (sound/modplay_web_output.cpp) mixes on the page's main thread and posts
 // {chunk: Float32Array of interleaved stereo frames}; this processor plays them in order, one
@@ -24,9 +27,12 @@ class VelkRingProcessor extends AudioWorkletProcessor {
     this.dropouts = 0;     // times the ring ran dry while playing
     this.droppedFrames = 0;
     this.quanta = 0;
+    this.lateFrames = 0;   // frames of replacements that came after their time
     this.port.onmessage = (event) => {
       const data = event.data;
-      if (data.chunk) {
+      if (data.replace !== undefined) {
+        this.replace(data.replace, data.chunk);
+      } else if (data.chunk) {
         this.chunks.push(data.chunk);
         this.queued += data.chunk.length / 2;
         this.started = true;
@@ -36,6 +42,34 @@ class VelkRingProcessor extends AudioWorkletProcessor {
         this.queued = 0;
       }
     };
+  }
+
+  // Keeps the ring's frames before ring frame `from`, then the new chunk.
+  replace(from, chunk) {
+    let keep = from - this.played;
+    if (keep < 0) {
+      this.lateFrames += Math.min(-keep, chunk.length / 2);
+      chunk = chunk.subarray(Math.min(-keep, chunk.length / 2) * 2);
+      keep = 0;
+    }
+    const kept = [];
+    let left = keep;
+    for (let i = 0; i < this.chunks.length && left > 0; ++i) {
+      const c = this.chunks[i];
+      const skip = i === 0 ? this.offset : 0;
+      const frames = c.length / 2 - skip;
+      if (frames <= left) {
+        kept.push(c);
+        left -= frames;
+      } else {
+        kept.push(c.subarray(0, (skip + left) * 2));
+        left = 0;
+      }
+    }
+    if (kept.length === 0) this.offset = 0;
+    this.chunks = kept;
+    if (chunk.length > 0) this.chunks.push(chunk);
+    this.queued = keep - left + chunk.length / 2;
   }
 
   process(inputs, outputs) {
@@ -81,6 +115,7 @@ class VelkRingProcessor extends AudioWorkletProcessor {
         dropouts: this.dropouts,
         droppedFrames: this.droppedFrames,
         queued: this.queued,
+        lateFrames: this.lateFrames,
       });
     }
     this.dry = dry;
