@@ -337,6 +337,28 @@ async function live(url, outDir) {
       await context.close();
     }
 
+    // The offset at work: the pictures' timeline against the music heard, without an offset
+    // and with 300 ms; positive shows the pictures later.
+    {
+      const ahead = {};
+      for (const ms of [0, 300]) {
+        const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+        const {page, problems} = await watchedPage(context, origin);
+        await page.goto(url + '?autostart&audio-offset=' + ms);
+        await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+        await sleep(3000);
+        const stats = await page.evaluate(() => window.velkaroshin.stats());
+        // The opening logo runs a frame a slot: frames run less the music heard, in ms.
+        ahead[ms] = stats.framesRun * 1000 / 60 - stats.sound.heardMs;
+        for (const p of problems) fail(`offset ${ms} ms: ` + p);
+        await context.close();
+      }
+      const shift = ahead[0] - ahead[300];
+      console.log(`offset at work: the pictures' timeline ${fixed(ahead[0])} ms ahead of the music heard without an ` +
+                  `offset (the frame waiting for its slot counted), ${fixed(ahead[300])} ms with 300 ms: ${fixed(shift)} ms later`);
+      if (Math.abs(shift - 300) > 25) fail(`offset: 300 ms showed the pictures ${fixed(shift)} ms later`);
+    }
+
     // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.
     for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
       const context = await browser.newContext({
