@@ -111,6 +111,12 @@ EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
     c.last = 0;   // the next wait starts its own run of frames
 });
 
+// Whether a frame due at dueMs may be shown now: the clock is within half a refresh of it.
+EM_JS(int, WebFrameDueNow, (double dueMs), {
+    var c = Module.velkClock;
+    return c.now() >= dueMs - c.refresh / 2 ? 1 : 0;
+});
+
 // A turn for the browser without waiting for a frame (a message to ourselves: timers are
 // held back to 4 ms and more).
 EM_ASYNC_JS(void, WebYield, (), {
@@ -167,7 +173,10 @@ constexpr double TurnEveryMs = 8;
 
 int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
 
+// A wait for a time within half a refresh of the clock returns at once (a clock over this
+// one that waits for what it still lacks asks for such short waits).
 void WebWaitUntil(int64_t micros) {
+    if (WebFrameDueNow(double(micros) / 1000.0)) return;
     WebWaitForFrame(double(micros) / 1000.0);
     LastTurnMs = WebClockMs();
 }
