@@ -292,6 +292,26 @@ void StartLiveSong(int handle, Song *song, int64_t start) {
     MixAgainFromNow();
 }
 
+// A song started on the worklet output begins at the position heard when it was started,
+// or where WebAlignSong put it: 1 with that position, 0 for a song not playing.
+int WebSongStartMicros(int handle, long long *micros) {
+    if (SongOf(handle) == nullptr || !SongOf(handle)->playing) return 0;
+    if (micros != nullptr) *micros = SongStartMicros[handle - 1];
+    return 1;
+}
+
+// FSOUND_AlignSong on the worklet output: the song starts over with its first frame at
+// startMicros on the heard clock.
+int WebAlignSong(int handle, long long startMicros) {
+    Song *song = SongOf(handle);
+    if (song == nullptr || !song->playing || startMicros < 0) return 0;
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    StartLiveSong(handle, song, startMicros * MixRate / 1000000);
+    SongStartMicros[handle - 1] = startMicros;
+    return 1;
+}
+
 void ResetLiveMix() {
     for (LiveTrack &track : Tracks) track = LiveTrack{};
     LiveFrom = LiveMixed = 0;
@@ -536,40 +556,32 @@ void ForgetLiveBefore(int64_t played) {
     LiveFrom = from;
 }
 
-// The live output's clock in the page (modplay_exports.h; the heard position is
-// modplay_web_output.cpp's). A song started on the worklet output begins at the position
-// heard when it was started, or where FSOUND_AlignSong put it.
-MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
-    if (!WebLive || SongOf(handle) == nullptr || !SongOf(handle)->playing) return 0;
-    if (micros != nullptr) *micros = SongStartMicros[handle - 1];
-    return 1;
-}
+#endif
 
-MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
-    Song *song = SongOf(handle);
-    if (!WebLive || song == nullptr || !song->playing || startMicros < 0) return 0;
-    openmpt_module_set_position_order_row(song->module, 0, 0);
-    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
-    StartLiveSong(handle, song, startMicros * MixRate / 1000000);
-    SongStartMicros[handle - 1] = startMicros;
-    return 1;
-}
-#else
-// The live output's clock (modplay_exports.h). Not yet kept: no live output reports one.
+// The live output's clock (modplay_exports.h). The page's worklet output keeps one
+// (modplay_web_output.cpp); the desktop's outputs keep none yet.
 MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebOutputHeardMicros(micros);
+#endif
     (void)micros;
     return 0;
 }
 
 MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebSongStartMicros(handle, micros);
+#endif
     (void)handle;
     (void)micros;
     return 0;
 }
 
 MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebAlignSong(handle, startMicros);
+#endif
     (void)handle;
     (void)startMicros;
     return 0;
 }
-#endif

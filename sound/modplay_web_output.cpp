@@ -261,9 +261,7 @@ void WebOutputNoteChange(int64_t at) {
     if (Open) WebAudioNoteChange(double(at));
 }
 
-// The position heard now, in microseconds of mixed output since FSOUND_Init: 1 while the
-// worklet output's clock runs (held while it stalls or the page is hidden), else 0.
-extern "C" __attribute__((visibility("default"))) int FSOUND_GetHeardMicros(long long *micros) {
+int WebOutputHeardMicros(long long *micros) {
     const int64_t frames = WebOutputHeardFrames();
     if (frames < 0 || Rate <= 0) return 0;
     if (micros != nullptr) *micros = (long long)(frames * 1000000 / Rate);

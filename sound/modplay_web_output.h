@@ -21,6 +21,10 @@ int64_t WebOutputMixedFrames();
 // The ring frame heard now (monotone, held while the output stalls or is suspended); -1
 // when no live output is open.
 int64_t WebOutputHeardFrames();
+// FSOUND_GetHeardMicros on this output: the ring frame heard now in microseconds of mixed
+// output since FSOUND_Init, 1 while the worklet's clock runs (held while it stalls or the
+// page is hidden), else 0.
+int WebOutputHeardMicros(long long *micros);
 // Microseconds of mixed output in that many frames.
 int64_t WebOutputMicrosOf(int64_t frames);
 // The first ring frame the worklet surely has not taken yet: what it has played, and while

@@ -31,7 +31,7 @@
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
     var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: [],
-                                offsetMs: 0, offsetApplied: 0, music: null, shift: 0, value: 0};
+                                followsMusic: false, offsetMs: 0, offsetApplied: 0, music: null, shift: 0, value: 0};
     c.wall = function(t) {
         if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
         return t - c.stoppedTotal;
@@ -39,7 +39,7 @@ EM_JS(void, WebClockStart, (), {
     c.now = function(t) {
         if (t === undefined) t = performance.now();
         var a = Module.velkAudio;
-        var heard = a && a.heardMs ? a.heardMs(t) : -1;
+        var heard = c.followsMusic && a && a.heardMs ? a.heardMs(t) : -1;
         var v;
         if (heard >= 0) {
             if (c.music === null) c.music = c.value - heard + c.offsetApplied;
@@ -155,6 +155,10 @@ EM_JS(void, WebSoundFill, (), {
 
 EM_JS(void, WebSetAudioOffset, (int ms), { Module.velkClock.offsetMs = ms; });
 
+EM_JS(void, WebSetFollowsMusic, (int on), { Module.velkClock.followsMusic = !!on; });
+
+EM_JS(int, WebClockHeld, (), { return Module.velkClock.reasons.held ? 1 : 0; });
+
 EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
 // clang-format on
 
@@ -177,6 +181,12 @@ int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
 // one that waits for what it still lacks asks for such short waits).
 void WebWaitUntil(int64_t micros) {
     if (WebFrameDueNow(double(micros) / 1000.0)) return;
+    // A run held before its start that waits before its first present (its timeline starts
+    // later than its first frame) is as ready as it gets: the page is told so.
+    if (!FirstShown && WebClockHeld()) {
+        FirstShown = true;
+        WebFirstFrame();
+    }
     WebWaitForFrame(double(micros) / 1000.0);
     LastTurnMs = WebClockMs();
 }
@@ -291,6 +301,8 @@ void FillWebBackend(PlatformBackend *backend) {
     backend->ClockMicros = WebClockMicros;
     backend->WaitUntil = WebWaitUntil;
 }
+
+void WebClockFollowsMusic(int on) { WebSetFollowsMusic(on); }
 
 void SetWebAudioOffset(int ms) { WebSetAudioOffset(ms < -2000 ? -2000 : ms > 2000 ? 2000 : ms); }
 
