@@ -156,7 +156,11 @@ async function live(url, outDir) {
                   `context's time; mixed ${fixed(sound.postedMs - sound.heardMs)} ms ahead of the ear; clock ${stats.clock} ` +
                   `(${sound.clockSource})`);
       if (sound.path !== 'worklet') fail(`live: the sound goes through ${sound.path}, not the worklet`);
-      if (stats.clock !== 'music') fail(`live: the pictures are paced on the ${stats.clock}'s clock, not the music's`);
+      // On the music's clock the timeline keeps to the music heard (the opening scenes run a
+      // frame a slot; the frame waiting for its slot is counted).
+      const picturesAhead = stats.framesRun * 1000 / 60 - sound.heardMs;
+      console.log(`live: the pictures' timeline ${fixed(picturesAhead)} ms ahead of the music heard after 20 s`);
+      if (Math.abs(picturesAhead) > 60) fail(`live: the pictures' timeline is ${fixed(picturesAhead)} ms off the music heard`);
       if (sound.dropouts > 0) fail(`live: ${sound.dropouts} dropouts of the worklet at full speed`);
       if (!(sound.depthMs > 50)) fail(`live: the ring holds only ${sound.depthMs} ms`);
       if (stats.framesRun < 19 * 60 * 0.8) fail(`live: only ${stats.framesRun} frames run in 20 s`);
