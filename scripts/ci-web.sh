@@ -5,9 +5,12 @@
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
 #     any and every 97th; the pictures and the two modules, which the page makes itself
 #     (its maker's Web Worker), are the Linux build's byte for byte;
-#   - 20 s of the live demo with the sound running, the frames keeping up with the
-#     timeline, no page error and no request outside the page's origin; screens of 120 and
-#     144 Hz run no faster than the timeline; a hidden page pauses; Escape ends it, the
+#   - 20 s of the live demo with the sound running through the AudioWorklet and the pictures
+#     on the music's clock, the frames keeping up with the timeline, no page error and no
+#     request outside the page's origin; screens of 120 and 144 Hz run no faster than the
+#     timeline; with the CPU 4x slower the worklet has no dropout; without AudioWorklet SDL's
+#     audio plays; the audio offset is shown, kept and moves the pictures; a hidden page
+#     pauses; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
 #     portrait), the picture at 4:3 filling the screen's height or width, after the button
 #     said Loading..., Preparing... and Play;

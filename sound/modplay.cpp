@@ -18,6 +18,10 @@
 // the callback at the device's pace, its output thrown away) is seen by the callback, which
 // then mixes nothing, so the music waits where it was; the next read of the clock closes it
 // and opens the default device again, and the music and its clock go on from there.
+//
+// In the web page the live output is the page's AudioWorklet where the browser has one
+// (modplay_web_output.cpp): the main thread runs the same mixer ahead of what is heard, and
+// a song started there begins at the position heard now; SDL's emscripten audio otherwise.
 #include "sound/modplay_exports.h"
 
 #include <SDL.h>
@@ -32,6 +36,9 @@
 #include <vector>
 
 #include "sound/heard_clock.h"
+#if defined(__EMSCRIPTEN__)
+#include "sound/modplay_web_output.h"
+#endif
 
 #if defined(_WIN32)
 #define MODPLAY_EXPORT extern "C" __declspec(dllexport)
@@ -97,6 +104,11 @@ int64_t HostMicros() {
 int64_t MicrosToFrames(int64_t micros) {
     return micros / 1000000 * MixRate + micros % 1000000 * MixRate / 1000000;
 }
+
+#if defined(__EMSCRIPTEN__)
+bool WebLive = false;                      // the open output is the page's worklet
+long long SongStartMicros[SongSlotCount];  // where each song's first frame lies, heard
+#endif
 
 // The song of a handle, or null when the handle names no loaded song.
 Song *SongOf(int handle) {
@@ -189,6 +201,165 @@ void MixFrames(float *mix, int frames) {
     if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's live mix (the worklet output). The mixer runs a lead ahead of the listener; so
+// that a change made now (a volume, a song started or freed) is heard now and not a lead
+// later, what is mixed and not yet played is kept: each playing song's frames as libopenmpt
+// rendered them, its gain at each block's start, and the limiter's. A change mixes again from
+// the first block the worklet has surely not taken yet (what is heard, the output's latency
+// and a margin later) to the end of the mix, and the worklet plays the new frames in place of
+// the old. libopenmpt renders nothing twice, so no module is ever rewound.
+constexpr int LiveBlock = 128;  // frames; gains are kept at each block's start
+struct LiveTrack {
+    int64_t from = 0;          // ring frame of raw's first frame, a block's start
+    std::vector<float> raw;    // stereo frames as rendered, from `from` to the mix's end
+    std::vector<float> gains;  // the song's gain at each block's start
+    int64_t silentUntil = 0;   // ring frame the song starts on: silence before it
+};
+LiveTrack Tracks[SongSlotCount];  // of the playing songs, by handle - 1
+int64_t LiveFrom = 0;             // first ring frame kept, a block's start
+int64_t LiveMixed = 0;            // ring frames mixed, a block's start
+std::vector<float> LiveLimiter;   // the limiter's gain at each block's start from LiveFrom
+
+int64_t BlockAfter(int64_t frame) { return (frame + LiveBlock - 1) / LiveBlock * LiveBlock; }
+
+float RampGain(float gain, float target) {
+    if (gain < target) return gain + GainStep < target ? gain + GainStep : target;
+    if (gain > target) return gain - GainStep > target ? gain - GainStep : target;
+    return gain;
+}
+
+// Renders a song's next frames onto its track (silence before the song's start and past the
+// end of a module that ends). Nothing for a count of 0 or less.
+void RenderTrack(Song *song, LiveTrack *track, int64_t frames) {
+    if (frames <= 0) return;
+    const size_t at = track->raw.size();
+    track->raw.resize(at + size_t(frames) * 2);
+    int64_t done = 0;
+    const int64_t first = track->from + int64_t(at / 2);
+    for (; done < frames && first + done < track->silentUntil; ++done) {
+        track->raw[at + size_t(done) * 2] = 0.0f;
+        track->raw[at + size_t(done) * 2 + 1] = 0.0f;
+    }
+    while (done < frames) {
+        const int want = frames - done < ChunkFrames ? int(frames - done) : ChunkFrames;
+        float *out = track->raw.data() + at + size_t(done) * 2;
+        const size_t got =
+            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, out);
+        for (size_t i = got * 2; i < size_t(want) * 2; ++i) out[i] = 0.0f;
+        done += want;
+    }
+}
+
+// What MixFrames does, from the kept frames [from, LiveMixed) into out: each playing song's
+// gain ramps from its kept gain at `from` toward its volume now, the limiter goes on from its
+// kept gain there, and what is kept follows the new mix.
+void MixKept(int64_t from, float *out) {
+    const int64_t frames = LiveMixed - from;
+    for (int64_t i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    for (int i = 0; i < SongSlotCount; ++i) {
+        Song &song = Songs[i];
+        LiveTrack &track = Tracks[i];
+        if (song.module == nullptr || !song.playing || track.gains.empty()) continue;
+        const int64_t start = from > track.from ? from : track.from;
+        const float target =
+            static_cast<float>(song.volume.load(std::memory_order_relaxed)) / FullVolume;
+        float gain = track.gains[size_t((start - track.from) / LiveBlock)];
+        for (int64_t f = start; f < LiveMixed; ++f) {
+            if ((f - track.from) % LiveBlock == 0)
+                track.gains[size_t((f - track.from) / LiveBlock)] = gain;
+            gain = RampGain(gain, target);
+            const float *in = track.raw.data() + size_t(f - track.from) * 2;
+            float *o = out + (f - from) * 2;
+            o[0] += in[0] * gain;
+            o[1] += in[1] * gain;
+        }
+        song.gain = gain;
+    }
+    LimiterGain = LiveLimiter[size_t((from - LiveFrom) / LiveBlock)];
+    for (int64_t f = from; f < LiveMixed; f += LiveBlock) {
+        LiveLimiter[size_t((f - LiveFrom) / LiveBlock)] = LimiterGain;
+        LimitFrames(out + (f - from) * 2,
+                    LiveMixed - f < LiveBlock ? int(LiveMixed - f) : LiveBlock);
+    }
+    long clipped = 0;
+    for (int64_t i = 0; i < frames * 2; ++i) {
+        if (out[i] > 1.0f) {
+            out[i] = 1.0f;
+            ++clipped;
+        } else if (out[i] < -1.0f) {
+            out[i] = -1.0f;
+            ++clipped;
+        }
+    }
+    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+
+// A change made now: mixes again what the worklet has not taken and hands it over.
+void MixAgainFromNow() {
+    int64_t from = BlockAfter(WebOutputReplaceableFrom());
+    if (from < LiveFrom) from = LiveFrom;
+    WebOutputNoteChange(from < LiveMixed ? from : LiveMixed);
+    if (from >= LiveMixed) return;
+    std::vector<float> out(size_t(LiveMixed - from) * 2);
+    MixKept(from, out.data());
+    WebOutputReplace(from, out.data(), int(LiveMixed - from));
+}
+
+// Puts a song (at its beginning) so that its first frame lies at ring frame `start`, -1
+// for the position heard now: on its track from the first block the worklet has not taken,
+// its frames before that left out when the start lies before it (so that from there on it
+// plays where it would had it started there), silence up to the start when it lies after.
+// Without a running clock "now" is where the worklet stands.
+void StartLiveSong(int handle, Song *song, int64_t start) {
+    int64_t from = BlockAfter(WebOutputReplaceableFrom());
+    if (from < LiveFrom) from = LiveFrom;
+    if (from > LiveMixed) from = LiveMixed;
+    if (start < 0) {
+        start = WebOutputHeardFrames();
+        if (start < 0 || start > from) start = from;
+    }
+    LiveTrack &track = Tracks[handle - 1];
+    track.raw.clear();
+    track.silentUntil = 0;
+    RenderTrack(song, &track, from - start);  // the part the listener has passed already
+    track.raw.clear();
+    track.from = from;
+    track.silentUntil = start;
+    RenderTrack(song, &track, LiveMixed - from);
+    track.gains.assign(size_t((LiveMixed - from) / LiveBlock), song->gain);
+    SongStartMicros[handle - 1] = WebOutputMicrosOf(start);
+    WebOutputNoteStart(start, from);
+    MixAgainFromNow();
+}
+
+// A song started on the worklet output begins at the position heard when it was started,
+// or where WebAlignSong put it: 1 with that position, 0 for a song not playing.
+int WebSongStartMicros(int handle, long long *micros) {
+    if (SongOf(handle) == nullptr || !SongOf(handle)->playing) return 0;
+    if (micros != nullptr) *micros = SongStartMicros[handle - 1];
+    return 1;
+}
+
+// FSOUND_AlignSong on the worklet output: the song starts over with its first frame at
+// startMicros on the heard clock.
+int WebAlignSong(int handle, long long startMicros) {
+    Song *song = SongOf(handle);
+    if (song == nullptr || !song->playing || startMicros < 0) return 0;
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
+    StartLiveSong(handle, song, startMicros * MixRate / 1000000);
+    SongStartMicros[handle - 1] = startMicros;
+    return 1;
+}
+
+void ResetLiveMix() {
+    for (LiveTrack &track : Tracks) track = LiveTrack{};
+    LiveFrom = LiveMixed = 0;
+    LiveLimiter.clear();
+}
+#endif
+
 // SDL's audio callback (live output): the clock learns what is handed over and when, then
 // the mixer fills the buffer. A device that went away gets silence and the music waits.
 void SDLCALL MixAudio(void *, Uint8 *stream, int length) {
@@ -278,6 +449,20 @@ MODPLAY_EXPORT int FSOUND_Init(int mixrate, int channels, int flags) {
         OutputOpen = true;
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    if (const int rate = WebOutputOpen(); rate > 0) {
+        MixRate = rate;
+        GainStep = GainStepPerMs * 1000.0f / static_cast<float>(rate);
+        LimiterRecovery = 1.0f - std::exp(-1000.0f / (LimiterReleaseMs * static_cast<float>(rate)));
+        ClippedSamples.store(0);
+        Offline = false;
+        WebLive = true;
+        ResetLiveMix();
+        OutputOpen = true;
+        return 1;
+    }
+    WebOutputUseFallback();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     DeviceWanted = SDL_AudioSpec{};
     DeviceWanted.freq = mixrate;
@@ -336,6 +521,9 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
     song->startFrame = MixedFrames;  // the next frame the mixer makes
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) StartLiveSong(handle, song, -1);
+#endif
     UnlockMixer();
     return 1;
 }
@@ -347,6 +535,9 @@ MODPLAY_EXPORT int FMUSIC_SetMasterVolume(int handle, int volume) {
     if (volume < 0) volume = 0;
     if (volume > 256) volume = 256;
     song->volume.store(volume, std::memory_order_relaxed);
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) MixAgainFromNow();
+#endif
     return 1;
 }
 
@@ -355,6 +546,12 @@ MODPLAY_EXPORT int FMUSIC_FreeSong(int handle) {
     Song *song = SongOf(handle);
     if (song == nullptr) return 0;
     DestroySong(song);
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) {
+        Tracks[handle - 1] = LiveTrack{};
+        MixAgainFromNow();
+    }
+#endif
     return 1;
 }
 
@@ -369,6 +566,11 @@ MODPLAY_EXPORT void FSOUND_Close(void) {
         Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) WebOutputClose();
+    WebLive = false;
+    ResetLiveMix();
+#endif
     OutputOpen = false;
     Offline = false;
     long clipped = ClippedSamples.exchange(0);
@@ -392,9 +594,54 @@ MODPLAY_EXPORT int FSOUND_RenderMix(float *stereo, int frames) {
     return frames;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The next frames of the live mix (a whole number of blocks), kept until played.
+void MixLiveFrames(float *stereo, int frames) {
+    const int64_t from = LiveMixed;
+    for (int i = 0; i < SongSlotCount; ++i) {
+        Song &song = Songs[i];
+        LiveTrack &track = Tracks[i];
+        if (song.module == nullptr || !song.playing) continue;
+        if (track.gains.empty() && track.raw.empty()) track.from = from;
+        RenderTrack(&song, &track, frames);
+        track.gains.push_back(song.gain);
+        track.gains.resize(track.gains.size() + size_t(frames / LiveBlock) - 1);
+    }
+    LiveLimiter.push_back(LimiterGain);
+    LiveLimiter.resize(LiveLimiter.size() + size_t(frames / LiveBlock) - 1);
+    LiveMixed += frames;
+    MixKept(from, stereo);
+}
+
+// What the worklet has played is gone for good: kept no more.
+void ForgetLiveBefore(int64_t played) {
+    int64_t from = played / LiveBlock * LiveBlock;
+    if (from > LiveMixed) from = LiveMixed;
+    if (from <= LiveFrom) return;
+    for (LiveTrack &track : Tracks) {
+        if (track.from >= from) continue;
+        const int64_t drop = from - track.from;
+        if (track.raw.size() < size_t(drop) * 2) {
+            track.raw.clear();
+            track.gains.clear();
+        } else {
+            track.raw.erase(track.raw.begin(), track.raw.begin() + drop * 2);
+            track.gains.erase(track.gains.begin(), track.gains.begin() + drop / LiveBlock);
+        }
+        track.from = from;
+    }
+    LiveLimiter.erase(LiveLimiter.begin(), LiveLimiter.begin() + (from - LiveFrom) / LiveBlock);
+    LiveFrom = from;
+}
+
+#endif
+
 // The position heard now on the live output (modplay_exports.h). A device that went away is
 // opened again first; while none can be, 0.
 MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebOutputHeardMicros(micros);
+#endif
     if (!OutputOpen || Offline || micros == nullptr || !KeepDevice()) return 0;
     std::lock_guard<std::mutex> hold(ClockMutex);
     *micros = ReadHeardClock(&Clock, HostMicros());
@@ -403,6 +650,9 @@ MODPLAY_EXPORT int FSOUND_GetHeardMicros(long long *micros) {
 
 // Where a song's first frame lies, in microseconds of output (modplay_exports.h).
 MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebSongStartMicros(handle, micros);
+#endif
     Song *song = SongOf(handle);
     if (song == nullptr || song->startFrame < 0 || micros == nullptr) return 0;
     *micros = HeardFramesToMicros(Clock, song->startFrame);
@@ -413,6 +663,9 @@ MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
 // the frames the write head is already past are rendered and thrown away, exact to the
 // frame; a later start leaves the song silent until it.
 MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
+#if defined(__EMSCRIPTEN__)
+    if (WebLive) return WebAlignSong(handle, startMicros);
+#endif
     Song *song = SongOf(handle);
     if (song == nullptr || song->startFrame < 0 || startMicros < 0) return 0;
     const int64_t start = MicrosToFrames(startMicros);

@@ -47,6 +47,13 @@ int main(int argc, char **argv) {
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     FillWebBackend(&backend);
+    // The pictures follow the music as heard; the page's settings come as the desktop
+    // demo's options: --audio-offset MS.
+    WebClockFollowsMusic(1);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--audio-offset") == 0)
+            SetWebAudioOffset(int(std::strtol(argv[i + 1], nullptr, 10)));
+    }
     SetPlatformBackend(&backend);
     SetStepObserver(StepSeen);
     SetShutdownObserver(WebReportEnd);

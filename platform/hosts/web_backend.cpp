@@ -17,20 +17,43 @@
 // ---------------------------------------------------------------------------------------
 // clang-format off
 
-// The clock. It stands still while the page is hidden, and from the program's start until
-// the page says go (Module.velkGo, called on the click on Play) when the page asked for that
-// (Module.velkHold): the program then gets ready and shows its first frame behind the start
-// screen, and the timeline starts with the click. While the clock stands still, SDL's audio
-// context is suspended (a browser keeps it so anyway until the first click or tap), so the
-// music and the pictures pause and go on together.
+// The clock. While the sound library's worklet output is open (Module.velkAudio.heardMs, in
+// sound/modplay_web_output.cpp), it is the music as it is heard: the position reaching the
+// listener, plus a constant taken when that clock takes over, so that it goes on from where
+// the clock stood, less the user's audio offset (Module.velkClock.offsetMs: positive shows
+// the pictures that much later) once the music plays. Otherwise it is the browser's: it stands still while the
+// page is hidden, and from the program's start until the page says go (Module.velkGo, called
+// on the click on Play) when the page asked for that (Module.velkHold): the program then gets
+// ready and shows its first frame behind the start screen, and the timeline starts with the
+// click (the user's offset later). While the clock stands still, the page's audio context is
+// suspended (a browser keeps it so anyway until the first click or tap), so the music and
+// the pictures pause and go on together; the music's clock holds then of itself.
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
-    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: []};
-    c.now = function(t) {
-        if (t === undefined) t = performance.now();
+    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: [],
+                                followsMusic: false, offsetMs: 0, offsetApplied: 0, music: null, shift: 0, value: 0};
+    c.wall = function(t) {
         if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
         return t - c.stoppedTotal;
     };
+    c.now = function(t) {
+        if (t === undefined) t = performance.now();
+        var a = Module.velkAudio;
+        var heard = c.followsMusic && a && a.heardMs ? a.heardMs(t) : -1;
+        var v;
+        if (heard >= 0) {
+            if (c.music === null) c.music = c.value - heard + c.offsetApplied;
+            if (a.report) c.offsetApplied = c.offsetMs;
+            v = heard + c.music - c.offsetApplied;
+        } else {
+            if (c.music !== null) { c.shift = c.value - c.wall(t); c.music = null; c.offsetApplied = 0; }
+            v = c.wall(t) + c.shift;
+        }
+        c.value = v;
+        return v;
+    };
+    c.value = performance.now();
+    c.source = function() { return c.music !== null ? 'music' : 'browser'; };
     var audio = function() { return Module.SDL2 && Module.SDL2.audioContext; };
     // The clock goes on at an animation frame's time, so that the timeline's slots fall on
     // the screen's refreshes; the sound at once (a click may start it, a frame may not).
@@ -42,11 +65,13 @@ EM_JS(void, WebClockStart, (), {
             if (a && a.state === 'running') a.suspend();
         } else if (!stopped && c.stoppedAt >= 0) {
             if (a && a.state === 'suspended') a.resume();
+            var offset = c.reasons.held === undefined && c.held ? c.offsetMs : 0;
             requestAnimationFrame(function(t) {
                 if (Object.keys(c.reasons).length > 0 || c.stoppedAt < 0) return;
-                c.stoppedTotal += Math.max(0, t - c.stoppedAt);
+                c.stoppedTotal += Math.max(0, t - c.stoppedAt) + offset;
                 c.stoppedAt = -1;
             });
+            c.held = false;
         }
     };
     c.pause = function(reason) { c.reasons[reason] = true; update(); };
@@ -57,6 +82,7 @@ EM_JS(void, WebClockStart, (), {
     visibility();
     if (Module.velkHold) {
         c.pause('held');
+        c.held = true;
         Module.velkGo = function() { c.go('held'); };
     }
 });
@@ -76,12 +102,19 @@ EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
                 c.refresh = Math.max(3, Math.min(1000 / 60, Math.min.apply(null, c.gaps)));
             }
             c.last = t;
+            if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
             if (c.now(t) >= dueMs - c.refresh / 2) resolve();
             else requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
     });
     c.last = 0;   // the next wait starts its own run of frames
+});
+
+// Whether a frame due at dueMs may be shown now: the clock is within half a refresh of it.
+EM_JS(int, WebFrameDueNow, (double dueMs), {
+    var c = Module.velkClock;
+    return c.now() >= dueMs - c.refresh / 2 ? 1 : 0;
 });
 
 // A turn for the browser without waiting for a frame (a message to ourselves: timers are
@@ -115,6 +148,17 @@ EM_JS(void, WebFirstFrame, (), {
     if (Module.velkPage && Module.velkPage.presented) Module.velkPage.presented();
 });
 
+// The sound's ring, filled up to its lead (after a present: a slow frame may have drawn it down).
+EM_JS(void, WebSoundFill, (), {
+    if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
+});
+
+EM_JS(void, WebSetAudioOffset, (int ms), { Module.velkClock.offsetMs = ms; });
+
+EM_JS(void, WebSetFollowsMusic, (int on), { Module.velkClock.followsMusic = !!on; });
+
+EM_JS(int, WebClockHeld, (), { return Module.velkClock.reasons.held ? 1 : 0; });
+
 EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
 // clang-format on
 
@@ -133,13 +177,23 @@ constexpr double TurnEveryMs = 8;
 
 int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
 
+// A wait for a time within half a refresh of the clock returns at once (a clock over this
+// one that waits for what it still lacks asks for such short waits).
 void WebWaitUntil(int64_t micros) {
+    if (WebFrameDueNow(double(micros) / 1000.0)) return;
+    // A run held before its start that waits before its first present (its timeline starts
+    // later than its first frame) is as ready as it gets: the page is told so.
+    if (!FirstShown && WebClockHeld()) {
+        FirstShown = true;
+        WebFirstFrame();
+    }
     WebWaitForFrame(double(micros) / 1000.0);
     LastTurnMs = WebClockMs();
 }
 
 // After every present or dropped present: a turn for the browser when it has had none for a while.
 int WebPumpMessages() {
+    WebSoundFill();
     if (WebClockMs() - LastTurnMs >= TurnEveryMs) {
         WebYield();
         LastTurnMs = WebClockMs();
@@ -247,6 +301,10 @@ void FillWebBackend(PlatformBackend *backend) {
     backend->ClockMicros = WebClockMicros;
     backend->WaitUntil = WebWaitUntil;
 }
+
+void WebClockFollowsMusic(int on) { WebSetFollowsMusic(on); }
+
+void SetWebAudioOffset(int ms) { WebSetAudioOffset(ms < -2000 ? -2000 : ms > 2000 ? 2000 : ms); }
 
 void WebReportStep(const char *name) { WebStep(name ? name : ""); }
 

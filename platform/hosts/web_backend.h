@@ -13,8 +13,11 @@
 //   - after a present or a dropped present that came without a wait (the run is behind),
 //     the browser gets a turn once 8 ms have passed since its last one;
 //   - Sleep (the start-up's, before the display opens) is a timer.
-// The clock is the browser's (performance.now) and stands still while the page is hidden;
-// the page's sound is suspended meanwhile, so music and pictures pause and resume together.
+// The clock is the music as it is heard while the sound library's worklet output plays
+// (sound/modplay_web_output.cpp) and WebClockFollowsMusic(1) asked for that, else the
+// browser's (performance.now); either stands still
+// while the page is hidden, when the page's sound is suspended, so music and pictures pause
+// and resume together. The waits also fill the sound's ring, and so does each present.
 // The engine renders offscreen; Flip copies its back buffer into the window surface of
 // SDL's emscripten video (a 640 x 480 canvas the page scales).
 #pragma once
@@ -25,6 +28,16 @@
 // (with UseOffscreen3D(1) before the screen opens): the clock, waits, sleep and ticks become
 // the browser's, and the screen is shown in the page's canvas.
 void FillWebBackend(PlatformBackend *backend);
+
+// The clock follows the music as heard while the sound library's worklet output is open (1),
+// or stays the browser's (0, the start: for a runner that paces on the music itself over
+// this backend, its waits asking this one for the time its clock still lacks). After
+// FillWebBackend.
+void WebClockFollowsMusic(int on);
+
+// The user's audio offset in milliseconds (-2000..2000, held there): positive shows the
+// pictures that much later against the music. After FillWebBackend.
+void SetWebAudioOffset(int ms);
 
 // Tells the page that a step of the sequence starts (the page lets a tap on the closing
 // picture act as Escape).

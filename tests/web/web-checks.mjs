@@ -9,9 +9,10 @@
 //   node web-checks.mjs modules URL NAMES OUTDIR      the modules the page makes (NAMES:
 //                                                     fandiro.mod,...) as OUTDIR/NAME
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
-//                                                     Escape, end, phones, a second visit
-//                                                     offline, the manifest, a failed
-//                                                     download), screenshots
+//                                                     Escape, end, phones, a CPU 4x slower,
+//                                                     no AudioWorklet, the audio offset, a
+//                                                     second visit offline, the manifest, a
+//                                                     failed download), screenshots
 //   node web-checks.mjs update URL LINK OLD NEW       a new build replaces the old one whole on
 //                                                     the next visit: URL serves the folder
 //                                                     LINK, a link to OLD, then to NEW
@@ -62,6 +63,7 @@ async function watchedPage(context, origin) {
   return {page, problems};
 }
 
+const fixed = (x) => (typeof x === 'number' ? x.toFixed(1) : String(x));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- frames: three frames of every step that presents any (its first, middle and last),
@@ -172,6 +174,21 @@ async function live(url, outDir) {
       const stats = await page.evaluate(() => window.velkaroshin.stats());
       console.log('live 20 s: ' + JSON.stringify(stats));
       if (stats.audio !== 'running') fail(`live: the sound is ${stats.audio}, not running`);
+      // The sound goes through the worklet, fed ahead, and the pictures follow the music heard.
+      const sound = stats.sound || {};
+      console.log(`live sound: ${sound.path}, lead ${sound.leadMs} ms, ring ${fixed(sound.depthMs)} ms deep, ` +
+                  `${sound.dropouts} dropouts (${fixed(sound.droppedMs)} ms), latency: output ${fixed(sound.outputLatencyMs)} ms, ` +
+                  `base ${fixed(sound.baseLatencyMs)} ms, output timestamp ${fixed(sound.timestampBehindMs)} ms behind the ` +
+                  `context's time; mixed ${fixed(sound.postedMs - sound.heardMs)} ms ahead of the ear; clock ${stats.clock} ` +
+                  `(${sound.clockSource})`);
+      if (sound.path !== 'worklet') fail(`live: the sound goes through ${sound.path}, not the worklet`);
+      // On the music's clock the timeline keeps to the music heard (the opening scenes run a
+      // frame a slot; the frame waiting for its slot is counted).
+      const picturesAhead = stats.framesRun * 1000 / 60 - sound.heardMs;
+      console.log(`live: the pictures' timeline ${fixed(picturesAhead)} ms ahead of the music heard after 20 s`);
+      if (Math.abs(picturesAhead) > 60) fail(`live: the pictures' timeline is ${fixed(picturesAhead)} ms off the music heard`);
+      if (sound.dropouts > 0) fail(`live: ${sound.dropouts} dropouts of the worklet at full speed`);
+      if (!(sound.depthMs > 50)) fail(`live: the ring holds only ${sound.depthMs} ms`);
       if (stats.framesRun < 19 * 60 * 0.8) fail(`live: only ${stats.framesRun} frames run in 20 s`);
       // A frame waiting for its time has been run but neither presented nor dropped yet.
       const pending = stats.framesRun - stats.presented - stats.dropped;
@@ -208,6 +225,7 @@ async function live(url, outDir) {
                   `shown again for 2 s: ${shown.framesRun - hiddenTo.framesRun} frames run, ` +
                   `${shown.dropped - hiddenTo.dropped} dropped, sound ${shown.audio}`);
       if (hiddenTo.framesRun !== hiddenFrom.framesRun) fail('hidden: the frames went on');
+      if (Math.abs(hiddenTo.sound.heardMs - hiddenFrom.sound.heardMs) > 1) fail('hidden: the music heard went on');
       if (hiddenTo.audio !== 'suspended') fail(`hidden: the sound is ${hiddenTo.audio}`);
       if (shown.audio !== 'running') fail(`shown again: the sound is ${shown.audio}`);
       if (shown.framesRun - hiddenTo.framesRun < 60) fail('shown again: the frames did not go on');
@@ -352,6 +370,92 @@ async function live(url, outDir) {
                               p.startsWith('console error: The demo could not be downloaded.');
       for (const p of problems.filter((p) => !expected(p))) fail('failed download: ' + p);
       await context.close();
+    }
+
+    // A CPU 4x slower: the worklet, fed ahead, rides over the slow frames.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 120000});
+      await sleep(25000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      const sound = stats.sound || {};
+      console.log(`CPU 4x slower, 25 s: ${stats.framesRun} frames run, ${stats.presented} presented, ${stats.dropped} dropped; ` +
+                  `sound ${sound.path}, lead ${sound.leadMs} ms, ${sound.dropouts} dropouts (${fixed(sound.droppedMs)} ms of ` +
+                  `silence), ${fixed(sound.heardMs / 1000)} s heard; clock ${stats.clock}`);
+      if (sound.path !== 'worklet') fail(`CPU 4x slower: the sound goes through ${sound.path}`);
+      if (sound.dropouts > 2) fail(`CPU 4x slower: ${sound.dropouts} dropouts of the worklet`);
+      if (stats.audio !== 'running') fail(`CPU 4x slower: the sound is ${stats.audio}`);
+      await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+      for (const p of problems) fail('CPU 4x slower: ' + p);
+      await context.close();
+    }
+
+    // No AudioWorklet (an old browser, an insecure origin): SDL's audio plays, the browser's
+    // clock paces.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      await context.addInitScript(() => { delete window.AudioWorkletNode; });
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(4000);
+      const stats = await page.evaluate(() => window.velkaroshin.stats());
+      console.log(`no AudioWorklet: sound ${stats.sound.path}, ${stats.audio}; clock ${stats.clock}; ` +
+                  `${stats.framesRun} frames run, ${stats.dropped} dropped`);
+      if (stats.sound.path !== 'script-processor') fail(`no AudioWorklet: the sound goes through ${stats.sound.path}`);
+      if (stats.audio !== 'running') fail(`no AudioWorklet: the sound is ${stats.audio}`);
+      if (stats.clock !== 'browser') fail(`no AudioWorklet: paced on the ${stats.clock}'s clock`);
+      if (stats.framesRun < 3 * 60 * 0.8) fail(`no AudioWorklet: only ${stats.framesRun} frames run in 4 s`);
+      // ScriptProcessorNode's deprecation is what this path is about.
+      for (const p of problems) if (!/ScriptProcessorNode/.test(p)) fail('no AudioWorklet: ' + p);
+      await context.close();
+    }
+
+    // The audio offset: from the address, shown on the start screen, kept for the next visit;
+    // the control steps it.
+    {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?audio-offset=120');
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const shown = await page.locator('#offset-value').textContent();
+      if (shown !== '+120 ms') fail(`offset: the start screen shows ${shown} for ?audio-offset=120`);
+      await page.click('#offset-up');
+      await page.click('#offset-up');
+      await page.screenshot({path: path.join(outDir, 'start-screen-offset.png')});
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      const kept = await page.evaluate(() => window.velkaroshin.audioOffsetMs);
+      console.log(`offset: ?audio-offset=120 shown as ${shown}; two presses on + and a new visit: ${kept} ms`);
+      if (kept !== 140) fail(`offset: ${kept} ms kept, not 140`);
+      for (const p of problems) fail('offset: ' + p);
+      await context.close();
+    }
+
+    // The offset at work: the pictures' timeline against the music heard, without an offset
+    // and with 300 ms; positive shows the pictures later.
+    {
+      const ahead = {};
+      for (const ms of [0, 300]) {
+        const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+        const {page, problems} = await watchedPage(context, origin);
+        await page.goto(url + '?autostart&audio-offset=' + ms);
+        await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+        await sleep(3000);
+        const stats = await page.evaluate(() => window.velkaroshin.stats());
+        // The opening logo runs a frame a slot: frames run less the music heard, in ms.
+        ahead[ms] = stats.framesRun * 1000 / 60 - stats.sound.heardMs;
+        for (const p of problems) fail(`offset ${ms} ms: ` + p);
+        await context.close();
+      }
+      const shift = ahead[0] - ahead[300];
+      console.log(`offset at work: the pictures' timeline ${fixed(ahead[0])} ms ahead of the music heard without an ` +
+                  `offset (the frame waiting for its slot counted), ${fixed(ahead[300])} ms with 300 ms: ${fixed(shift)} ms later`);
+      if (Math.abs(shift - 300) > 25) fail(`offset: 300 ms showed the pictures ${fixed(shift)} ms later`);
     }
 
     // Phones: a tap starts it with sound; landscape fills the height at 4:3, portrait shows it whole.

@@ -8,9 +8,15 @@
 //                                      --autoplay-policy=no-user-gesture-required)
 //   index.html?capture&frames=LIST     the headless runner: virtual clock, no sound, no waits
 //   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
+//   index.html?audio-offset=MS         the pictures MS later against the music (-2000..2000;
+//                                      the start screen's control sets it too, kept in
+//                                      localStorage; the address wins)
 //
 // window.velkaroshin: done, trace, framePng(N), pictureBmp(N) (capture), stats(),
-// firstFrameMs, step, made (what the maker has made so far), madeFile(PATH).
+// firstFrameMs, step, made (what the maker has made so far), madeFile(PATH), audioOffsetMs.
+// stats().sound tells the sound's path (worklet or script-processor), the ring's lead and
+// depth, the worklet's dropouts, the latencies the browser gives and how late volume changes
+// reach the ear; stats().clock the pacing clock.
 'use strict';
 
 (function () {
@@ -27,6 +33,20 @@
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
   const retryButton = document.getElementById('retry');
+  const offsetValue = document.getElementById('offset-value');
+
+  // The user's audio offset: the address's, else the one kept from the last visit.
+  const OffsetKey = 'velkaroshin.audioOffsetMs';
+  const clampOffset = (ms) => Math.max(-2000, Math.min(2000, Math.round(Number(ms) || 0)));
+  let audioOffsetMs = 0;
+  try { audioOffsetMs = clampOffset(localStorage.getItem(OffsetKey)); } catch (e) { /* no storage */ }
+  if (params.has('audio-offset')) audioOffsetMs = clampOffset(params.get('audio-offset'));
+  function setOffset(ms) {
+    audioOffsetMs = clampOffset(ms);
+    api.audioOffsetMs = audioOffsetMs;
+    offsetValue.textContent = (audioOffsetMs > 0 ? '+' : audioOffsetMs < 0 ? '\u2212' : '') + Math.abs(audioOffsetMs) + ' ms';
+    try { localStorage.setItem(OffsetKey, String(audioOffsetMs)); } catch (e) { /* no storage */ }
+  }
 
   let compiled = null;     // the program, compiled once
   let data = null;         // velkaroshin.data (the modules and the font), fetched once
@@ -44,6 +64,7 @@
     firstFrameMs: null,    // from the click (or the start) to the first frame shown
     readyMs: null,         // from the page's start to the first run ready for the click
     captureMs: null,       // capture: the run's time, from its start to its end
+    audioOffsetMs: 0,      // the pictures this much later against the music
     state: () => state,
     // The maker's progress: files made, their bytes, ms from the page's start to the maker's
     // start, to the first scene's content (the first module and the logo) and to the last
@@ -76,12 +97,15 @@
     stats: () => {
       const audioContext = run && run.SDL2 && run.SDL2.audioContext;
       const audio = audioContext ? audioContext.state : 'none';
-      if (endFigures) return Object.assign({audio: audio}, endFigures);
-      if (!run || state !== 'playing') return {framesRun: 0, presented: 0, dropped: 0, driftMs: 0, audio: audio};
+      const sound = run && run.velkAudio ? run.velkAudio.figures() : {path: 'none'};
+      const clock = run && run.velkClock ? run.velkClock.source() : 'none';
+      if (endFigures) return Object.assign({audio: audio, sound: sound, clock: clock}, endFigures);
+      if (!run || state !== 'playing')
+        return {framesRun: 0, presented: 0, dropped: 0, driftMs: 0, audio: audio, sound: sound, clock: clock};
       const out = run._malloc(32);
       run._VelkWebStats(out);
       const v = run.HEAPF64.subarray(out / 8, out / 8 + 4);
-      const figures = {framesRun: v[0], presented: v[1], dropped: v[2], driftMs: v[3], audio: audio};
+      const figures = {framesRun: v[0], presented: v[1], dropped: v[2], driftMs: v[3], audio: audio, sound: sound, clock: clock};
       run._free(out);
       return figures;
     },
@@ -219,13 +243,25 @@
 
   // A fresh run of the program: its own memory and state, ready for callMain. A held run's
   // clock stands still until velkGo() (platform/hosts/web_backend.cpp); its sound goes through an
-  // audio context made here, suspended until then (SDL takes the one it finds).
-  function makeRun(hold) {
+  // audio context made here, suspended until then: into the worklet whose processor
+  // (sound-worklet.js) is loaded here where the browser has AudioWorklet, else through SDL's
+  // audio (which takes the context it finds).
+  async function makeRun(hold) {
     let shown;
     const firstFrame = new Promise((resolve) => { shown = resolve; });
     const audioContext = hold && window.AudioContext ? new AudioContext() : null;
+    let worklet = false;
+    if (audioContext && audioContext.audioWorklet && typeof AudioWorkletNode !== 'undefined') {
+      try {
+        await audioContext.audioWorklet.addModule('sound-worklet.js');
+        worklet = true;
+      } catch (e) {
+        console.warn('sound: the worklet could not be loaded (' + e + '); SDL\'s audio plays');
+      }
+    }
     return createVelkaroshin({
       velkHold: hold,
+      velkAudioWorklet: worklet,
       SDL2: audioContext ? {audioContext: audioContext} : undefined,
       canvas: canvas,
       instantiateWasm: (imports, receive) => {
@@ -291,7 +327,7 @@
   // frame, behind the start screen; the click only starts its clock and its sound.
   function prepare() {
     next = makeRun(true).then((module) => {
-      module.callMain([]);
+      module.callMain(['--audio-offset', String(audioOffsetMs)]);
       return module.velkFirstFrame.then(() => module);
     });
     next.then(() => {
@@ -313,6 +349,16 @@
     play();
   });
   playButton.addEventListener('click', play);
+
+  // The offset control: 10 ms a press. The run waiting behind the start screen takes it
+  // too (its clock applies the offset when the music starts).
+  function changeOffset(step) {
+    setOffset(audioOffsetMs + step);
+    if (next) next.then((module) => { if (module.velkClock) module.velkClock.offsetMs = audioOffsetMs; }, () => {});
+  }
+  document.getElementById('offset-down').addEventListener('click', () => changeOffset(-10));
+  document.getElementById('offset-up').addEventListener('click', () => changeOffset(10));
+  setOffset(audioOffsetMs);
 
   // --- full screen, keys, taps ---------------------------------------------------------
 
