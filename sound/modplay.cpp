@@ -172,6 +172,22 @@ void LimitFrames(float *mix, int frames) {
     }
 }
 
+// Holds any sample still beyond full scale after the limiter (none, short of a rounding slip)
+// at full scale, and counts it (reported on close).
+void HoldAtFullScale(float *mix, int64_t frames) {
+    long clipped = 0;
+    for (int64_t i = 0; i < frames * 2; ++i) {
+        if (mix[i] > 1.0f) {
+            mix[i] = 1.0f;
+            ++clipped;
+        } else if (mix[i] < -1.0f) {
+            mix[i] = -1.0f;
+            ++clipped;
+        }
+    }
+    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+}
+
 // The mixer: float32 stereo at the mix rate. Every playing song is summed in float, the
 // limiter keeps the sum within full scale, and any sample still beyond it (none, short of
 // a rounding slip) is held at full scale and counted (reported on close).
@@ -188,17 +204,7 @@ void MixFrames(float *mix, int frames) {
     }
     MixedFrames += frames;
     LimitFrames(mix, frames);
-    long clipped = 0;
-    for (int i = 0; i < frames * 2; ++i) {
-        if (mix[i] > 1.0f) {
-            mix[i] = 1.0f;
-            ++clipped;
-        } else if (mix[i] < -1.0f) {
-            mix[i] = -1.0f;
-            ++clipped;
-        }
-    }
-    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+    HoldAtFullScale(mix, frames);
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -282,17 +288,7 @@ void MixKept(int64_t from, float *out) {
         LimitFrames(out + (f - from) * 2,
                     LiveMixed - f < LiveBlock ? int(LiveMixed - f) : LiveBlock);
     }
-    long clipped = 0;
-    for (int64_t i = 0; i < frames * 2; ++i) {
-        if (out[i] > 1.0f) {
-            out[i] = 1.0f;
-            ++clipped;
-        } else if (out[i] < -1.0f) {
-            out[i] = -1.0f;
-            ++clipped;
-        }
-    }
-    if (clipped != 0) ClippedSamples.fetch_add(clipped, std::memory_order_relaxed);
+    HoldAtFullScale(out, frames);
 }
 
 // A change made now: mixes again what the worklet has not taken and hands it over.

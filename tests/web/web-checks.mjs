@@ -111,8 +111,8 @@ async function capture(url, list, outDir) {
   });
 }
 
-// --- pictures
-async function pictures(url, slots, outDir) {
+// --- files the page's capture mode hands out as data: URLs, each saved as OUTDIR/NAME
+async function saveFromCapture(url, outDir, items, read) {
   fs.mkdirSync(outDir, {recursive: true});
   const origin = new URL(url).origin;
   return withBrowser(async (browser) => {
@@ -120,30 +120,28 @@ async function pictures(url, slots, outDir) {
     const {page, problems} = await watchedPage(context, origin);
     await page.goto(url + '?capture&pictures');
     await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
-    for (const n of slots.split(',')) {
-      const url = await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n));
-      const name = 'picture-' + n.padStart(2, '0') + '.bmp';
-      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
+    for (const item of items) {
+      const {name, dataUrl} = await read(page, item);
+      fs.writeFileSync(path.join(outDir, name), Buffer.from(dataUrl.split(',')[1], 'base64'));
     }
     for (const p of problems) fail(p);
   });
 }
 
+// --- pictures: the page's carried pictures (SLOTS: 1,2,...) as OUTDIR/picture-NN.bmp
+function pictures(url, slots, outDir) {
+  return saveFromCapture(url, outDir, slots.split(','), async (page, n) => ({
+    name: 'picture-' + n.padStart(2, '0') + '.bmp',
+    dataUrl: await page.evaluate((n) => window.velkaroshin.pictureBmp(n), Number(n)),
+  }));
+}
+
 // --- modules: the page's maker writes them beside the program (/NAME)
-async function modules(url, names, outDir) {
-  fs.mkdirSync(outDir, {recursive: true});
-  const origin = new URL(url).origin;
-  return withBrowser(async (browser) => {
-    const context = await browser.newContext();
-    const {page, problems} = await watchedPage(context, origin);
-    await page.goto(url + '?capture&pictures');
-    await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null, {timeout: 120000});
-    for (const name of names.split(',')) {
-      const url = await page.evaluate((path) => window.velkaroshin.madeFile(path), '/' + name);
-      fs.writeFileSync(path.join(outDir, name), Buffer.from(url.split(',')[1], 'base64'));
-    }
-    for (const p of problems) fail(p);
-  });
+function modules(url, names, outDir) {
+  return saveFromCapture(url, outDir, names.split(','), async (page, name) => ({
+    name,
+    dataUrl: await page.evaluate((path) => window.velkaroshin.madeFile(path), '/' + name),
+  }));
 }
 
 // --- live
