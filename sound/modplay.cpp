@@ -297,7 +297,9 @@ void MixAgainFromNow() {
     if (from < LiveFrom) from = LiveFrom;
     WebOutputNoteChange(from < LiveMixed ? from : LiveMixed);
     if (from >= LiveMixed) return;
-    std::vector<float> out(size_t(LiveMixed - from) * 2);
+    // Kept between changes: the fade makes one a frame, each the ring's unplayed length.
+    static std::vector<float> out;
+    out.resize(size_t(LiveMixed - from) * 2);
     MixKept(from, out.data());
     WebOutputReplace(from, out.data(), int(LiveMixed - from));
 }
