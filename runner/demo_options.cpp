@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "runner/moments.h"
+
 namespace {
 
 constexpr int MaxDisplay = 63;
@@ -131,6 +133,14 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
                     return false;
                 }
                 break;
+            case DemoAt: {
+                std::string reason;
+                if (!ReadMoment(value, &options->atSlot, &reason)) {
+                    *error = "--at: " + reason;
+                    return false;
+                }
+                break;
+            }
             case DemoAudioOffset:
                 if (!ReadWholeNumber(value, -MaxAudioOffsetMs, MaxAudioOffsetMs,
                                      &options->audioOffsetMs)) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,15 @@ std::string OptionUsage(const char *head, const OptionInfo *table, size_t count,
 // The demo's options
 // ---------------------------------------------------------------------------------------
 
-enum DemoOptionId { DemoWindow, DemoDisplay, DemoAudioOffset, DemoStats, DemoHelp, DemoVersion };
+enum DemoOptionId {
+    DemoWindow,
+    DemoDisplay,
+    DemoAudioOffset,
+    DemoAt,
+    DemoStats,
+    DemoHelp,
+    DemoVersion
+};
 
 // The widest --audio-offset either way, in milliseconds.
 inline constexpr int MaxAudioOffsetMs = 2000;
@@ -74,6 +83,15 @@ inline constexpr OptionInfo DemoOptionTable[] = {
      "earlier), from -2000 to 2000, 0 by default. The pictures follow the music as the sound "
      "device plays it, but some outputs add a delay no program can see, such as wireless "
      "headphones (often 150 to 250 ms): give that delay here."},
+    {DemoAt, "--at", "TIME|STEP",
+     "start at that moment: seconds, m:ss, or a step (logo, particles, curtain, tiles, "
+     "spinning, wave, rings, sine-bars, dot-morph, greetings, credits, closing)",
+     "Start at that moment of the demo, with exactly the pictures and music a whole run has "
+     "there: *TIME* in seconds (`83.5`) or minutes and seconds (`1:23`), or *STEP*, the start "
+     "of one of `logo`, `particles`, `curtain`, `tiles`, `spinning`, `wave`, `rings`, "
+     "`sine-bars`, `dot-morph`, `greetings`, `credits`, `closing`. The frames before it run "
+     "unseen, in a fraction of a second. A time past the closing picture's start is that "
+     "start."},
     {DemoStats, "--stats", nullptr,
      "at exit, print one line of frame and present figures on stderr",
      "At exit, print one line on standard error: the frames run, presented and dropped, the "
@@ -89,6 +107,7 @@ struct DemoOptions {
     bool window = false;    // --window: a resizable 1280 x 960 window, cursor shown
     int display = 0;        // --display N: the monitor to open on (0 = the first)
     int audioOffsetMs = 0;  // --audio-offset MS: the pictures shown MS later than the music's clock
+    int64_t atSlot = 0;     // --at TIME|STEP: the slot of the timeline to start at (0: the start)
     bool stats = false;     // --stats: one line of frame and present figures on stderr at exit
     bool help = false;      // --help: print the usage and exit
     bool version = false;   // --version: print the name and version and exit

@@ -53,6 +53,7 @@ int main(int argc, char **argv) {
     SetPlatformBackend(&backend);
     if (options.stats) SetShutdownObserver(PrintStats);
     PrepareProgram();
+    SeekToSlot(options.atSlot);
     // Where the screen opens; the default is the whole first display.
     if (qelto::PlaceScreen3D != nullptr)
         qelto::PlaceScreen3D(options.display, options.window ? 1 : 0);

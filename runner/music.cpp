@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "bindings/sound_binding.h"
+#include "platform/base/timeline.h"
 #include "platform/display/platform.h"
 #include "platform/hosts/backend.h"
 #include "platform/system/libraries.h"
@@ -23,6 +24,7 @@ int32_t SongHandle = 0;        // the module the sound library plays, 0 = none
 bool SoundOutputOpen = false;  // FSOUND_Init succeeded and FSOUND_Close was not called
 bool FirstStartKnown = false;  // the first module was played live: FirstStart holds
 int64_t FirstStart = 0;        // where it started on the music's clock
+int64_t SongSlot = 0;          // the slot of the timeline the playing module started on
 void (*CallObserver)(const SoundCall &) = nullptr;
 
 constexpr int MessageStopIcon = 16;
@@ -121,6 +123,7 @@ void PlayModule(const char *fileName) {
     WaitForMadeFile(path.c_str());  // the page makes its modules while it runs
 #endif
     SongHandle = SoundLibraryOpen() ? observed::FMUSIC_LoadSong(path.c_str()) : 0;
+    SongSlot = NextFrameSlot();
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);
         ApplyMusicVolume();
@@ -137,6 +140,28 @@ void PlayModule(const char *fileName) {
     } else {
         ShowMessageBox("Mod yok", MessageStopIcon);
     }
+}
+
+void PutMusicAtSlot(int64_t slot) {
+    if (SongHandle == 0 || !SoundLibraryOpen() || modplay::FSOUND_AlignSong == nullptr) return;
+    const int64_t into = SlotMicros(slot) - SlotMicros(SongSlot);
+    int64_t heard = 0;
+    if (HeardMusicMicros(&heard)) {
+        // Live: the slot's frame is shown a little after now, and the music heard then is
+        // the module's at that place; slot 0 moves with it, so the timeline starts there.
+        const int64_t shown = heard + MomentLeadMicros;
+        if (modplay::FSOUND_AlignSong(SongHandle, shown - into) != 0) {
+            FirstStart = shown - SlotMicros(slot);
+            FirstStartKnown = true;
+        }
+        return;
+    }
+    // Offline (the headless runner's film): nothing was mixed while the frames ran unseen,
+    // so the write head is still where the module started; its sound goes on from there.
+    long long start = 0;
+    if (modplay::FSOUND_GetSongStartMicros != nullptr &&
+        modplay::FSOUND_GetSongStartMicros(SongHandle, &start) != 0)
+        modplay::FSOUND_AlignSong(SongHandle, start - into);
 }
 
 int CurrentMusicVolume() { return MusicVolume; }

@@ -46,6 +46,14 @@ int HeardMusicMicros(int64_t *micros);
 // Where the first module played started on that clock (the one played before the timeline
 // started, where slot 0 goes): 1 once it was played live, else 0.
 int FirstModuleStartMicros(int64_t *micros);
+// The run reached a moment (SeekToSlot) whose first frame lands on `slot`: the playing
+// module goes to where a whole run has it there (the slot's time less the slot it started
+// on), at the master volume set by then, exact to the frame (FSOUND_AlignSong renders it
+// forward from its start). Live, the place is heard MomentLeadMicros from now, where the
+// timeline's slot 0 then lies; offline it is mixed next.
+void PutMusicAtSlot(int64_t slot);
+// How far ahead of the music heard the first frame after a seek is put: time to draw it.
+inline constexpr int64_t MomentLeadMicros = 50000;
 // FreeSong, then CloseSound.
 void StopMusic();
 // FreeSong, FSOUND_Close, and closes the library.

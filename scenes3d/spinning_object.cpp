@@ -120,12 +120,17 @@ int RunSpinningObject(int variant) {
         // A float32 sum, never reset here: the angle runs on from pass to pass.
         SpinAngle = SpinAngle + SpinStep;
         RotateEntity(CubeEntity, SpinAngle, SpinAngle / 2.0f, -SpinAngle);
-        RenderWorld();
         if (variant == 4) {
             s = s + 1;
             if (s > SliceCount - 1) s = 0;
         }
-        GrabScreenRect(FirstSliceSprite + s, GrabX, GrabY, GrabSize, GrabSize);
+        // On the way to a moment, a slice is read by the frames up to SliceCount later
+        // (the last pass shows them all); one grabbed before that is never seen.
+        if (!FrameUnseen(SliceCount)) {
+            DrawHeldBack();  // the engine draws straight into the back buffer
+            RenderWorld();
+            GrabScreenRect(FirstSliceSprite + s, GrabX, GrabY, GrabSize, GrabSize);
+        }
         ClearBackBuffer(0);
         if (variant == 4)
             DrawTimeBands(s);

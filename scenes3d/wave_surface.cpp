@@ -93,7 +93,11 @@ int RunWaveSurface() {
         tiltX = tiltX + 0.5f;
         if (haveGrid) AnimateWave(vertices, triangles);
         RotateEntity(SurfaceEntity, tiltX, tiltY, tiltZ);
-        RenderWorld();
+        // A frame run unseen on the way to a moment needs no picture: the next one clears.
+        if (!FrameUnseen(0)) {
+            DrawHeldBack();  // the engine draws straight into the back buffer
+            RenderWorld();
+        }
         PresentFrame();
         if (frameCounter > LastFrameCount) done = true;
         frameCounter = frameCounter + 1;

@@ -100,8 +100,13 @@ int64_t HostMicros() {
     return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
 }
 
-// A position in microseconds of output as a frame at the mix rate (rounded down).
+// A position in microseconds of output as a frame at the mix rate (rounded down; a
+// position before the output's start is a negative frame).
 int64_t MicrosToFrames(int64_t micros) {
+    if (micros < 0) {
+        const int64_t up = -micros;  // rounded up, so that the negative frame is rounded down
+        return -(up / 1000000 * MixRate + (up % 1000000 * MixRate + 999999) / 1000000);
+    }
     return micros / 1000000 * MixRate + micros % 1000000 * MixRate / 1000000;
 }
 
@@ -304,16 +309,16 @@ void MixAgainFromNow() {
     WebOutputReplace(from, out.data(), int(LiveMixed - from));
 }
 
-// Puts a song (at its beginning) so that its first frame lies at ring frame `start`, -1
-// for the position heard now: on its track from the first block the worklet has not taken,
+// Puts a song (at its beginning) so that its first frame lies at ring frame `start` (it may
+// lie before the ring's start), or at the position heard now when `now` is set: on its track from the first block the worklet has not taken,
 // its frames before that left out when the start lies before it (so that from there on it
 // plays where it would had it started there), silence up to the start when it lies after.
 // Without a running clock "now" is where the worklet stands.
-void StartLiveSong(int handle, Song *song, int64_t start) {
+void StartLiveSong(int handle, Song *song, int64_t start, bool now) {
     int64_t from = BlockAfter(WebOutputReplaceableFrom());
     if (from < LiveFrom) from = LiveFrom;
     if (from > LiveMixed) from = LiveMixed;
-    if (start < 0) {
+    if (now) {
         start = WebOutputHeardFrames();
         if (start < 0 || start > from) start = from;
     }
@@ -343,10 +348,10 @@ int WebSongStartMicros(int handle, long long *micros) {
 // startMicros on the heard clock.
 int WebAlignSong(int handle, long long startMicros) {
     Song *song = SongOf(handle);
-    if (song == nullptr || !song->playing || startMicros < 0) return 0;
+    if (song == nullptr || !song->playing) return 0;
     openmpt_module_set_position_order_row(song->module, 0, 0);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
-    StartLiveSong(handle, song, startMicros * MixRate / 1000000);
+    StartLiveSong(handle, song, MicrosToFrames(startMicros), false);
     SongStartMicros[handle - 1] = startMicros;
     return 1;
 }
@@ -520,7 +525,7 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     song->playing = true;
     song->startFrame = MixedFrames;  // the next frame the mixer makes
 #if defined(__EMSCRIPTEN__)
-    if (WebLive) StartLiveSong(handle, song, -1);
+    if (WebLive) StartLiveSong(handle, song, 0, true);
 #endif
     UnlockMixer();
     return 1;
@@ -652,7 +657,7 @@ MODPLAY_EXPORT int FSOUND_GetSongStartMicros(int handle, long long *micros) {
     if (WebLive) return WebSongStartMicros(handle, micros);
 #endif
     Song *song = SongOf(handle);
-    if (song == nullptr || song->startFrame < 0 || micros == nullptr) return 0;
+    if (song == nullptr || !song->playing || micros == nullptr) return 0;
     *micros = HeardFramesToMicros(Clock, song->startFrame);
     return 1;
 }
@@ -665,7 +670,7 @@ MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
     if (WebLive) return WebAlignSong(handle, startMicros);
 #endif
     Song *song = SongOf(handle);
-    if (song == nullptr || song->startFrame < 0 || startMicros < 0) return 0;
+    if (song == nullptr || !song->playing) return 0;
     const int64_t start = MicrosToFrames(startMicros);
     LockMixer();
     openmpt_module_set_position_order_row(song->module, 0, 0);

@@ -46,8 +46,10 @@
 //       not reached it, the song stays silent until that very frame and starts on it. The
 //       caller uses it right after FMUSIC_PlaySong, with a position near the write head
 //       (the music layer: the clock time of the next picture's slot). Offline output takes
-//       it the same way, at its own write head (the frames rendered so far). 1 on success;
-//       0, and nothing changed, for an unknown or not-started song or a negative position.
+//       it the same way, at its own write head (the frames rendered so far). The position
+//       may lie before the output's start (negative): a song put at its place in a run that
+//       went to a later moment. 1 on success; 0, and nothing changed, for an unknown or
+//       not-started song.
 #pragma once
 
 // These names are the ones the demo's callers expect: keep them as they are, and do not

@@ -83,6 +83,7 @@ int OpenDisplay(int width, int height, int depth, const char *title) {
 
 void CloseDisplay() {
     if (PaintOpenOnBackBuffer()) StopPaint();
+    ForgetHeldBack();
     RedirectSlot = -1;
     if (DisplayOpen) {
         const PlatformBackend *backend = Backend();
@@ -102,6 +103,18 @@ void RedirectDisplay(int slot) {
 // One frame on the timeline: it takes its slot; a paced backend shows it at the slot's
 // time (waiting when early) or, when the slot has already passed, leaves its present out.
 static void ShowFrame(const PlatformBackend *backend) {
+    if (Seeking()) {
+        // An unseen frame takes its slot and nothing else; the one whose next frame lands
+        // on the moment or after it ends the seek, and the timeline starts again from the
+        // next present, as at the first one.
+        TimelineFrame(&PaceLine);
+        if (TimelineNextSlot(PaceLine) >= SeekTargetSlot()) {
+            PaceStarted = 0;
+            if (backend->MomentReached) backend->MomentReached(&PaceLine);
+            EndSeek();
+        }
+        return;
+    }
     const int64_t slot = TimelineFrame(&PaceLine);
     int64_t start = 0;
     if (Paced(backend)) {
@@ -141,15 +154,21 @@ void PresentFrame() {
     if (PaintOpenOnBackBuffer()) StopPaint();
     RedirectSlot = -1;
     const PlatformBackend *backend = Backend();
+    const bool unseen = Seeking();
     if (DisplayOpen) ShowFrame(backend);
-    if (backend->PumpMessages && backend->PumpMessages()) EndProgram();
+    if (!unseen && backend->PumpMessages && backend->PumpMessages()) EndProgram();
 }
+
+int64_t NextFrameSlot() { return TimelineNextSlot(PaceLine); }
+
+bool DrawingOnBackBuffer() { return DisplayOpen && RedirectSlot < 0; }
 
 void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
 
 void SleepOnTimeline(int ms) {
     const PlatformBackend *backend = Backend();
     TimelineSleep(&PaceLine, ms);
+    if (Seeking()) return;
     if (!(DisplayOpen && PaceStarted && Paced(backend))) {
         if (backend->Sleep) backend->Sleep(ms);
         return;
@@ -161,7 +180,7 @@ void SleepOnTimeline(int ms) {
 }
 
 int NextPresentDue(int64_t *micros) {
-    if (!(DisplayOpen && PaceStarted && Paced(Backend()))) return 0;
+    if (Seeking() || !(DisplayOpen && PaceStarted && Paced(Backend()))) return 0;
     *micros = PaceStart + SlotMicros(TimelineNextSlot(PaceLine));
     return 1;
 }

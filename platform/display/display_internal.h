@@ -107,3 +107,31 @@ const GlyphImage *FontGlyph(int font, unsigned char code);
 int FontAscender(int font);
 // Height of a character cell (ascender + descender) in pixels; 0 for an empty slot.
 int FontCellHeight(int font);
+
+// --- going to a moment (seek.cpp) ----------------------------------------------------------
+// How kept quads draw: the quad's size and the batch's blend and filter when drawn.
+struct KeptQuadState {
+    int width = 0, height = 0;
+    int source = 0, destination = 0;
+    int filtering = 0;
+};
+// True while draws aimed at the back buffer are held back: the run seeks and the drawing
+// buffer is the back buffer.
+bool KeepingBackBufferDraws();
+// The draws held back: a clear (what was kept before it is forgotten), a blit of a sprite
+// as it is now, quads from a texture.
+void KeepClear(uint32_t pixel);
+void KeepBlit(const SpriteSlot &sprite, int x, int y, bool keyed);
+void KeepQuads(const PixelBufferRef &texture, const KeptQuadState &state, const int32_t *corners,
+               int count, int alpha);
+// Draws kept quads as DrawQuadsAt would have drawn them (draw_quad.cpp).
+void DrawKeptQuads(const PixelSurface &target, const PixelBufferRef &texture,
+                   const KeptQuadState &state, const int32_t *corners, int count, int alpha);
+// The buffer is about to be written: the kept draws that draw from it are drawn first.
+void NoteBufferWrite(const PixelBuffer &buffer);
+// Forgets what was kept (the display closes).
+void ForgetHeldBack();
+// The moment is reached: the kept draws are drawn, the seek ends, the observer is told.
+void EndSeek();
+// True when blits, clears and quads go to the back buffer (no redirect to a sprite).
+bool DrawingOnBackBuffer();

@@ -123,6 +123,10 @@ void CopyPixels(const PixelSurface &target, int x, int y, const PixelSurface &so
 }
 
 void ClearBackBuffer(uint32_t colour) {
+    if (KeepingBackBufferDraws()) {
+        if (OpenBackBuffer()) KeepClear(ColourToPixel(colour));
+        return;
+    }
     PixelSurface target;
     if (!DrawingBuffer(&target)) return;
     FillPixels(target, 0, 0, target.width, target.height, ColourToPixel(colour));
@@ -131,8 +135,12 @@ void ClearBackBuffer(uint32_t colour) {
 static void Blit(int slot, int x, int y, bool keyed) {
     SpriteSlot *sprite = SpriteAt(slot);
     PixelSurface target;
-    if (!sprite || sprite->clipWidth <= 0 || sprite->clipHeight <= 0 || !DrawingBuffer(&target))
+    if (!sprite || sprite->clipWidth <= 0 || sprite->clipHeight <= 0) return;
+    if (KeepingBackBufferDraws()) {
+        if (OpenBackBuffer()) KeepBlit(*sprite, x, y, keyed);
         return;
+    }
+    if (!DrawingBuffer(&target)) return;
     CopyPixels(target, x, y, SurfaceOf(*sprite->buffer), sprite->clipX, sprite->clipY,
                sprite->clipWidth, sprite->clipHeight, keyed);
 }
@@ -143,6 +151,7 @@ void BlitKeyed(int slot, int x, int y) { Blit(slot, x, y, true); }
 
 int GrabScreenRect(int slot, int x, int y, int width, int height) {
     if (!SlotInRange(slot)) return 0;
+    if (DrawingOnBackBuffer()) DrawHeldBack();
     PixelSurface source;
     bool haveSource = DrawingBuffer(&source);
     PixelBufferRef grab = NewPixelBuffer(width, height);

@@ -24,6 +24,7 @@ int StartPaint(PaintTarget target) {
     PixelBufferRef keep;
     switch (target.kind) {
         case PaintTargetBackBuffer: {
+            DrawHeldBack();
             PixelSurface *back = OpenBackBuffer();
             if (!back) return 0;
             surface = *back;

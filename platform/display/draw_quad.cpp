@@ -127,11 +127,8 @@ static inline bool CutQuad(const QuadSlot &q, const PixelSurface &target, int x,
     return true;
 }
 
-void DrawQuad(int quad, int x, int y, int alpha) {
-    if (!QuadBatchOpen || !SlotInRange(quad)) return;
-    const QuadSlot &q = Quads[quad];
-    PixelSurface target;
-    if (!q.texture || q.width <= 0 || q.height <= 0 || !DrawingBuffer(&target)) return;
+// One quad at (x, y) into the target, as the batch's blend and the filter now stand.
+static void DrawOne(const QuadSlot &q, const PixelSurface &target, int x, int y, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     QuadCut cut;
     if (!CutQuad(q, target, x, y, &cut)) return;
@@ -163,13 +160,12 @@ void DrawQuad(int quad, int x, int y, int alpha) {
     }
 }
 
-void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha) {
-    if (!corners || count <= 0 || !QuadBatchOpen || !SlotInRange(quad)) return;
-    const QuadSlot &q = Quads[quad];
-    PixelSurface target;
-    if (!q.texture || q.width <= 0 || q.height <= 0 || !DrawingBuffer(&target)) return;
+// The same quad at each of `count` corners.
+static void DrawMany(const QuadSlot &q, const PixelSurface &target, const int32_t *corners,
+                     int count, int alpha) {
     if (!DrawsKept(q, target)) {
-        for (int n = 0; n < count; ++n) DrawQuad(quad, corners[2 * n], corners[2 * n + 1], alpha);
+        for (int n = 0; n < count; ++n)
+            DrawOne(q, target, corners[2 * n], corners[2 * n + 1], alpha);
         return;
     }
     // The buffer, the quad and its kept samples stay as they are through the run: the
@@ -185,4 +181,55 @@ void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha) {
         BlendKept(how, blend, entry, cut.to, target.pitch, int64_t(cut.j0) * q.width + cut.i0,
                   cut.count, cut.rows, alpha);
     }
+}
+
+// While the run goes to a moment, quads aimed at the back buffer are kept with what they
+// draw with (seek.cpp): true when these were.
+static bool KeptBack(const QuadSlot &q, const int32_t *corners, int count, int alpha) {
+    if (!KeepingBackBufferDraws()) return false;
+    if (OpenBackBuffer()) {
+        const KeptQuadState state{q.width, q.height, QuadSourceFactor, QuadDestinationFactor,
+                                  QuadFiltering};
+        KeepQuads(q.texture, state, corners, count, alpha);
+    }
+    return true;
+}
+
+void DrawQuad(int quad, int x, int y, int alpha) {
+    if (!QuadBatchOpen || !SlotInRange(quad)) return;
+    const QuadSlot &q = Quads[quad];
+    if (!q.texture || q.width <= 0 || q.height <= 0) return;
+    const int32_t corner[2] = {x, y};
+    if (KeptBack(q, corner, 1, alpha)) return;
+    PixelSurface target;
+    if (!DrawingBuffer(&target)) return;
+    DrawOne(q, target, x, y, alpha);
+}
+
+void DrawQuadsAt(int quad, const int32_t *corners, int count, int alpha) {
+    if (!corners || count <= 0 || !QuadBatchOpen || !SlotInRange(quad)) return;
+    const QuadSlot &q = Quads[quad];
+    if (!q.texture || q.width <= 0 || q.height <= 0) return;
+    if (KeptBack(q, corners, count, alpha)) return;
+    PixelSurface target;
+    if (!DrawingBuffer(&target)) return;
+    DrawMany(q, target, corners, count, alpha);
+}
+
+void DrawKeptQuads(const PixelSurface &target, const PixelBufferRef &texture,
+                   const KeptQuadState &state, const int32_t *corners, int count, int alpha) {
+    // The batch's blend and the filter as they stood when the quads were kept.
+    const int source = QuadSourceFactor, destination = QuadDestinationFactor;
+    const int filtering = QuadFiltering;
+    QuadSourceFactor = state.source;
+    QuadDestinationFactor = state.destination;
+    QuadFiltering = state.filtering;
+    QuadSlot q;
+    q.texture = texture;
+    q.width = state.width;
+    q.height = state.height;
+    DrawMany(q, target, corners, count, alpha);
+    QuadSourceFactor = source;
+    QuadDestinationFactor = destination;
+    QuadFiltering = filtering;
 }

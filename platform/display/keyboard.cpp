@@ -13,6 +13,11 @@ void ReleaseKeyboard() { std::memset(KeySnapshot, 0, sizeof KeySnapshot); }
 void ReadKeyboard() {
     const PlatformBackend *backend = Backend();
     if (!backend->ReadKeys) return;
+    // Frames run unseen on the way to a moment read no keys: every key is up.
+    if (Seeking()) {
+        std::memset(KeySnapshot, 0, sizeof KeySnapshot);
+        return;
+    }
     uint8_t keys[256];
     // When the keys cannot be read, the previous snapshot stays.
     if (backend->ReadKeys(keys)) std::memcpy(KeySnapshot, keys, sizeof KeySnapshot);

@@ -59,6 +59,35 @@ void RedirectDisplay(int slot);
 // 0: quads sample the nearest texel; any other value: bilinear. Start-up sets 1.
 void SetQuadFiltering(int on);
 
+// ---------------------------------------------------------------------------------------
+// Going to a moment
+// ---------------------------------------------------------------------------------------
+
+// The run goes to a slot of the 60 Hz timeline (platform/base/timeline.h) before it shows
+// anything: from the start, every frame runs as in a whole run but unseen, without its
+// present, its waits, its sleeps or its key readings (the keys read as up), until the next
+// frame would land on that slot or after it; from that frame on the run goes on as usual.
+// What the unseen frames draw on the back buffer is held back and drawn only when it can
+// be seen (platform/display/seek.cpp), so the back buffer at the moment is a whole run's.
+// Set before the display opens; 0 or less: no seek.
+void SeekToSlot(int64_t slot);
+// 1 while frames run unseen.
+int Seeking();
+// The slot the run goes to while it seeks, else -1.
+int64_t SeekTargetSlot();
+// 1 while the run seeks and the frame under way lands more than keepSlots slots before the
+// moment: what it draws only for the frames up to keepSlots before it to read (a scene's
+// grabs of its own 3D pictures) need not be drawn.
+int FrameUnseen(int keepSlots);
+// Draws what was held back of the back buffer's drawing, for a caller that draws there
+// past the display service (the engine's render). Nothing while the run does not seek.
+void DrawHeldBack();
+// Called once the moment is reached, with the slot of the first frame to be shown: the
+// music goes there. nullptr for none.
+void SetSeekObserver(void (*observer)(int64_t slot));
+// The slot the frame under way lands on when presented (its sleeps so far counted).
+int64_t NextFrameSlot();
+
 // Start-up steps of the services (nonzero on success): sprites and display objects,
 // textured quads, keyboard.
 int StartSpriteService();

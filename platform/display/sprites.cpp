@@ -8,7 +8,10 @@ PixelBufferRef Images[SlotCount];
 
 static uint64_t LastPixelVersion = 0;
 
-void MarkPixelsChanged(PixelBuffer &buffer) { buffer.version = ++LastPixelVersion; }
+void MarkPixelsChanged(PixelBuffer &buffer) {
+    NoteBufferWrite(buffer);  // what was held back of the back buffer's drawing still draws from it
+    buffer.version = ++LastPixelVersion;
+}
 
 PixelBufferRef NewPixelBuffer(int width, int height) {
     if (width <= 0 || height <= 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "platform/display/platform.h"
+#include "platform/base/timeline.h"
 
 struct PlatformBackend {
     // --- screen half -----------------------------------------------------------------
@@ -77,6 +78,12 @@ struct PlatformBackend {
     // pictures keep to the music as the video does), or 0 to let the timeline start with
     // that first present (as it does when this is null).
     int (*TimelineStart)(int64_t *micros);
+
+    // --- host half: a run that went to a moment (may be null) --------------------------
+    // Called once when a run that goes to a moment (SeekToSlot) reaches it, before the
+    // first frame is shown, with the timeline as the unseen frames left it: the headless
+    // runner counts on from there, so its frames keep a whole run's numbers.
+    void (*MomentReached)(const Timeline *line);
 };
 
 // Figures of the presents since the display opened, for the demo's --stats. Times in

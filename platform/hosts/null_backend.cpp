@@ -74,6 +74,7 @@ static const PlatformBackend NullTable = {
     NullTicks,        NullPresented,  nullptr,   nullptr,  // not paced: see NullBackendClockMicros
     nullptr,          nullptr,                             // no window mode
     nullptr,                                               // the first present starts the timeline
+    nullptr,                                               // nothing to count after a seek
 };
 
 const PlatformBackend *NullBackend() { return &NullTable; }

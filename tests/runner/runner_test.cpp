@@ -13,7 +13,7 @@
 #include "tests/runner/capture_run.h"
 #include "tests/runner/tiny_modules.h"
 #include "tests/temp_folder.h"
-#include "tools/capture/step_lengths.h"
+#include "runner/step_lengths.h"
 
 namespace {
 
@@ -318,7 +318,7 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     EXPECT_LT(across.events.back().frame, limit);
 }
 
-// The length of each step (tools/capture/step_lengths.h) is the one a whole run shows: every
+// The length of each step (runner/step_lengths.h) is the one a whole run shows: every
 // step starts where the steps before it add up to, sleeps as often and as long as its entry
 // says, and the run's frames and timeline slots are the sums.
 TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {

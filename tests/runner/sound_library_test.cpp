@@ -325,15 +325,16 @@ long long MicrosOfFrame(long long f) { return (f * 1000000 + 44099) / 44100; }
 }  // namespace
 
 // A song put at a frame the write head has passed sounds from there as if it had started
-// on it; one put at a later frame is silent until it; both exact to the frame.
+// on it, also one put before the output's start (a run that went to a later moment); one put
+// at a later frame is silent until it; all exact to the frame.
 TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
     FSOUND_Close();
     constexpr int Head = 1000, Frames = 4096;
-    const std::vector<float> decoded = DecodedSum({File("tiny.mod")}, Head + Frames);
+    const std::vector<float> decoded = DecodedSum({File("tiny.mod")}, Head + Frames + 3000);
     struct Case {
         long long frame;  // where the song is put; the write head is at Head
     };
-    const Case cases[] = {{Head - 300}, {Head}, {Head + 200}, {0}};
+    const Case cases[] = {{Head - 300}, {Head}, {Head + 200}, {0}, {-3000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.frame);
         ASSERT_NE(FSOUND_SetOffline(1), 0);
@@ -348,7 +349,7 @@ TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
         EXPECT_EQ(start, Head * 1000000LL / 44100);  // where the write head was
         ASSERT_NE(FSOUND_AlignSong(song, MicrosOfFrame(c.frame)), 0);
         ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
-        EXPECT_EQ(start, c.frame * 1000000 / 44100);
+        EXPECT_NEAR(double(start), double(MicrosOfFrame(c.frame)), 1.0);
         ASSERT_EQ(FSOUND_RenderMix(mix.data(), Frames), Frames);
         for (int f = 0; f < Frames; ++f) {
             const long long songFrame = Head + f - c.frame;  // the song's own frame
@@ -357,7 +358,6 @@ TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
                 ASSERT_EQ(mix[f * 2 + ch], want) << "frame " << f;
             }
         }
-        EXPECT_EQ(FSOUND_AlignSong(song, -1), 0);
         EXPECT_EQ(FSOUND_AlignSong(song + 1, 0), 0);  // not loaded
         FSOUND_Close();
         ASSERT_NE(FSOUND_SetOffline(0), 0);

@@ -93,6 +93,7 @@ int main(int argc, char **argv) {
     InstallCaptureBackend();
 
     PrepareProgram();
+    SeekToSlot(Options.atSlot);
     // The engine renders into memory only: no window is opened.
     if (qelto::UseOffscreen3D != nullptr) qelto::UseOffscreen3D(1);
     RunSequence();

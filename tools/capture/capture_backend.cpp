@@ -67,6 +67,13 @@ uint32_t CaptureTicks() {
     return static_cast<uint32_t>(SlotMicros(TimelineNextSlot(RunTimeline)) / 1000);
 }
 
+// The moment of --at is reached: the counts go on from the frames run unseen.
+void CaptureMomentReached(const Timeline *line) {
+    FramesPresented = long(line->frames);
+    RunTimeline = *line;
+    TraceSeek(TimelineNextSlot(*line));
+}
+
 }  // namespace
 
 void NoteKeyboardStep(const SequenceStep &step) {
@@ -85,5 +92,6 @@ void InstallCaptureBackend() {
     Backend.ShowMessage = CaptureShowMessage;
     Backend.Ticks = CaptureTicks;
     Backend.Presented = nullptr;
+    Backend.MomentReached = CaptureMomentReached;
     SetPlatformBackend(&Backend);
 }

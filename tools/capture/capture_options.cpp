@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "runner/moments.h"
+
 namespace {
 
 // A whole non-negative decimal number up to limit; false for anything else.
@@ -105,6 +107,14 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
                 good =
                     ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
                 break;
+            case CaptureAt: {
+                std::string reason;
+                if (!ReadMoment(value, &options->atSlot, &reason)) {
+                    *error = "--at: " + reason;
+                    return false;
+                }
+                break;
+            }
             case CapturePictures:
                 options->picturesFolder = value;
                 good = !value.empty();

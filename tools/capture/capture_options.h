@@ -16,6 +16,7 @@ enum CaptureOptionId {
     CaptureCloseAfter,
     CaptureLibDir,
     CaptureMaxFrames,
+    CaptureAt,
     CapturePictures,
     CaptureVideo,
     CaptureScale,
@@ -56,6 +57,13 @@ inline constexpr OptionInfo CaptureOptionTable[] = {
      "(default: the folder the program lies in)."},
     {CaptureMaxFrames, "--max-frames", "N", "end the run once N frames are presented",
      "End the run, as Escape would, once *N* frames have been presented."},
+    {CaptureAt, "--at", "TIME|STEP",
+     "run unseen up to that moment (seconds, m:ss or a step, as velkaroshin --at), then on",
+     "Run the frames before that moment unseen (as `velkaroshin --at` does: seconds, `m:ss`, "
+     "or a step's name), then go on as a whole run does. Frames keep a whole run's numbers, "
+     "so `--frames` and `--escape` count as they do without it; the keys read as up in the "
+     "unseen frames. The trace lists the calls of the unseen frames too, and then a `seek` "
+     "line with the moment's `slot`; the video starts at the moment."},
     {CapturePictures, "--pictures", "DIR", "write the pictures as DIR/picture-NN.bmp and exit",
      "Write every picture carried inside the program as *DIR*/picture-*NN*.bmp (*NN* its slot "
      "number) and exit."},
@@ -91,6 +99,7 @@ struct CaptureOptions {
     long closeAfter = 300;           // --close-after
     std::string libraryFolder;       // --lib-dir ("" : the runner's own folder)
     long maxFrames = 0;              // --max-frames (0: no limit)
+    int64_t atSlot = 0;              // --at: the slot the run goes to unseen (0: none)
     std::string picturesFolder;      // --pictures
     std::string videoFile;           // --video: the whole run as a video file
     std::string ffmpegProgram = "ffmpeg";  // --ffmpeg: the encoder program (path or name)

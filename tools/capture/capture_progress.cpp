@@ -7,7 +7,7 @@
 
 #include "platform/capture_system/headless.h"
 #include "tools/capture/capture_state.h"
-#include "tools/capture/step_lengths.h"
+#include "runner/step_lengths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runner/runner.h"
 
 // Starts the clock of the capture and the expected total: the video frames a run with these
-// options makes (tools/capture/step_lengths.h).
+// options makes (runner/step_lengths.h).
 void StartProgress();
 // The step running, for the line.
 void NoteProgressStep(const SequenceStep &step);

@@ -64,6 +64,8 @@ void TraceSoundCall(const SoundCall &call) {
 
 void TraceSleep(int ms) { TraceLine("\"ev\":\"sleep\",\"ms\":" + std::to_string(ms)); }
 
+void TraceSeek(int64_t slot) { TraceLine("\"ev\":\"seek\",\"slot\":" + std::to_string(slot)); }
+
 void TraceMessageBox(const char *text, int flags) {
     TraceLine("\"ev\":\"box\",\"text\":" + JsonText(text) + ",\"flags\":" + std::to_string(flags));
 }

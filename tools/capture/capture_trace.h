@@ -2,6 +2,7 @@
 // the number of frames presented so far.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "runner/music.h"
@@ -15,6 +16,7 @@ void TraceStep(const SequenceStep &step);           // a call of the sequence st
 void TraceSoundCall(const SoundCall &call);         // a call into the sound library
 void TraceSleep(int ms);                            // a SleepMs
 void TraceMessageBox(const char *text, int flags);  // a message box
+void TraceSeek(int64_t slot);                       // --at's moment reached: its first slot
 // Last words of every run: the shutdown is done, the process exits with code 0. Closes the
 // trace.
 void TraceEnd();
