@@ -158,6 +158,29 @@ void MixSong(Song *song, float *mix, int frames) {
     }
 }
 
+// A song's next `frames` frames passed over, leaving it where reading them would: a long way
+// first by libopenmpt's seek, to a row start within SkipReadSeconds of the place (with the
+// samples set playing where they would be there: seek.sync_samples), then read and thrown
+// away up to the very frame. A module that would loop on the way is read all the way.
+constexpr double SkipReadSeconds = 2.0;
+void SkipSongFrames(Song *song, int64_t frames) {
+    if (frames <= 0) return;
+    const double here = openmpt_module_get_position_seconds(song->module);
+    const double place = here + double(frames) / MixRate;
+    if (double(frames) / MixRate > 2 * SkipReadSeconds &&
+        place < openmpt_module_get_duration_seconds(song->module)) {
+        openmpt_module_ctl_set_boolean(song->module, "seek.sync_samples", 1);
+        const double landed =
+            openmpt_module_set_position_seconds(song->module, place - SkipReadSeconds);
+        frames = static_cast<int64_t>(std::llround((place - landed) * MixRate));
+    }
+    float chunk[ChunkFrames * 2];
+    for (int64_t left = frames; left > 0; left -= ChunkFrames) {
+        const int want = left < ChunkFrames ? static_cast<int>(left) : ChunkFrames;
+        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
+    }
+}
+
 // Keeps a loud mix from clipping hard: a stereo-linked peak limiter that touches nothing
 // while the mix stays within full scale. A sample frame whose louder channel would pass
 // full scale lowers the gain at once, just enough to bring that frame to full scale (no
@@ -325,8 +348,7 @@ void StartLiveSong(int handle, Song *song, int64_t start, bool now) {
     LiveTrack &track = Tracks[handle - 1];
     track.raw.clear();
     track.silentUntil = 0;
-    RenderTrack(song, &track, from - start);  // the part the listener has passed already
-    track.raw.clear();
+    SkipSongFrames(song, from - start);  // the part the listener has passed already
     track.from = from;
     track.silentUntil = start;
     RenderTrack(song, &track, LiveMixed - from);
@@ -675,11 +697,7 @@ MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
     LockMixer();
     openmpt_module_set_position_order_row(song->module, 0, 0);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
-    float chunk[ChunkFrames * 2];
-    for (int64_t left = MixedFrames - start; left > 0; left -= ChunkFrames) {
-        const int want = left < ChunkFrames ? static_cast<int>(left) : ChunkFrames;
-        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-    }
+    SkipSongFrames(song, MixedFrames - start);
     song->startFrame = start;
     UnlockMixer();
     return 1;

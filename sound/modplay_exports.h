@@ -42,7 +42,9 @@
 //       exact to the frame (frame = startMicros * rate / 1,000,000, rounded down): when the
 //       mixer's write head is already past that frame, the song is rendered forward from
 //       its beginning by the difference at once (rendered and thrown away, so what is
-//       mixed next is what would be playing had it started there); when the write head has
+//       mixed next is what would be playing had it started there; more than 4 s of it is
+//       crossed first by libopenmpt's seek, with its samples synchronised, to a row start
+//       2 s before the place, and rendered from there); when the write head has
 //       not reached it, the song stays silent until that very frame and starts on it. The
 //       caller uses it right after FMUSIC_PlaySong, with a position near the write head
 //       (the music layer: the clock time of the next picture's slot). Offline output takes
