@@ -63,7 +63,7 @@ void MusicWaitUntil(int64_t micros) {
 int MusicTimelineStart(int64_t *micros) {
     int64_t start = 0;
     if (!Pacing.onMusic || !FirstModuleStartMicros(&start)) return 0;
-    *micros = start + Pacing.shift + AudioOffsetMicros;
+    *micros = start + Pacing.shift + AudioOffsetMicros - PresentLatencyMicros;
     return 1;
 }
 
@@ -83,6 +83,6 @@ void FillMusicClock(PlatformBackend *backend, int audioOffsetMs) {
 
 int MusicTimeOfPresent(int64_t due, int64_t *heard) {
     if (!Pacing.onMusic) return 0;
-    *heard = due - Pacing.shift - AudioOffsetMicros;
+    *heard = due - Pacing.shift - AudioOffsetMicros + PresentLatencyMicros;
     return 1;
 }

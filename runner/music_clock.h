@@ -22,6 +22,9 @@
 
 struct PlatformBackend;
 
+// A picture handed to the screen is seen about one refresh later (the display's or the
+// compositor's next scan-out): each is handed over that much before its music is heard.
+inline constexpr int64_t PresentLatencyMicros = 16667;
 // The heard position standing still for this long while read hands the pacing to the wall.
 inline constexpr int64_t MusicStillLimitMicros = 2000000;
 // At most this much of one gap between two reads counts toward it: a process that was
@@ -44,7 +47,8 @@ int64_t ReadPacingClock(PacingClock *clock, bool live, int64_t heard, int64_t wa
 
 // Over a backend whose ClockMicros and WaitUntil are the wall clock's (the SDL host's):
 // they become the pacing clock's, and TimelineStart puts slot 0 at the first module's start
-// on the music's clock, audioOffsetMs later (positive: the pictures later than the music).
+// on the music's clock, audioOffsetMs later (positive: the pictures later than the music)
+// and PresentLatencyMicros earlier.
 void FillMusicClock(PlatformBackend *backend, int audioOffsetMs);
 // The heard position of the music that belongs with a present due at `due` on the pacing
 // clock: 1 while the clock follows the music, else 0. The second module is put there.

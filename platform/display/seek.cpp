@@ -36,6 +36,10 @@ std::vector<KeptDraw> Kept;
 std::vector<int32_t> KeptCorners;
 std::vector<const PixelBuffer *> KeptSources;  // the buffers the kept draws draw from
 
+// A run of frames that never clears draws what it kept once this many draws wait: what is
+// kept stays bounded whatever the scenes do.
+constexpr size_t MostKept = 4096;
+
 void Forget() {
     Kept.clear();
     KeptCorners.clear();
@@ -88,6 +92,7 @@ void KeepBlit(const SpriteSlot &sprite, int x, int y, bool keyed) {
     draw.keyed = keyed;
     NoteSource(sprite.buffer.get());
     Kept.push_back(std::move(draw));
+    if (Kept.size() >= MostKept) DrawHeldBack();
 }
 
 void KeepQuads(const PixelBufferRef &texture, const KeptQuadState &state, const int32_t *corners,
@@ -102,6 +107,7 @@ void KeepQuads(const PixelBufferRef &texture, const KeptQuadState &state, const 
     KeptCorners.insert(KeptCorners.end(), corners, corners + 2 * size_t(count));
     NoteSource(texture.get());
     Kept.push_back(std::move(draw));
+    if (Kept.size() >= MostKept || KeptCorners.size() >= MostKept * 64) DrawHeldBack();
 }
 
 void DrawHeldBack() {

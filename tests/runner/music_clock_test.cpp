@@ -144,8 +144,9 @@ TEST_F(MusicClock, TheMusicPacesWhilePlayingAndTheWallClockGoesOnFromItAfter) {
     ASSERT_NE(HeardMusicMicros(&heard), 0);
     EXPECT_GE(heard, before);  // the clock reads the music's position, not the wall's 3 s
     EXPECT_LT(before, 3000000);
+    // Slot 0 is handed to the screen a refresh before the module's first frame is heard.
     ASSERT_NE(Table.TimelineStart(&start), 0);
-    EXPECT_EQ(start, first);
+    EXPECT_EQ(start, first - PresentLatencyMicros);
     ASSERT_NE(MusicTimeOfPresent(start + 16667, &heard), 0);
     EXPECT_EQ(heard, first + 16667);
     int64_t last = Table.ClockMicros();
@@ -180,7 +181,7 @@ TEST_F(MusicClock, TheAudioOffsetMovesThePicturesNotTheMusic) {
         ASSERT_NE(FirstModuleStartMicros(&first), 0);
         Table.ClockMicros();
         ASSERT_NE(Table.TimelineStart(&start), 0);
-        EXPECT_EQ(start, first + offsetMs * 1000);
+        EXPECT_EQ(start, first + offsetMs * 1000 - PresentLatencyMicros);
         ASSERT_NE(MusicTimeOfPresent(start + 16667, &heard), 0);
         EXPECT_EQ(heard, first + 16667);
         StopMusic();
