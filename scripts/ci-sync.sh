@@ -21,9 +21,11 @@ measure() {
     status=1
   fi
 }
-measure "desktop, idle" desktop --seconds 40
-measure "desktop, stopped 3 s" desktop --seconds 45 --stall 3 --stall-at 30
-measure "desktop, a busy loop on every core" desktop --seconds 40 --busy all
+# The desktop runs start at the spinning objects (--at 50), where every frame moves and so
+# nearly every checkpoint can be matched, and which a run reaches only after going to a moment.
+measure "desktop, idle" desktop --seconds 40 --at 50
+measure "desktop, stopped 3 s" desktop --seconds 45 --stall 3 --stall-at 25 --at 50
+measure "desktop, a busy loop on every core" desktop --seconds 40 --busy all --at 50
 measure "page, full speed" page --seconds 40
 measure "page, CPU 4x slower" page --seconds 40 --cpu-slowdown 4
 echo "ci-sync: took $((SECONDS - started)) s"

@@ -7,7 +7,7 @@
 #
 #   scripts/measure-sync.sh [desktop|page] [--seconds S] [--stall S] [--stall-at T]
 #                           [--busy N|all] [--cpus LIST] [--cpu-slowdown N] [--step S]
-#                           [--check] [--keep DIR]
+#                           [--at SECONDS] [--check] [--keep DIR]
 #
 #   desktop           build/bin/velkaroshin, full screen (the default)
 #   page              build-web/site in Debian's chromium, Play clicked through playwright-core
@@ -20,6 +20,8 @@
 #                     (taskset's list, e.g. 4-7), to keep a shared machine's other work out
 #   --cpu-slowdown N  page: the page's CPU slowed N times (DevTools' CPU throttling)
 #   --step S          seconds between checkpoints (default 2)
+#   --at SECONDS      desktop: the run starts at that moment (velkaroshin --at), so that it
+#                     can be measured where every frame moves (the spinning objects, the wave)
 #   --check           exit code 1 when the figures break the bounds (sync_offsets.py says which)
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
@@ -43,6 +45,7 @@ slowdown=1
 step=2
 check=""
 keep=""
+at=0
 usage() { sed -n '/^#   scripts/,/^# The film/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -55,6 +58,7 @@ while [ $# -gt 0 ]; do
     --cpu-slowdown) slowdown=${2:?}; shift ;;
     --step) step=${2:?}; shift ;;
     --check) check=--check ;;
+    --at) at=${2:?}; shift ;;
     --keep) keep=${2:?}; shift ;;
     -h|--help) usage ;;
     *) echo "measure-sync: unknown option $1" >&2; usage ;;
@@ -63,6 +67,8 @@ while [ $# -gt 0 ]; do
 done
 if [ "$mode" = page ] && [ "$stall" != 0 ]; then echo "measure-sync: --stall is for the desktop" >&2; exit 2; fi
 if [ "$mode" = desktop ] && [ "$slowdown" != 1 ]; then echo "measure-sync: --cpu-slowdown is for the page" >&2; exit 2; fi
+if [ "$mode" = page ] && [ "$at" != 0 ]; then echo "measure-sync: --at is for the desktop" >&2; exit 2; fi
+case "$at" in ''|*[!0-9.]*) echo "measure-sync: --at takes seconds" >&2; exit 2 ;; esac
 if [ -z "$stall_at" ]; then
   stall_at=$("$PY" -c "print(30.0 if $run_seconds >= 45 else $run_seconds / 3)")
 fi
@@ -227,7 +233,8 @@ if [ "$mode" = desktop ]; then
   start_busy
   echo "calibrated $calibrated" >"$meta"
   echo "start $(now)" >>"$meta"
-  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" >"$WORK/demo.log" 2>&1 &
+  echo "at $at" >>"$meta"
+  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" >"$WORK/demo.log" 2>&1 &
   demo=$!
   pids+=("$demo")
   if [ "$stall" != 0 ]; then

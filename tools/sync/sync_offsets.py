@@ -244,6 +244,7 @@ def main():
                 name, value = line.split(None, 1)
                 meta[name] = float(value)
     start, end = meta["start"], meta["end"]
+    moment = meta.get("at", 0.0)  # the run started there (velkaroshin --at)
     stop, cont = meta.get("stop"), meta.get("cont")
 
     ref = np.fromfile(opt.ref + "/ref.gray", np.uint8).reshape(-1, FRAME)
@@ -268,7 +269,7 @@ def main():
     # frame before its time since the start), and a little ahead of it.
     for at in points:
         since = at - start
-        picture, why = picture_position(ref, frames, times, at, since, (40.0, 3.0))
+        picture, why = picture_position(ref, frames, times, at, since + moment, (40.0, 3.0))
         music = peak = None
         if picture is not None:
             music, peak = music_position(ref_sound, sound, clock, at, picture)
