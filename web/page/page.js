@@ -33,6 +33,19 @@
 'use strict';
 
 (function () {
+  // emscripten's runtime (its Browser helpers) puts listeners on the document that hold its
+  // run and that nothing takes off again: once the page's own are on, the page notes every
+  // listener put on the document or the window, to take a stopped run's off (stopRun).
+  let noteListeners = false;
+  const runListeners = [];
+  for (const target of [document, window]) {
+    const add = target.addEventListener;
+    target.addEventListener = function (type, listener, options) {
+      if (noteListeners) runListeners.push({target: this, type, listener, options});
+      return add.call(this, type, listener, options);
+    };
+  }
+
   const params = new URLSearchParams(location.search);
   const capture = params.has('capture');
   const autostart = params.has('autostart');
@@ -348,6 +361,10 @@
     } catch (e) {
       console.warn('stopping a run: ' + e);
     }
+    // Every listener put on since belongs to this run or to one stopped before (no other run
+    // is under way while one plays).
+    for (const {target, type, listener, options} of runListeners.splice(0))
+      target.removeEventListener(type, listener, options);
     if (typeof WeakRef !== 'undefined') stoppedRuns.push(new WeakRef(module));
   }
 
@@ -865,5 +882,6 @@
     });
   }
   retryButton.addEventListener('click', start);
+  noteListeners = true;
   start();
 })();

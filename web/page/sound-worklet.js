@@ -119,7 +119,8 @@ class VelkRingProcessor extends AudioWorkletProcessor {
       });
     }
     this.dry = dry;
-    return true;
+    // An ended output plays no more: the node may go once the program has let it go.
+    return !this.ended;
   }
 }
 
