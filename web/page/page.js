@@ -26,7 +26,7 @@
 // firstFrameMs, step, made (what the maker has made so far), madeFile(PATH), audioOffsetMs,
 // moment() (the seconds of the timeline the demo is at), marks (the steps' moments), seed,
 // seek(SECONDS) (a Promise of the ms from the request to the new run's first frame shown),
-// seeks (those times), stoppedRunsAlive() (runs stopped for a seek that memory still holds).
+// seeks (each one's moment, ms in all and where they went), stoppedRunsAlive() (runs stopped for a seek that memory still holds).
 // stats().sound tells the sound's path (worklet or script-processor), the ring's lead and
 // depth, the worklet's dropouts, the latencies the browser gives and how late volume changes
 // reach the ear; stats().clock the pacing clock.
@@ -133,7 +133,7 @@
     marks: null,           // the steps' moments: [{name, label, at (seconds)}], the last moment
     lastMoment: 0,         // the closing picture's first moment, in seconds
     seed: null,            // the seed of the run under way
-    seeks: [],             // ms from each seek's request to its first frame shown
+    seeks: [],             // each seek: {to, ms from its request to its first frame shown, where they went}
     seek: (seconds) => seekTo(seconds),
     stoppedRunsAlive: () => stoppedRuns.filter((ref) => ref.deref() !== undefined).length,
     // The run's figures: frames run, presented, dropped, the last frame's drift, the sound.
@@ -296,7 +296,10 @@
     const firstFrame = new Promise((resolve) => { shown = resolve; });
     const {audioContext, worklet} = sound || (hold ? await makeSound() : {audioContext: null, worklet: false});
     const velkPage = {
-      step: (name) => { api.step = name; },
+      step: (name) => {
+        api.step = name;
+        velkPage.lastStep = name;
+      },
       presented: () => shown(),
       end: (figures) => { endFigures = figures; },
       run: (info) => {
@@ -407,7 +410,9 @@
     if (!sound.audioContext || sound.audioContext.state === 'closed') sound = await makeSound();
     if (sound.audioContext && sound.audioContext.state === 'suspended' && !document.hidden)
       sound.audioContext.resume().catch(() => {});
+    const made = performance.now();
     const module = await makeRun(false, sound);
+    const instantiated = performance.now();
     run = module;
     endFigures = null;
     api.step = '';
@@ -415,11 +420,17 @@
     if (seed !== null) args.push('--seed', String(seed));
     // The frames before the moment run now, unseen, up to the moment's first frame.
     module.callMain(args);
+    const ran = performance.now();
     api.seed = module.velkPage.info ? module.velkPage.info.seed : null;
     await module.velkFirstFrame;
     await new Promise((resolve) => requestAnimationFrame(resolve));
-    const ms = performance.now() - want.requestedAt;
-    api.seeks.push(ms);
+    const shownAt = performance.now();
+    const ms = shownAt - want.requestedAt;
+    // Where the time went: the old run stopped and the sound ready, the new run made (the
+    // compiled program instantiated, the made files copied in), its start-up and unseen
+    // frames (callMain, up to its first wait), then up to its first frame on the screen.
+    api.seeks.push({to: want.seconds, ms: ms, stopMs: made - want.requestedAt, instantiateMs: instantiated - made,
+                    runMs: ran - instantiated, showMs: shownAt - ran});
     want.done(ms);
   }
 
@@ -438,6 +449,7 @@
     run = await next;
     next = null;
     run.velkWaitedAtPlay = run.velkWaitedMs || 0;
+    api.step = run.velkPage.lastStep || '';
     api.seed = run.velkPage.info ? run.velkPage.info.seed : null;
     // The run's first frame is in the canvas already: its clock and its sound start now,
     // inside the click (browsers start sound only there), and the frame shows at the next
@@ -563,8 +575,22 @@
       return;
     }
     if (event.key === 'Tab') showControls();
+    if (pageKey(event)) {
+      event.stopPropagation();
+      return;
+    }
     // Escape goes on to the demo, and leaves full screen too.
     if (event.key === 'Escape') leaveFullscreen();
+  }, true);
+  // Keys the page's own controls take, kept from the demo, whose keyboard handling (SDL's)
+  // would hold back what the browser does with them: Tab moves the focus, Enter and Space
+  // press the focused button, the time bar's keys move it.
+  const barKeys = ['Home', 'End', 'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown'];
+  const pageKey = (event) => event.key === 'Tab' ||
+    ((event.key === 'Enter' || event.key === ' ') && event.target instanceof HTMLButtonElement) ||
+    (event.target === momentInput && barKeys.includes(event.key));
+  document.addEventListener('keypress', (event) => {
+    if (state === 'playing' && pageKey(event)) event.stopPropagation();
   }, true);
   const isArrow = (event) => (event.key === 'ArrowLeft' || event.key === 'ArrowRight') &&
                              !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
@@ -574,6 +600,8 @@
         (event.key === 'Enter' && event.altKey) || isArrow(event)) {
       event.preventDefault();
       event.stopPropagation();
+    } else if (pageKey(event)) {
+      event.stopPropagation();   // (Space presses a button when it comes up)
     }
   }, true);
 
@@ -685,19 +713,23 @@
     if (!timebar.hidden) layoutMarks();
   }
 
-  // Labels that would overlap the one before, or leave the bar, are left out (their ticks
-  // stay); on a narrow bar all are.
+  // Labels that would overlap one already placed, or leave the bar, are left out (their
+  // ticks stay), the step under way's placed first; on a narrow bar all are.
   function layoutMarks() {
     const width = marksBox.getBoundingClientRect().width;
     timebar.classList.toggle('narrow', width < 560);
     if (width < 560) return;
     const right = marksBox.getBoundingClientRect().right;
-    let end = -Infinity;
-    for (const tick of marksBox.children) {
-      tick.classList.remove('hide-label');
-      const box = tick.firstChild.getBoundingClientRect();
-      if (box.left < end + 10 || box.right > right + 4) tick.classList.add('hide-label');
-      else end = box.right;
+    const ticks = [...marksBox.children];
+    ticks.forEach((tick) => tick.classList.remove('hide-label'));
+    const boxes = ticks.map((tick) => tick.firstChild.getBoundingClientRect());
+    const order = ticks.map((tick, i) => i).sort((a, b) => ticks[b].classList.contains('here') - ticks[a].classList.contains('here'));
+    const placed = [];
+    for (const i of order) {
+      const box = boxes[i];
+      if (box.right > right + 4 || placed.some((other) => box.left < other.right + 10 && box.right > other.left - 10))
+        ticks[i].classList.add('hide-label');
+      else placed.push(box);
     }
   }
   window.addEventListener('resize', () => { if (!timebar.hidden) layoutMarks(); });
@@ -711,8 +743,13 @@
     momentText.textContent = clock(shownAt) + ' / ' + clock(last);
     momentStep.textContent = step ? step.label : '';
     momentInput.setAttribute('aria-valuetext', clock(shownAt) + (step ? ', ' + step.label : ''));
-    for (const [i, tick] of [...marksBox.children].entries())
-      tick.classList.toggle('here', step !== null && api.marks[i] === step);
+    let moved = false;
+    for (const [i, tick] of [...marksBox.children].entries()) {
+      const here = step !== null && api.marks[i] === step;
+      if (tick.classList.contains('here') !== here) moved = true;
+      tick.classList.toggle('here', here);
+    }
+    if (moved && !timebar.hidden) layoutMarks();
   }
 
   function showTip(seconds) {
