@@ -15,6 +15,7 @@
 #include "platform/hosts/backend.h"
 #include "platform/hosts/web_backend.h"
 #include "runner/moments.h"
+#include "runner/music.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 #include "tools/capture/offline_sound.h"
@@ -38,6 +39,21 @@ EM_JS(void, WebTellRun, (uint32_t seed, double atSeconds, double lastSeconds, co
 extern "C" EMSCRIPTEN_KEEPALIVE double VelkMomentSlot() { return double(NextFrameSlot()); }
 
 namespace {
+
+PlatformBackend Backend{};
+bool WentToMoment = false;  // the run was started at a moment (--at)
+
+// A run started at a moment puts slot 0 of its timeline where the music layer put the music
+// (runner/music.cpp: the moment's place heard a lead after it was reached), so that the
+// moment's frame is shown with its music. The page's clock is the music as heard plus a
+// constant (less the user's offset), so slot 0 lies as far from now on it as on the music's.
+// A run from the start lets its timeline start with its first present.
+int MomentTimelineStart(int64_t *micros) {
+    int64_t start = 0, heard = 0;
+    if (!WentToMoment || !FirstModuleStartMicros(&start) || !HeardMusicMicros(&heard)) return 0;
+    *micros = Backend.ClockMicros() - heard + start;
+    return 1;
+}
 
 double SlotSeconds(int64_t slot) { return double(SlotMicros(slot)) / 1e6; }
 
@@ -92,10 +108,11 @@ int main(int argc, char **argv) {
     }
     // The desktop demo's backend (the SDL host, the engine's screen), then the page's
     // clock, waits and canvas over it.
-    static PlatformBackend backend{};
+    PlatformBackend &backend = Backend;
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     FillWebBackend(&backend);
+    backend.TimelineStart = MomentTimelineStart;
     // The pictures follow the music as heard; the page's settings come as the desktop
     // demo's options: --audio-offset MS, --at TIME|STEP, --seed N.
     WebClockFollowsMusic(1);
@@ -134,6 +151,7 @@ int main(int argc, char **argv) {
     SetShutdownObserver(WebReportEnd);
     PrepareProgram();
     SeekToSlot(atSlot);
+    WentToMoment = atSlot > 0;
     WebTellRun(seed, SlotSeconds(atSlot), SlotSeconds(LastMomentSlot()), MomentMarks().c_str());
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
