@@ -52,6 +52,7 @@
 
   const body = document.body;
   const canvas = document.getElementById('canvas');
+  const still = document.getElementById('still');
   const startPanel = document.getElementById('start');
   const endPanel = document.getElementById('end');
   const playButton = document.getElementById('play');
@@ -397,6 +398,7 @@
       }
       if (next) next.done(null);
       seeking = false;
+      still.hidden = true;
     })();
     return result;
   }
@@ -405,6 +407,12 @@
     const old = run;
     const seed = old.velkPage.info ? old.velkPage.info.seed : null;
     let sound = {audioContext: old.SDL2 && old.SDL2.audioContext, worklet: !!old.velkAudioWorklet};
+    // The picture stays as it was until the new run shows its first frame (the new run's
+    // window clears the canvas).
+    if (still.hidden) {
+      still.getContext('2d').drawImage(canvas, 0, 0, still.width, still.height);
+      still.hidden = false;
+    }
     stopRun(old);
     // SDL's audio (where the browser has no AudioWorklet) closes the context it played in.
     if (!sound.audioContext || sound.audioContext.state === 'closed') sound = await makeSound();
@@ -423,6 +431,7 @@
     const ran = performance.now();
     api.seed = module.velkPage.info ? module.velkPage.info.seed : null;
     await module.velkFirstFrame;
+    if (seekQueue === null) still.hidden = true;
     await new Promise((resolve) => requestAnimationFrame(resolve));
     const shownAt = performance.now();
     const ms = shownAt - want.requestedAt;
