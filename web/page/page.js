@@ -26,7 +26,8 @@
 // firstFrameMs, step, made (what the maker has made so far), madeFile(PATH), audioOffsetMs,
 // moment() (the seconds of the timeline the demo is at), marks (the steps' moments), seed,
 // seek(SECONDS) (a Promise of the ms from the request to the new run's first frame shown),
-// seeks (each one's moment, ms in all and where they went), stoppedRunsAlive() (runs stopped for a seek that memory still holds).
+// seeks (each one's moment, ms in all and where they went), stoppedRunsAlive() (the runs
+// stopped for a seek that memory still holds).
 // stats().sound tells the sound's path (worklet or script-processor), the ring's lead and
 // depth, the worklet's dropouts, the latencies the browser gives and how late volume changes
 // reach the ear; stats().clock the pacing clock.
@@ -129,7 +130,8 @@
       const bytes = run.FS.readFile('/pictures/picture-' + String(n).padStart(2, '0') + '.bmp');
       return 'data:image/bmp;base64,' + base64(bytes);
     },
-    // Where the demo is: seconds of the timeline (the frame under way), 0 before it plays.
+    // Where the demo is: seconds of the timeline (the frame under way); before it plays, the
+    // moment it will start at.
     moment: () => currentMoment(),
     marks: null,           // the steps' moments: [{name, label, at (seconds)}], the last moment
     lastMoment: 0,         // the closing picture's first moment, in seconds
@@ -465,6 +467,9 @@
     // paint.
     run.velkGo();
     requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
+    // The address changed to another moment while the run waited for the click.
+    const preparedAt = run.velkPage.info ? run.velkPage.info.at : 0;
+    if (Math.abs(clampMoment(startMoment) - preparedAt) > 0.5) seekTo(startMoment);
   }
 
   function ended(code) {
