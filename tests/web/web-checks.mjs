@@ -787,8 +787,27 @@ async function moments(url, outDir) {
     await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone.png')});
     const shownLabels = await onPhone.page.evaluate(() => [...document.querySelectorAll('.mark span')]
       .filter((label) => label.getBoundingClientRect().width > 0).length);
-    console.log(`phone: a tap shows the time bar, ${shownLabels} step labels shown`);
     if (shownLabels !== 0) fail(`phone: ${shownLabels} step labels crowd the bar`);
+    // A finger dragged along the bar: the time and step under it, and the seek on release.
+    const bar = await onPhone.page.locator('#moment').boundingBox();
+    const phoneLast = await onPhone.page.evaluate(() => window.velkaroshin.lastMoment);
+    const touchCdp = await phone.newCDPSession(onPhone.page);
+    const touchAt = (seconds) => [{x: bar.x + 7 + (bar.width - 14) * seconds / phoneLast, y: bar.y + bar.height / 2}];
+    await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: touchAt(150)});
+    for (let seconds = 160; seconds <= 180; seconds += 10)
+      await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: touchAt(seconds)});
+    await sleep(200);
+    const dragTip = await onPhone.page.locator('#tip').textContent();
+    const seeksWhileDragging = await onPhone.page.evaluate(() => window.velkaroshin.seeks.length);
+    await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone-drag.png')});
+    await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await seekDone(onPhone.page, 1);
+    const dragged = await onPhone.page.evaluate(() => window.velkaroshin.moment());
+    console.log(`phone: a tap shows the time bar, ${shownLabels} step labels shown; a drag to 3:00 shows ` +
+                `"${dragTip}", ${seeksWhileDragging} seeks while dragging, at ${dragged.toFixed(2)} s after the release`);
+    if (!/^(2:59|3:00) \u00b7 Greetings$/.test(dragTip)) fail(`phone: the tip of a drag to 3:00 says "${dragTip}"`);
+    if (seeksWhileDragging !== 0) fail('phone: the drag went to a moment before its release');
+    if (!near(dragged, 180, 1.5)) fail(`phone: a drag to 3:00 went to ${dragged} s`);
     for (const p of onPhone.problems) fail('phone: ' + p);
     await phone.close();
   });
