@@ -509,7 +509,7 @@
       if (state === 'ended' || state === 'loading') {
         if (state === 'loading') state = 'ready';
         playButton.disabled = false;
-        playButton.textContent = startMoment > 0 ? 'Play from ' + clock(clampMoment(startMoment)) : 'Play';
+        playButton.textContent = playLabel();
       }
     }, (e) => showProblem('The demo could not start: ' + e));
   }
@@ -679,6 +679,8 @@
 
   const pad = (n) => String(n).padStart(2, '0');
   const clock = (seconds) => Math.floor(seconds / 60) + ':' + pad(Math.floor(seconds % 60));
+
+  const playLabel = () => (startMoment > 0 ? 'Play from ' + clock(clampMoment(startMoment)) : 'Play');
 
   // #t=83, #t=83.5 or #t=1:23; 0 for none.
   function readAddress() {
@@ -868,6 +870,7 @@
       seekTo(seconds);
     } else if (state !== 'playing') {
       startMoment = seconds;
+      if (!playButton.disabled) playButton.textContent = playLabel();
     }
   });
 
