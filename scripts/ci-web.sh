@@ -5,6 +5,8 @@
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
 #     any and every 97th; the pictures and the two modules, which the page makes itself
 #     (its maker's Web Worker), are the Linux build's byte for byte;
+#   - the page's capture from a moment (index.html?capture&at=T) writes the Linux capture's
+#     trace and frames from it (velkaroshin-capture --at T), for three moments;
 #   - 20 s of the live demo with the sound running through the AudioWorklet and the pictures
 #     on the music's clock, the frames keeping up with the timeline, no page error and no
 #     request outside the page's origin; screens of 120 and 144 Hz run no faster than the
@@ -17,7 +19,11 @@
 #   - a second visit with the network off plays from the service worker's copy, with its
 #     sound; the manifest as Chromium reads it (no errors, a name, full screen, icons of 192
 #     and 512 px); a failed download of the program says so and its "Try again" plays; a new
-#     build replaces the old one whole on the next visit.
+#     build replaces the old one whole on the next visit;
+#   - going to moments: a link with #t= starts there, the arrows, a click on the time bar and
+#     its buttons go where they say with the run's seed, the link button copies the moment's
+#     address, ten seeks leave no old run in memory, Escape still ends the demo; the time
+#     bar's screenshots on a desktop and a phone.
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,10 +76,12 @@ else
   diff "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl" | head -10
   status=1
 fi
-/usr/bin/python3 - "$OUT/linux/frames" "$OUT/web/frames" <<'PY' || status=1
+# Frames of a Linux capture's folder against the page's, pixel for pixel: same_frames LINUX WEB WHAT.
+same_frames() {
+/usr/bin/python3 - "$1" "$2" "$3" <<'PY'
 import os, sys
 from PIL import Image
-linux, web = sys.argv[1], sys.argv[2]
+linux, web, what = sys.argv[1], sys.argv[2], sys.argv[3]
 names = sorted(os.listdir(linux))
 bad = []
 for name in names:
@@ -85,10 +93,30 @@ for name in names:
     b = Image.open(other).convert("RGB")
     if a.size != b.size or a.tobytes() != b.tobytes():
         bad.append(name)
-print("ci-web: frames %d of %d identical to the Linux capture's%s"
-      % (len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
+print("ci-web: %s %d of %d identical to the Linux capture's%s"
+      % (what, len(names) - len(bad), len(names), "" if not bad else "; differ: " + " ".join(bad[:10])))
 sys.exit(1 if bad or not names else 0)
 PY
+}
+same_frames "$OUT/linux/frames" "$OUT/web/frames" frames || status=1
+# From a moment (seconds, m:ss and a step's name): the same trace and frames as the Linux
+# capture's from there.
+for at in 100 3:20 curtain; do
+  name=at-${at//:/-}
+  SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --at "$at" --trace "$OUT/linux/$name.jsonl" >/dev/null 2>&1
+  AT_LIST=$($CHECKS seekframes "$OUT/linux/$name.jsonl")
+  SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --at "$at" --trace "$OUT/linux/$name.jsonl" \
+    --out "$OUT/linux/$name" --frames "$AT_LIST" >/dev/null 2>&1
+  $CHECKS capture "$URL" "$AT_LIST" "$OUT/web/$name" "$at" || status=1
+  if cmp -s "$OUT/linux/$name.jsonl" "$OUT/web/$name/trace.jsonl"; then
+    echo "ci-web: from $at the trace is the Linux capture's ($(wc -l < "$OUT/linux/$name.jsonl") lines)"
+  else
+    echo "ci-web: from $at the page's trace differs from the Linux capture's:"
+    diff "$OUT/linux/$name.jsonl" "$OUT/web/$name/trace.jsonl" | head -10
+    status=1
+  fi
+  same_frames "$OUT/linux/$name" "$OUT/web/$name/frames" "from $at: frames $AT_LIST:" || status=1
+done
 # The pictures, made in the page, are the Linux build's byte for byte.
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --pictures "$OUT/linux/pictures" >/dev/null 2>&1
 SLOTS=$(find "$OUT/linux/pictures" -name 'picture-*.bmp' -printf '%f\n' | sort |
@@ -112,6 +140,9 @@ for name in "${MODULES[@]}"; do
   fi
 done
 $CHECKS live "$URL" "$OUT" || status=1
+moments_started=$SECONDS
+$CHECKS moments "$URL" "$OUT" || status=1
+echo "ci-web: the moments' checks took $((SECONDS - moments_started)) s"
 
 # A new build replaces the old one whole on the next visit: the site and a copy of it as a
 # next build would be (another index.html, so another service worker), served one after the

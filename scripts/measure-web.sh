@@ -11,18 +11,38 @@
 #   - SECONDS (default 150) of the live page with a CPU 4x slower, clicked as soon as Play is
 #     offered: frames run, presented, dropped, while the rest is made and after;
 #   - the capture's speed in the page against the native headless runner (build/bin).
+# With --seeks, only the time of COUNT (default 20) visits to moments spread over the run,
+# from the request to the new run's first frame shown, at full speed and with the CPU 4x
+# slower: the median, the worst, and where the time goes (stopping the old run,
+# instantiating the program, its start-up and unseen frames, up to its first frame shown).
 # Run scripts/build-web.sh and the Linux build (scripts/build.sh) first.
 #
 #   scripts/measure-web.sh [SECONDS]
+#   scripts/measure-web.sh --seeks [COUNT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 SITE=$ROOT/build-web/site
 PROJECT=$ROOT/build-web/project
-SECONDS_LIVE=${1:-150}
 export CHROMIUM=${CHROMIUM:-/usr/lib/chromium/chromium-headless-shell}
 [ -d tests/web/node_modules/playwright-core ] ||
   (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+
+serve() {
+  PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 tests/web/serve_compressed.py "$SITE" "$PORT" &
+  server=$!
+  sleep 1
+  URL=http://127.0.0.1:$PORT/
+}
+
+if [ "${1:-}" = "--seeks" ]; then
+  trap 'kill "${server:-}" 2>/dev/null || true' EXIT
+  serve
+  node tests/web/web-checks.mjs seektimes "$URL" "${2:-20}"
+  exit
+fi
+SECONDS_LIVE=${1:-150}
 
 echo "download (gzip -9 of each file of the site):"
 total=0
@@ -64,12 +84,7 @@ if [ -f "$LINK" ]; then
     "libc, compiler runtime, malloc=$SYSLIB/libc.a,$SYSLIB/libcompiler_rt.a,$SYSLIB/libdlmalloc.a"
 fi
 
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 tests/web/serve_compressed.py "$SITE" "$PORT" &
-server=$!
-sleep 1
-URL=http://127.0.0.1:$PORT/
-
+serve
 node tests/web/web-checks.mjs measure "$URL" "$SECONDS_LIVE"
 
 started=$(date +%s.%N)

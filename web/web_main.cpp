@@ -1,13 +1,21 @@
 // web_main.cpp - the web page's program: the demo, or with --capture first the headless
 // runner (index.html?capture), both with the engine and sound libraries linked in, or with
 // --make K N maker K of the page's N makers of its pictures and modules (its Web Workers).
+// The demo takes --audio-offset MS, --at TIME|STEP (the moment it starts at) and --seed N
+// (its random numbers), and tells the page its seed and the moments of its steps.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/base/timeline.h"
+#include "platform/display/platform.h"
 #include "platform/hosts/backend.h"
 #include "platform/hosts/web_backend.h"
+#include "runner/moments.h"
+#include "runner/music.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 #include "tools/capture/offline_sound.h"
@@ -16,7 +24,64 @@
 void LinkLibraries();                        // linked_libraries.cpp
 int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
 
+// clang-format off
+// The page learns the run's seed (a later visit to another moment of this viewing replays
+// the same run with it), the moment it starts at and the moments of the steps, as seconds
+// of the timeline; last: the closing picture's first moment, the last one a run reaches.
+EM_JS(void, WebTellRun, (uint32_t seed, double atSeconds, double lastSeconds, const char *marks), {
+    if (Module.velkPage && Module.velkPage.run)
+        Module.velkPage.run({seed: seed >>> 0, at: atSeconds, last: lastSeconds, marks: JSON.parse(UTF8ToString(marks))});
+});
+// clang-format on
+
+// The slot of the timeline the frame under way lands on: where the demo is, for the page's
+// time bar.
+extern "C" EMSCRIPTEN_KEEPALIVE double VelkMomentSlot() { return double(NextFrameSlot()); }
+
 namespace {
+
+PlatformBackend Backend{};
+bool WentToMoment = false;  // the run was started at a moment (--at)
+
+// A run started at a moment puts slot 0 of its timeline where the music layer put the music
+// (runner/music.cpp: the moment's place heard a lead after it was reached), so that the
+// moment's frame is shown with its music. The page's clock is the music as heard plus a
+// constant (less the user's offset), so slot 0 lies as far from now on it as on the music's.
+// A run from the start lets its timeline start with its first present.
+int MomentTimelineStart(int64_t *micros) {
+    int64_t start = 0, heard = 0;
+    if (!WentToMoment || !FirstModuleStartMicros(&start) || !HeardMusicMicros(&heard)) return 0;
+    *micros = Backend.ClockMicros() - heard + start;
+    return 1;
+}
+
+double SlotSeconds(int64_t slot) { return double(SlotMicros(slot)) / 1e6; }
+
+// The steps' moments as JSON: [{"name":"logo","label":"Logo","at":0},...].
+std::string MomentMarks() {
+    std::string marks = "[";
+    for (const MomentStep &moment : MomentSteps) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.4f", SlotSeconds(StepStartSlot(moment.step)));
+        if (marks.size() > 1) marks += ',';
+        marks += std::string("{\"name\":\"") + moment.name + "\",\"label\":\"" + moment.label +
+                 "\",\"at\":" + at + "}";
+    }
+    return marks + "]";
+}
+
+// A seed: a whole number from 0 to 4294967295.
+bool ReadSeed(const char *text, uint32_t *seed) {
+    if (text[0] == '\0' || std::strlen(text) > 10) return false;
+    uint64_t value = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + uint64_t(*c - '0');
+    }
+    if (value > 0xffffffffu) return false;
+    *seed = uint32_t(value);
+    return true;
+}
 
 void StepSeen(const SequenceStep &step) { WebReportStep(step.name); }
 
@@ -43,21 +108,51 @@ int main(int argc, char **argv) {
     }
     // The desktop demo's backend (the SDL host, the engine's screen), then the page's
     // clock, waits and canvas over it.
-    static PlatformBackend backend{};
+    PlatformBackend &backend = Backend;
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     FillWebBackend(&backend);
+    backend.TimelineStart = MomentTimelineStart;
     // The pictures follow the music as heard; the page's settings come as the desktop
-    // demo's options: --audio-offset MS.
+    // demo's options: --audio-offset MS, --at TIME|STEP, --seed N.
     WebClockFollowsMusic(1);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--audio-offset") == 0)
-            SetWebAudioOffset(int(std::strtol(argv[i + 1], nullptr, 10)));
+    int64_t atSlot = 0;
+    bool seeded = false;
+    uint32_t seed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--audio-offset") == 0 && hasValue) {
+            SetWebAudioOffset(int(std::strtol(argv[++i], nullptr, 10)));
+        } else if (std::strcmp(argv[i], "--at") == 0 && hasValue) {
+            std::string error;
+            if (!ReadMoment(argv[++i], &atSlot, &error)) {
+                std::fprintf(stderr, "velkaroshin: --at: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
+            if (!ReadSeed(argv[++i], &seed)) {
+                std::fprintf(stderr,
+                             "velkaroshin: --seed: not a whole number from 0 to 4294967295: '%s'\n",
+                             argv[i]);
+                return 2;
+            }
+            seeded = true;
+        } else {
+            std::fprintf(stderr, "velkaroshin: unknown option or missing value: %s\n", argv[i]);
+            return 2;
+        }
     }
+    // Without --seed the seed is the one the random numbers would take by themselves (the
+    // backend's ticks), taken now and set, so that the page knows it.
+    if (!seeded) seed = backend.Ticks ? backend.Ticks() : 0;
     SetPlatformBackend(&backend);
+    SeedRandom(seed);
     SetStepObserver(StepSeen);
     SetShutdownObserver(WebReportEnd);
     PrepareProgram();
+    SeekToSlot(atSlot);
+    WentToMoment = atSlot > 0;
+    WebTellRun(seed, SlotSeconds(atSlot), SlotSeconds(LastMomentSlot()), MomentMarks().c_str());
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
     RunSequence();

@@ -4,6 +4,7 @@
 #include "platform/hosts/web_backend.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <SDL.h>
 
 #include <cstring>
@@ -96,6 +97,7 @@ EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
     var c = Module.velkClock;
     await new Promise(function(resolve) {
         var tick = function(t) {
+            if (Module.velkStopped) return;   // a stopped run is never woken
             if (c.last > 0 && t > c.last) {
                 c.gaps.push(t - c.last);
                 if (c.gaps.length > 8) c.gaps.shift();
@@ -122,9 +124,34 @@ EM_JS(int, WebFrameDueNow, (double dueMs), {
 EM_ASYNC_JS(void, WebYield, (), {
     await new Promise(function(resolve) {
         var channel = new MessageChannel();
-        channel.port1.onmessage = function() { channel.port1.close(); resolve(); };
+        channel.port1.onmessage = function() {
+            channel.port1.close();
+            if (!Module.velkStopped) resolve();
+        };
         channel.port2.postMessage(0);
     });
+});
+
+// A timer's wait (the start-up's sleeps, the wait for a made file).
+EM_ASYNC_JS(void, WebTimerWait, (int ms), {
+    await new Promise(function(resolve) {
+        setTimeout(function() { if (!Module.velkStopped) resolve(); }, ms);
+    });
+});
+
+// The page stops this run for another (a visit to another moment): none of its waits ends
+// any more, so it never runs again; its clock stops listening to the page and its sound
+// output ends (the audio context stays the page's, for the next run).
+EM_JS(void, WebStopPageSide, (), {
+    Module.velkStopped = true;
+    if (Module.velkClock) Module.velkClock.stop();
+    var a = Module.velkAudio;
+    if (a && a.open) {
+        a.open = false;
+        a.node.port.onmessage = null;
+        a.node.port.postMessage({end: true});
+        a.node.disconnect();
+    }
 });
 
 // Escape taps the page asked for since the last call (a tap on the closing picture).
@@ -202,7 +229,7 @@ int WebPumpMessages() {
 }
 
 void WebSleep(int ms) {
-    emscripten_sleep(unsigned(ms > 0 ? ms : 0));
+    WebTimerWait(ms > 0 ? ms : 0);
     LastTurnMs = WebClockMs();
 }
 
@@ -302,6 +329,8 @@ void FillWebBackend(PlatformBackend *backend) {
     backend->WaitUntil = WebWaitUntil;
 }
 
+void WebWaitMs(int ms) { WebTimerWait(ms > 0 ? ms : 0); }
+
 void WebClockFollowsMusic(int on) { WebSetFollowsMusic(on); }
 
 void SetWebAudioOffset(int ms) { WebSetAudioOffset(ms < -2000 ? -2000 : ms > 2000 ? 2000 : ms); }
@@ -322,4 +351,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void VelkWebStats(double *out) {
     out[1] = double(stats.presented);
     out[2] = double(stats.dropped);
     out[3] = double(stats.endDrift) / 1000.0;
+}
+
+// The page ends this run while it waits, to start another: it never wakes again; its
+// window, its keys and its sound are let go (SDL's handlers leave the page, so nothing of
+// the page holds the run any more).
+extern "C" EMSCRIPTEN_KEEPALIVE void VelkStopRun() {
+    WebStopPageSide();
+    SDL_Quit();
+    emscripten_html5_remove_all_event_listeners();
 }

@@ -39,6 +39,10 @@ void WebClockFollowsMusic(int on);
 // pictures that much later against the music. After FillWebBackend.
 void SetWebAudioOffset(int ms);
 
+// Waits ms milliseconds on a timer, handing the browser its turn; a run the page stopped
+// (VelkStopRun) is not woken.
+void WebWaitMs(int ms);
+
 // Tells the page that a step of the sequence starts (the page lets a tap on the closing
 // picture act as Escape).
 void WebReportStep(const char *name);

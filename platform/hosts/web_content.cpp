@@ -1,6 +1,8 @@
 // web_content.cpp - the web page's made content: where a made picture lies, and the wait for a file the page has not written yet.
 #include "platform/hosts/web_content.h"
 
+#include "platform/hosts/web_backend.h"
+
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -25,6 +27,6 @@ void WaitForMadeFile(const char *path) {
     if (access(path, F_OK) == 0) return;
     const double started = WebContentNow();
     WebWaitingFor(path, 0);
-    while (access(path, F_OK) != 0) emscripten_sleep(10);
+    while (access(path, F_OK) != 0) WebWaitMs(10);
     WebWaitingFor(nullptr, WebContentNow() - started);
 }

@@ -2,8 +2,11 @@
 // the checks scripts/ci-web.sh runs, and the figures scripts/measure-web.sh reports.
 //
 //   node web-checks.mjs frames TRACE                  the frames to compare: LIST on stdout
-//   node web-checks.mjs capture URL LIST OUTDIR       the page's capture: OUTDIR/trace.jsonl,
-//                                                     OUTDIR/frames/frame-NNNNNN.png, its time
+//   node web-checks.mjs capture URL LIST OUTDIR [AT]  the page's capture: OUTDIR/trace.jsonl,
+//                                                     OUTDIR/frames/frame-NNNNNN.png, its time;
+//                                                     AT: from that moment (at=)
+//   node web-checks.mjs seekframes TRACE              the frames to compare after a capture's
+//                                                     moment (its trace's seek line): LIST
 //   node web-checks.mjs pictures URL SLOTS OUTDIR     the page's carried pictures (SLOTS: 1,2,...)
 //                                                     as OUTDIR/picture-NN.bmp
 //   node web-checks.mjs modules URL NAMES OUTDIR      the modules the page makes (NAMES:
@@ -20,6 +23,14 @@
 //                                                     conditions of network and CPU, the
 //                                                     making's times; SECONDS of the live page
 //                                                     with a CPU 4x slower
+//   node web-checks.mjs moments URL OUTDIR            going to moments in the live page: a link
+//                                                     with #t=, the arrows, a click on the time
+//                                                     bar, the link button, ten seeks and the
+//                                                     memory after, Escape; the time bar's
+//                                                     screenshots (desktop, phone)
+//   node web-checks.mjs seektimes URL COUNT           the figures of COUNT seeks to spread
+//                                                     moments, at full speed and with the CPU
+//                                                     4x slower
 //
 // The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
 // playwright-core downloads none of its own.
@@ -85,14 +96,15 @@ function framesOfTrace(tracePath) {
 }
 
 // --- capture
-async function capture(url, list, outDir) {
+async function capture(url, list, outDir, at) {
   fs.mkdirSync(path.join(outDir, 'frames'), {recursive: true});
   const origin = new URL(url).origin;
   return withBrowser(async (browser) => {
     const context = await browser.newContext();
     const {page, problems} = await watchedPage(context, origin);
     const started = Date.now();
-    await page.goto(url + '?capture&frames=' + encodeURIComponent(list));
+    await page.goto(url + '?capture' + (at ? '&at=' + encodeURIComponent(at) : '') +
+                    '&frames=' + encodeURIComponent(list));
     await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null,
                                {timeout: 20 * 60 * 1000, polling: 500});
     const seconds = (Date.now() - started) / 1000;
@@ -105,7 +117,8 @@ async function capture(url, list, outDir) {
     }
     const frames = trace.trim().split('\n').map((l) => JSON.parse(l)).pop().frame;
     const runSeconds = (await page.evaluate(() => window.velkaroshin.captureMs)) / 1000;
-    console.log(`capture in the page: ${frames} frames in ${runSeconds.toFixed(2)} s, ` +
+    if (at) console.log(`capture in the page from ${at}: to frame ${frames} in ${runSeconds.toFixed(2)} s`);
+    else console.log(`capture in the page: ${frames} frames in ${runSeconds.toFixed(2)} s, ` +
                 `${(frames / runSeconds).toFixed(0)} frames/s (${seconds.toFixed(1)} s with the page's loading)`);
     for (const p of problems) fail(p);
   });
@@ -652,15 +665,206 @@ async function measure(url, seconds) {
   });
 }
 
+// --- seekframes: the first two frames after a capture's moment, one a second later and
+// one four seconds later.
+function seekFramesOfTrace(tracePath) {
+  const seek = fs.readFileSync(tracePath, 'utf8').trim().split('\n').map((line) => JSON.parse(line))
+    .find((e) => e.ev === 'seek');
+  if (!seek) throw new Error(tracePath + ' has no seek line');
+  return [0, 1, 60, 240].map((n) => seek.frame + n).join(',');
+}
+
+// --- moments: going to moments in the live page
+const seekDone = (page, count) => page.waitForFunction((count) => window.velkaroshin.seeks.length >= count,
+                                                       count, {timeout: 30000});
+const gc = async (cdp) => {
+  await cdp.send('HeapProfiler.collectGarbage');
+  await sleep(200);
+  await cdp.send('HeapProfiler.collectGarbage');
+};
+
+async function moments(url, outDir) {
+  fs.mkdirSync(outDir, {recursive: true});
+  const origin = new URL(url).origin;
+  await withBrowser(async (browser) => {
+    const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin});
+    const {page, problems} = await watchedPage(context, origin);
+    const cdp = await context.newCDPSession(page);
+    const now = () => page.evaluate(() => ({moment: window.velkaroshin.moment(), step: window.velkaroshin.step,
+                                            hash: location.hash, seed: window.velkaroshin.seed,
+                                            seeks: window.velkaroshin.seeks.length,
+                                            audio: window.velkaroshin.stats().audio}));
+    const near = (got, want, slack) => got >= want - 0.1 && got <= want + slack;
+
+    // A link with #t= starts there (its run went to the moment behind the start screen).
+    await page.goto(url + '?autostart#t=130');
+    await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+    await sleep(1200);
+    let at = await now();
+    console.log(`#t=130: at ${at.moment.toFixed(2)} s in ${at.step}, address ${at.hash}, sound ${at.audio}`);
+    if (at.step !== 'RingScene' || !near(at.moment, 130, 2.5)) fail(`#t=130: at ${at.moment} s in ${at.step}`);
+    if (!/^#t=13[0-2]$/.test(at.hash)) fail(`#t=130: the address says ${at.hash}`);
+    if (at.audio !== 'running') fail(`#t=130: the sound is ${at.audio}`);
+    const seed = at.seed;
+
+    // The arrow goes 5 s forward, with the same seed.
+    await page.keyboard.press('ArrowRight');
+    await seekDone(page, 1);
+    at = await now();
+    console.log(`ArrowRight: at ${at.moment.toFixed(2)} s in ${at.step}, address ${at.hash}`);
+    if (!near(at.moment, 135, 1.5)) fail(`ArrowRight from 130 s: at ${at.moment} s`);
+    if (at.seed !== seed) fail(`ArrowRight: the seed went from ${seed} to ${at.seed}`);
+
+    // The pointer over the demo shows the time bar with the steps; a click on it goes there.
+    await page.mouse.move(640, 300);
+    await page.mouse.move(650, 310);
+    await page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
+    const box = await page.locator('#moment').boundingBox();
+    const last = await page.evaluate(() => window.velkaroshin.lastMoment);
+    const x = box.x + 7 + (box.width - 14) * 60 / last;
+    await page.mouse.move(x, box.y + box.height / 2);
+    const tipText = await page.locator('#tip').textContent();
+    await page.screenshot({path: path.join(outDir, 'timebar-desktop.png')});
+    await page.mouse.click(x, box.y + box.height / 2);
+    await seekDone(page, 2);
+    at = await now();
+    const labels = await page.locator('.mark').count();
+    console.log(`time bar: ${labels} steps marked; a click at 60 s (tip "${tipText}"): at ${at.moment.toFixed(2)} s ` +
+                `in ${at.step}`);
+    if (!near(at.moment, 60, 1.5) || at.step !== 'RunSpinningObject') fail(`click at 60 s: at ${at.moment} s in ${at.step}`);
+    if (!/^1:00 /.test(tipText)) fail(`the tip over 60 s says "${tipText}"`);
+    await page.mouse.move(20, 20);
+    await sleep(3200);
+    if (await page.locator('#timebar').isVisible()) fail('the time bar still shows 3 s after the pointer stopped');
+
+    // The keyboard reaches the bar's buttons; the link button copies the moment's address.
+    await page.mouse.move(640, 300);
+    await page.focus('#forward');
+    const before = (await now()).moment;
+    await page.keyboard.press('Enter');
+    await seekDone(page, 3);
+    at = await now();
+    if (!near(at.moment, before + 5, 1.5)) fail(`Enter on +5 s from ${before} s: at ${at.moment} s`);
+    await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('share-said').textContent !== '', null, {timeout: 3000});
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const linked = Number((/#t=(\d+)$/.exec(copied) || [])[1]);
+    console.log(`+5 s by the keyboard: from ${before.toFixed(2)} to ${at.moment.toFixed(2)} s; the link copied: ${copied}`);
+    if (!copied.startsWith(origin + '/') || !near(linked, Math.floor(at.moment), 1.5)) fail(`the link copied is ${copied}`);
+
+    // Ten seeks: each old run's memory goes.
+    const times = [];
+    for (let i = 0; i < 10; ++i) times.push(await page.evaluate((t) => window.velkaroshin.seek(t), (i * 47) % 235));
+    await sleep(1000);
+    await gc(cdp);
+    const alive = await page.evaluate(() => window.velkaroshin.stoppedRunsAlive());
+    at = await now();
+    const stats = await page.evaluate(() => window.velkaroshin.stats());
+    console.log(`ten seeks: ${times.map((ms) => ms.toFixed(0)).join(' ')} ms; stopped runs still in memory: ${alive}; ` +
+                `sound ${stats.audio}, ${stats.sound.path}, ${stats.sound.dropouts} dropouts`);
+    if (alive > 0) fail(`${alive} stopped runs still in memory after ten seeks`);
+    if (at.seed !== seed) fail(`ten seeks: the seed went from ${seed} to ${at.seed}`);
+    if (stats.audio !== 'running' || stats.sound.path !== 'worklet') fail('ten seeks: ' + JSON.stringify(stats));
+
+    // Escape still ends the demo.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.velkaroshin.state() === 'ended', null, {timeout: 10000})
+      .catch(() => fail('Escape after the seeks did not end the demo'));
+    for (const p of problems) fail('moments: ' + p);
+    await context.close();
+
+    // A phone: a tap shows the time bar, its steps as ticks.
+    const phone = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3,
+                                            isMobile: true, hasTouch: true});
+    const onPhone = await watchedPage(phone, origin);
+    await onPhone.page.goto(url + '?autostart#t=150');
+    await onPhone.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+    await sleep(500);
+    await onPhone.page.touchscreen.tap(195, 420);
+    await onPhone.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
+    await sleep(300);
+    await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone.png')});
+    const shownLabels = await onPhone.page.evaluate(() => [...document.querySelectorAll('.mark span')]
+      .filter((label) => label.getBoundingClientRect().width > 0).length);
+    if (shownLabels !== 0) fail(`phone: ${shownLabels} step labels crowd the bar`);
+    // A finger dragged along the bar: the time and step under it, and the seek on release.
+    const bar = await onPhone.page.locator('#moment').boundingBox();
+    const phoneLast = await onPhone.page.evaluate(() => window.velkaroshin.lastMoment);
+    const touchCdp = await phone.newCDPSession(onPhone.page);
+    const touchAt = (seconds) => [{x: bar.x + 7 + (bar.width - 14) * seconds / phoneLast, y: bar.y + bar.height / 2}];
+    await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: touchAt(150)});
+    for (let seconds = 160; seconds <= 180; seconds += 10)
+      await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: touchAt(seconds)});
+    await sleep(200);
+    const dragTip = await onPhone.page.locator('#tip').textContent();
+    const seeksWhileDragging = await onPhone.page.evaluate(() => window.velkaroshin.seeks.length);
+    await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone-drag.png')});
+    await touchCdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await seekDone(onPhone.page, 1);
+    const dragged = await onPhone.page.evaluate(() => window.velkaroshin.moment());
+    console.log(`phone: a tap shows the time bar, ${shownLabels} step labels shown; a drag to 3:00 shows ` +
+                `"${dragTip}", ${seeksWhileDragging} seeks while dragging, at ${dragged.toFixed(2)} s after the release`);
+    if (!/^(2:59|3:00) \u00b7 Greetings$/.test(dragTip)) fail(`phone: the tip of a drag to 3:00 says "${dragTip}"`);
+    if (seeksWhileDragging !== 0) fail('phone: the drag went to a moment before its release');
+    if (!near(dragged, 180, 1.5)) fail(`phone: a drag to 3:00 went to ${dragged} s`);
+    for (const p of onPhone.problems) fail('phone: ' + p);
+    await phone.close();
+  });
+}
+
+// --- seektimes: COUNT seeks to moments spread over the run, in a shuffled order, at full
+// speed and with the CPU 4x slower.
+async function seekTimes(url, count) {
+  const origin = new URL(url).origin;
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  };
+  await withBrowser(async (browser) => {
+    for (const cpu of [1, 4]) {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + '?autostart');
+      await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 60000});
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', {rate: cpu});
+      await sleep(1000);
+      const last = await page.evaluate(() => window.velkaroshin.lastMoment);
+      for (let i = 0; i < count; ++i) {
+        const moment = ((i * 7) % count + 0.5) * last / count;
+        await page.evaluate((t) => window.velkaroshin.seek(t), moment);
+        await sleep(400);
+      }
+      const seeks = await page.evaluate(() => window.velkaroshin.seeks);
+      const ms = seeks.map((s) => s.ms);
+      const worst = seeks.reduce((a, b) => (b.ms > a.ms ? b : a));
+      const part = (name) => median(seeks.map((s) => s[name])).toFixed(0);
+      console.log(`seeks, CPU ${cpu === 1 ? 'at full speed' : cpu + 'x slower'}: ${seeks.length} to spread moments, ` +
+                  `median ${median(ms).toFixed(0)} ms, worst ${worst.ms.toFixed(0)} ms (to ${worst.to.toFixed(1)} s); ` +
+                  `medians of the parts: stop ${part('stopMs')}, instantiate ${part('instantiateMs')}, start-up and ` +
+                  `unseen frames ${part('runMs')}, to the first frame shown ${part('showMs')} ms`);
+      console.log('  each: ' + seeks.map((s) => `${s.to.toFixed(0)} s ${s.ms.toFixed(0)} ms`).join(', '));
+      for (const p of problems) fail(`seeks, CPU ${cpu}x: ` + p);
+      await context.close();
+    }
+  });
+}
+
 try {
   if (mode === 'frames') console.log(framesOfTrace(args[0]));
-  else if (mode === 'capture') await capture(args[0], args[1], args[2]);
+  else if (mode === 'seekframes') console.log(seekFramesOfTrace(args[0]));
+  else if (mode === 'capture') await capture(args[0], args[1], args[2], args[3]);
+  else if (mode === 'moments') await moments(args[0], args[1]);
+  else if (mode === 'seektimes') await seekTimes(args[0], Number(args[1] || 20));
   else if (mode === 'pictures') await pictures(args[0], args[1], args[2]);
   else if (mode === 'modules') await modules(args[0], args[1], args[2]);
   else if (mode === 'live') await live(args[0], args[1]);
   else if (mode === 'update') await update(args[0], args[1], args[2], args[3]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
-  else fail('usage: web-checks.mjs frames|capture|pictures|modules|live|update|measure ...');
+  else fail('usage: web-checks.mjs frames|seekframes|capture|pictures|modules|live|update|measure|moments|seektimes ...');
 } catch (error) {
   fail(error.stack || String(error));
 }

@@ -24,6 +24,7 @@ class VelkRingProcessor extends AudioWorkletProcessor {
     this.started = false;  // a first chunk came: from then on a dry ring is a dropout
     this.ended = false;    // the program closed its output: silence, and no more reports
     this.dry = false;      // the last quantum ran dry
+    this.held = false;     // the last quantum played no ring frame it was given (dry, or none yet)
     this.dropouts = 0;     // times the ring ran dry while playing
     this.droppedFrames = 0;
     this.quanta = 0;
@@ -106,12 +107,14 @@ class VelkRingProcessor extends AudioWorkletProcessor {
       this.droppedFrames += frames - done;
     }
     // The pairing of a ring frame with a context frame: the quantum's first ring frame when
-    // it played from its start, else (dry) the ring's next frame, which has not played yet.
-    if (!this.ended && (++this.quanta % 4 === 0 || dry !== this.dry || this.quanta === 1)) {
+    // it played from its start, else (dry, or no chunk yet: a context already running when
+    // the output opened) the ring's next frame, which has not played yet.
+    const held = dry || !this.started;
+    if (!this.ended && (++this.quanta % 4 === 0 || held !== this.held || this.quanta === 1)) {
       this.port.postMessage({
-        played: dry ? this.played : first,
-        frame: dry ? currentFrame + frames : currentFrame,
-        stalled: dry,
+        played: held ? this.played : first,
+        frame: held ? currentFrame + frames : currentFrame,
+        stalled: held,
         dropouts: this.dropouts,
         droppedFrames: this.droppedFrames,
         queued: this.queued,
@@ -119,7 +122,9 @@ class VelkRingProcessor extends AudioWorkletProcessor {
       });
     }
     this.dry = dry;
-    return true;
+    this.held = held;
+    // An ended output plays no more: the node may go once the program has let it go.
+    return !this.ended;
   }
 }
 
