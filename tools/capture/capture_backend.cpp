@@ -72,6 +72,8 @@ void CaptureMomentReached(const Timeline *line) {
     FramesPresented = long(line->frames);
     RunTimeline = *line;
     TraceSeek(TimelineNextSlot(*line));
+    if (Filming())
+        FilmFromMoment(*line, Backend.BackBuffer != nullptr ? Backend.BackBuffer() : nullptr);
 }
 
 }  // namespace
