@@ -100,14 +100,14 @@ int64_t HostMicros() {
     return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
 }
 
-// A position in microseconds of output as a frame at the mix rate (rounded down; a
-// position before the output's start is a negative frame).
+// A position in microseconds of output as the nearest frame at the mix rate (a position
+// before the output's start is a negative frame). A frame lasts over 20 us, so the time of a
+// frame rounded to the microsecond (the time of a slot of the 60 Hz timeline, say) comes back
+// as that very frame.
 int64_t MicrosToFrames(int64_t micros) {
-    if (micros < 0) {
-        const int64_t up = -micros;  // rounded up, so that the negative frame is rounded down
-        return -(up / 1000000 * MixRate + (up % 1000000 * MixRate + 999999) / 1000000);
-    }
-    return micros / 1000000 * MixRate + micros % 1000000 * MixRate / 1000000;
+    const int64_t size = micros < 0 ? -micros : micros;
+    const int64_t frames = size / 1000000 * MixRate + (size % 1000000 * MixRate + 500000) / 1000000;
+    return micros < 0 ? -frames : frames;
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -158,16 +158,21 @@ void MixSong(Song *song, float *mix, int frames) {
     }
 }
 
-// A song's next `frames` frames passed over, leaving it where reading them would: a long way
-// first by libopenmpt's seek, to a row start within SkipReadSeconds of the place (with the
-// samples set playing where they would be there: seek.sync_samples), then read and thrown
-// away up to the very frame. A module that would loop on the way is read all the way.
+// A song's next `frames` frames passed over, leaving it where reading them would: read and
+// thrown away. On a live output a long way is crossed first by libopenmpt's seek, to a row
+// start within SkipReadSeconds of the place (with the samples set playing where they would
+// be there: seek.sync_samples), then read up to the frame: the mixer is held meanwhile, and
+// reading minutes of a song would starve the device. The seek lands where libopenmpt reckons
+// the row's time, which can be a sample or two a second away from where reading gets to
+// when a tick is not a whole number of frames: nothing a listener hears, but the offline
+// output (a film that must be a whole run's, sample for sample) reads all the way. So does
+// a module that would loop on the way.
 constexpr double SkipReadSeconds = 2.0;
 void SkipSongFrames(Song *song, int64_t frames) {
     if (frames <= 0) return;
     const double here = openmpt_module_get_position_seconds(song->module);
     const double place = here + double(frames) / MixRate;
-    if (double(frames) / MixRate > 2 * SkipReadSeconds &&
+    if (!Offline && double(frames) / MixRate > 2 * SkipReadSeconds &&
         place < openmpt_module_get_duration_seconds(song->module)) {
         openmpt_module_ctl_set_boolean(song->module, "seek.sync_samples", 1);
         const double landed =
