@@ -65,11 +65,13 @@ constexpr float LimiterReleaseMs = 150.0f;
 constexpr float LimiterSnap = 0.0001f;
 
 struct Song {
-    openmpt_module *module;   // null: the slot is free
-    bool playing;             // rendered by the mixer
-    int64_t startFrame;       // the mixed frame its first frame lies on; -1 before it plays
-    float gain;               // current gain 0..1; touched by the mixer only
-    std::atomic<int> volume;  // target master volume 0..256
+    openmpt_module *module;        // null: the slot is free
+    bool playing;                  // rendered by the mixer
+    int64_t startFrame;            // the mixed frame its first frame lies on; -1 before it plays
+    float ahead[ChunkFrames * 2];  // the grid chunk read last from libopenmpt (ReadSong)
+    int aheadAt, aheadEnd;         // the frames of it handed out, and read
+    float gain;                    // current gain 0..1; touched by the mixer only
+    std::atomic<int> volume;       // target master volume 0..256
 };
 
 SDL_AudioDeviceID Device = 0;  // the live output's device; 0 when offline or closed
@@ -130,6 +132,35 @@ void UnlockMixer() {
     if (Device != 0) SDL_UnlockAudioDevice(Device);
 }
 
+// Reads a song's next frames (interleaved stereo) into out, silence past the end of a module
+// that ends. libopenmpt is always asked for a whole chunk of ChunkFrames, on a grid counted
+// from the song's start, and hands them out from there: the last bit of its float output can
+// depend on where a read begins and ends, and so a song's frames come out the same whoever
+// reads them (the mixer a video frame's worth at a time, a song put at its place in one go).
+void ReadSong(Song *song, float *out, int64_t frames) {
+    for (int64_t done = 0; done < frames;) {
+        if (song->aheadAt == song->aheadEnd) {
+            const size_t got = openmpt_module_read_interleaved_float_stereo(
+                song->module, MixRate, ChunkFrames, song->ahead);
+            for (size_t i = got * 2; i < size_t(ChunkFrames) * 2; ++i) song->ahead[i] = 0.0f;
+            song->aheadAt = 0;
+            song->aheadEnd = ChunkFrames;
+        }
+        const int64_t left = song->aheadEnd - song->aheadAt;
+        const int64_t take = frames - done < left ? frames - done : left;
+        std::copy(song->ahead + song->aheadAt * 2, song->ahead + (song->aheadAt + take) * 2,
+                  out + done * 2);
+        song->aheadAt += static_cast<int>(take);
+        done += take;
+    }
+}
+
+// Starts a song's reading over from its beginning.
+void RewindSong(Song *song) {
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->aheadAt = song->aheadEnd = 0;
+}
+
 // Adds one module's next frames into the mix, ramping its gain toward its volume.
 void MixSong(Song *song, float *mix, int frames) {
     float chunk[ChunkFrames * 2];
@@ -138,11 +169,7 @@ void MixSong(Song *song, float *mix, int frames) {
     int done = 0;
     while (done < frames) {
         int want = frames - done < ChunkFrames ? frames - done : ChunkFrames;
-        size_t got =
-            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-        // At the end of a module that does not repeat, the rest stays silent.
-        for (size_t i = static_cast<size_t>(got) * 2; i < static_cast<size_t>(want) * 2; ++i)
-            chunk[i] = 0.0f;
+        ReadSong(song, chunk, want);  // at the end of a module that does not repeat: silence
         float *out = mix + done * 2;
         for (int f = 0; f < want; ++f) {
             float gain = song->gain;
@@ -170,7 +197,9 @@ void MixSong(Song *song, float *mix, int frames) {
 constexpr double SkipReadSeconds = 2.0;
 void SkipSongFrames(Song *song, int64_t frames) {
     if (frames <= 0) return;
-    const double here = openmpt_module_get_position_seconds(song->module);
+    // Where the song's reading stands: libopenmpt's position less what was read ahead.
+    const double here = openmpt_module_get_position_seconds(song->module) -
+                        double(song->aheadEnd - song->aheadAt) / MixRate;
     const double place = here + double(frames) / MixRate;
     if (!Offline && double(frames) / MixRate > 2 * SkipReadSeconds &&
         place < openmpt_module_get_duration_seconds(song->module)) {
@@ -178,12 +207,11 @@ void SkipSongFrames(Song *song, int64_t frames) {
         const double landed =
             openmpt_module_set_position_seconds(song->module, place - SkipReadSeconds);
         frames = static_cast<int64_t>(std::llround((place - landed) * MixRate));
+        song->aheadAt = song->aheadEnd = 0;  // the grid starts again where the seek landed
     }
     float chunk[ChunkFrames * 2];
-    for (int64_t left = frames; left > 0; left -= ChunkFrames) {
-        const int want = left < ChunkFrames ? static_cast<int>(left) : ChunkFrames;
-        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-    }
+    for (int64_t left = frames; left > 0; left -= ChunkFrames)
+        ReadSong(song, chunk, left < ChunkFrames ? left : ChunkFrames);
 }
 
 // Keeps a loud mix from clipping hard: a stereo-linked peak limiter that touches nothing
@@ -280,14 +308,7 @@ void RenderTrack(Song *song, LiveTrack *track, int64_t frames) {
         track->raw[at + size_t(done) * 2] = 0.0f;
         track->raw[at + size_t(done) * 2 + 1] = 0.0f;
     }
-    while (done < frames) {
-        const int want = frames - done < ChunkFrames ? int(frames - done) : ChunkFrames;
-        float *out = track->raw.data() + at + size_t(done) * 2;
-        const size_t got =
-            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, out);
-        for (size_t i = got * 2; i < size_t(want) * 2; ++i) out[i] = 0.0f;
-        done += want;
-    }
+    if (done < frames) ReadSong(song, track->raw.data() + at + size_t(done) * 2, frames - done);
 }
 
 // What MixFrames does, from the kept frames [from, LiveMixed) into out: each playing song's
@@ -376,7 +397,7 @@ int WebSongStartMicros(int handle, long long *micros) {
 int WebAlignSong(int handle, long long startMicros) {
     Song *song = SongOf(handle);
     if (song == nullptr || !song->playing) return 0;
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     StartLiveSong(handle, song, MicrosToFrames(startMicros), false);
     SongStartMicros[handle - 1] = startMicros;
@@ -533,6 +554,7 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     Song *song = &Songs[free];
     song->playing = false;
     song->startFrame = -1;
+    song->aheadAt = song->aheadEnd = 0;
     song->gain = 1.0f;
     song->volume.store(256);  // full volume until told otherwise
     LockMixer();
@@ -546,7 +568,7 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     Song *song = SongOf(handle);
     if (song == nullptr) return 0;
     LockMixer();
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     // Start at the volume set so far; later changes ramp from there.
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
@@ -700,7 +722,7 @@ MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
     if (song == nullptr || !song->playing) return 0;
     const int64_t start = MicrosToFrames(startMicros);
     LockMixer();
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     SkipSongFrames(song, MixedFrames - start);
     song->startFrame = start;
