@@ -69,6 +69,7 @@ uint32_t CaptureTicks() {
 
 // The moment of --at is reached: the counts go on from the frames run unseen.
 void CaptureMomentReached(const Timeline *line) {
+    NoteMomentReached();
     FramesPresented = long(line->frames);
     RunTimeline = *line;
     TraceSeek(TimelineNextSlot(*line));
