@@ -23,6 +23,9 @@ namespace {
 
 constexpr long CloseAfter = 60;       // a short closing picture keeps the runs short
 const long SavedAfter[] = {0, 1, 3};  // the frames saved, counted from the first one seen
+// Each run that goes to a moment ends this many frames after it (as --max-frames ends a run)
+// unless the demo ends first: the closing picture's runs to the end.
+constexpr long FramesSeen = 900;
 
 // The slot a step's first frame lands on in a whole run.
 int64_t StartSlot(SequenceStepId step) { return RunSlots(StepStartFrame(step, 0), 0); }
@@ -164,7 +167,9 @@ TEST(Seek, MomentsLookAndSoundAsInAWholeRun) {
                 std::filesystem::create_directories(caseFolder);
                 const std::string at =
                     cases[i].name != nullptr ? cases[i].name : SecondsOfSlot(cases[i].slot);
-                runs[i] = RunCapture(caseFolder, close + " --at " + at + " --out frames --frames " +
+                runs[i] = RunCapture(caseFolder, close + " --at " + at + " --max-frames " +
+                                                     std::to_string(firstSeen[i] + FramesSeen) +
+                                                     " --out frames --frames " +
                                                      SavedFrames(firstSeen[i]));
             }
         });
@@ -206,14 +211,21 @@ TEST(Seek, MomentsLookAndSoundAsInAWholeRun) {
         const int64_t seekSlot = SlotOfFrame(first - 1) + 1;
         EXPECT_EQ(*seekLine, "{\"ev\":\"seek\",\"slot\":" + std::to_string(seekSlot) +
                                  ",\"frame\":" + std::to_string(first) + "}");
-        // From the moment on: the whole run's lines from its first with that frame number.
-        const size_t from = size_t(std::find_if(wholeTrace.frames.begin(), wholeTrace.frames.end(),
-                                                [&](long frame) { return frame >= first; }) -
-                                   wholeTrace.frames.begin());
-        const std::vector<std::string> after(trace.lines.begin() + long(seek) + 1,
-                                             trace.lines.end());
-        const std::vector<std::string> wholeAfter(wholeTrace.lines.begin() + long(from),
-                                                  wholeTrace.lines.end());
+        // From the moment on: the whole run's lines from its first with that frame number, up
+        // to the frame the run was ended on (whose lines are that ending's).
+        const long limit = first + FramesSeen;
+        const auto lineAt = [](const TraceLines &lines, size_t from, long frame) {
+            return size_t(std::find_if(lines.frames.begin() + long(from), lines.frames.end(),
+                                       [&](long at) { return at >= frame; }) -
+                          lines.frames.begin());
+        };
+        const size_t from = lineAt(wholeTrace, 0, first);
+        const std::vector<std::string> after(
+            trace.lines.begin() + long(seek) + 1,
+            trace.lines.begin() + long(lineAt(trace, seek, limit)));
+        const std::vector<std::string> wholeAfter(
+            wholeTrace.lines.begin() + long(from),
+            wholeTrace.lines.begin() + long(lineAt(wholeTrace, from, limit)));
         EXPECT_EQ(after, wholeAfter);
         // Before it: the steps and sound calls in the whole run's order (no sleeps).
         std::vector<std::string> unseen, wholeBefore;
