@@ -65,11 +65,13 @@ constexpr float LimiterReleaseMs = 150.0f;
 constexpr float LimiterSnap = 0.0001f;
 
 struct Song {
-    openmpt_module *module;   // null: the slot is free
-    bool playing;             // rendered by the mixer
-    int64_t startFrame;       // the mixed frame its first frame lies on; -1 before it plays
-    float gain;               // current gain 0..1; touched by the mixer only
-    std::atomic<int> volume;  // target master volume 0..256
+    openmpt_module *module;        // null: the slot is free
+    bool playing;                  // rendered by the mixer
+    int64_t startFrame;            // the mixed frame its first frame lies on; -1 before it plays
+    float ahead[ChunkFrames * 2];  // the grid chunk read last from libopenmpt (ReadSong)
+    int aheadAt, aheadEnd;         // the frames of it handed out, and read
+    float gain;                    // current gain 0..1; touched by the mixer only
+    std::atomic<int> volume;       // target master volume 0..256
 };
 
 SDL_AudioDeviceID Device = 0;  // the live output's device; 0 when offline or closed
@@ -100,14 +102,14 @@ int64_t HostMicros() {
     return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
 }
 
-// A position in microseconds of output as a frame at the mix rate (rounded down; a
-// position before the output's start is a negative frame).
+// A position in microseconds of output as the nearest frame at the mix rate (a position
+// before the output's start is a negative frame). A frame lasts over 20 us, so the time of a
+// frame rounded to the microsecond (the time of a slot of the 60 Hz timeline, say) comes back
+// as that very frame.
 int64_t MicrosToFrames(int64_t micros) {
-    if (micros < 0) {
-        const int64_t up = -micros;  // rounded up, so that the negative frame is rounded down
-        return -(up / 1000000 * MixRate + (up % 1000000 * MixRate + 999999) / 1000000);
-    }
-    return micros / 1000000 * MixRate + micros % 1000000 * MixRate / 1000000;
+    const int64_t size = micros < 0 ? -micros : micros;
+    const int64_t frames = size / 1000000 * MixRate + (size % 1000000 * MixRate + 500000) / 1000000;
+    return micros < 0 ? -frames : frames;
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -130,6 +132,35 @@ void UnlockMixer() {
     if (Device != 0) SDL_UnlockAudioDevice(Device);
 }
 
+// Reads a song's next frames (interleaved stereo) into out, silence past the end of a module
+// that ends. libopenmpt is always asked for a whole chunk of ChunkFrames, on a grid counted
+// from the song's start, and hands them out from there: the last bit of its float output can
+// depend on where a read begins and ends, and so a song's frames come out the same whoever
+// reads them (the mixer a video frame's worth at a time, a song put at its place in one go).
+void ReadSong(Song *song, float *out, int64_t frames) {
+    for (int64_t done = 0; done < frames;) {
+        if (song->aheadAt == song->aheadEnd) {
+            const size_t got = openmpt_module_read_interleaved_float_stereo(
+                song->module, MixRate, ChunkFrames, song->ahead);
+            for (size_t i = got * 2; i < size_t(ChunkFrames) * 2; ++i) song->ahead[i] = 0.0f;
+            song->aheadAt = 0;
+            song->aheadEnd = ChunkFrames;
+        }
+        const int64_t left = song->aheadEnd - song->aheadAt;
+        const int64_t take = frames - done < left ? frames - done : left;
+        std::copy(song->ahead + song->aheadAt * 2, song->ahead + (song->aheadAt + take) * 2,
+                  out + done * 2);
+        song->aheadAt += static_cast<int>(take);
+        done += take;
+    }
+}
+
+// Starts a song's reading over from its beginning.
+void RewindSong(Song *song) {
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    song->aheadAt = song->aheadEnd = 0;
+}
+
 // Adds one module's next frames into the mix, ramping its gain toward its volume.
 void MixSong(Song *song, float *mix, int frames) {
     float chunk[ChunkFrames * 2];
@@ -138,11 +169,7 @@ void MixSong(Song *song, float *mix, int frames) {
     int done = 0;
     while (done < frames) {
         int want = frames - done < ChunkFrames ? frames - done : ChunkFrames;
-        size_t got =
-            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-        // At the end of a module that does not repeat, the rest stays silent.
-        for (size_t i = static_cast<size_t>(got) * 2; i < static_cast<size_t>(want) * 2; ++i)
-            chunk[i] = 0.0f;
+        ReadSong(song, chunk, want);  // at the end of a module that does not repeat: silence
         float *out = mix + done * 2;
         for (int f = 0; f < want; ++f) {
             float gain = song->gain;
@@ -158,27 +185,33 @@ void MixSong(Song *song, float *mix, int frames) {
     }
 }
 
-// A song's next `frames` frames passed over, leaving it where reading them would: a long way
-// first by libopenmpt's seek, to a row start within SkipReadSeconds of the place (with the
-// samples set playing where they would be there: seek.sync_samples), then read and thrown
-// away up to the very frame. A module that would loop on the way is read all the way.
+// A song's next `frames` frames passed over, leaving it where reading them would: read and
+// thrown away. On a live output a long way is crossed first by libopenmpt's seek, to a row
+// start within SkipReadSeconds of the place (with the samples set playing where they would
+// be there: seek.sync_samples), then read up to the frame: the mixer is held meanwhile, and
+// reading minutes of a song would starve the device. The seek lands where libopenmpt reckons
+// the row's time, which can be a sample or two a second away from where reading gets to
+// when a tick is not a whole number of frames: nothing a listener hears, but the offline
+// output (a film that must be a whole run's, sample for sample) reads all the way. So does
+// a module that would loop on the way.
 constexpr double SkipReadSeconds = 2.0;
 void SkipSongFrames(Song *song, int64_t frames) {
     if (frames <= 0) return;
-    const double here = openmpt_module_get_position_seconds(song->module);
+    // Where the song's reading stands: libopenmpt's position less what was read ahead.
+    const double here = openmpt_module_get_position_seconds(song->module) -
+                        double(song->aheadEnd - song->aheadAt) / MixRate;
     const double place = here + double(frames) / MixRate;
-    if (double(frames) / MixRate > 2 * SkipReadSeconds &&
+    if (!Offline && double(frames) / MixRate > 2 * SkipReadSeconds &&
         place < openmpt_module_get_duration_seconds(song->module)) {
         openmpt_module_ctl_set_boolean(song->module, "seek.sync_samples", 1);
         const double landed =
             openmpt_module_set_position_seconds(song->module, place - SkipReadSeconds);
         frames = static_cast<int64_t>(std::llround((place - landed) * MixRate));
+        song->aheadAt = song->aheadEnd = 0;  // the grid starts again where the seek landed
     }
     float chunk[ChunkFrames * 2];
-    for (int64_t left = frames; left > 0; left -= ChunkFrames) {
-        const int want = left < ChunkFrames ? static_cast<int>(left) : ChunkFrames;
-        openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, chunk);
-    }
+    for (int64_t left = frames; left > 0; left -= ChunkFrames)
+        ReadSong(song, chunk, left < ChunkFrames ? left : ChunkFrames);
 }
 
 // Keeps a loud mix from clipping hard: a stereo-linked peak limiter that touches nothing
@@ -275,14 +308,7 @@ void RenderTrack(Song *song, LiveTrack *track, int64_t frames) {
         track->raw[at + size_t(done) * 2] = 0.0f;
         track->raw[at + size_t(done) * 2 + 1] = 0.0f;
     }
-    while (done < frames) {
-        const int want = frames - done < ChunkFrames ? int(frames - done) : ChunkFrames;
-        float *out = track->raw.data() + at + size_t(done) * 2;
-        const size_t got =
-            openmpt_module_read_interleaved_float_stereo(song->module, MixRate, want, out);
-        for (size_t i = got * 2; i < size_t(want) * 2; ++i) out[i] = 0.0f;
-        done += want;
-    }
+    if (done < frames) ReadSong(song, track->raw.data() + at + size_t(done) * 2, frames - done);
 }
 
 // What MixFrames does, from the kept frames [from, LiveMixed) into out: each playing song's
@@ -371,7 +397,7 @@ int WebSongStartMicros(int handle, long long *micros) {
 int WebAlignSong(int handle, long long startMicros) {
     Song *song = SongOf(handle);
     if (song == nullptr || !song->playing) return 0;
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     StartLiveSong(handle, song, MicrosToFrames(startMicros), false);
     SongStartMicros[handle - 1] = startMicros;
@@ -528,6 +554,7 @@ MODPLAY_EXPORT int FMUSIC_LoadSong(const char *name) {
     Song *song = &Songs[free];
     song->playing = false;
     song->startFrame = -1;
+    song->aheadAt = song->aheadEnd = 0;
     song->gain = 1.0f;
     song->volume.store(256);  // full volume until told otherwise
     LockMixer();
@@ -541,7 +568,7 @@ MODPLAY_EXPORT int FMUSIC_PlaySong(int handle) {
     Song *song = SongOf(handle);
     if (song == nullptr) return 0;
     LockMixer();
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     // Start at the volume set so far; later changes ramp from there.
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     song->playing = true;
@@ -695,7 +722,7 @@ MODPLAY_EXPORT int FSOUND_AlignSong(int handle, long long startMicros) {
     if (song == nullptr || !song->playing) return 0;
     const int64_t start = MicrosToFrames(startMicros);
     LockMixer();
-    openmpt_module_set_position_order_row(song->module, 0, 0);
+    RewindSong(song);
     song->gain = static_cast<float>(song->volume.load(std::memory_order_relaxed)) / FullVolume;
     SkipSongFrames(song, MixedFrames - start);
     song->startFrame = start;

@@ -39,12 +39,13 @@
 //       the one FSOUND_AlignSong put it at. 0 for an unknown song or one not started.
 //   FSOUND_AlignSong(song, startMicros)
 //       Starts a playing song over as if its first frame lay at mixed position startMicros,
-//       exact to the frame (frame = startMicros * rate / 1,000,000, rounded down): when the
-//       mixer's write head is already past that frame, the song is rendered forward from
-//       its beginning by the difference at once (rendered and thrown away, so what is
-//       mixed next is what would be playing had it started there; more than 4 s of it is
-//       crossed first by libopenmpt's seek, with its samples synchronised, to a row start
-//       2 s before the place, and rendered from there); when the write head has
+//       exact to the frame (frame = startMicros * rate / 1,000,000, rounded to the nearest):
+//       when the mixer's write head is already past that frame, the song is rendered forward
+//       from its beginning by the difference at once (rendered and thrown away, so what is
+//       mixed next is what would be playing had it started there; on a live output more
+//       than 4 s of it is crossed first by libopenmpt's seek, with its samples synchronised,
+//       to a row start 2 s before the place, and rendered from there, which can land a few
+//       frames off where a tick is not a whole number of frames); when the write head has
 //       not reached it, the song stays silent until that very frame and starts on it. The
 //       caller uses it right after FMUSIC_PlaySong, with a position near the write head
 //       (the music layer: the clock time of the next picture's slot). Offline output takes

@@ -100,19 +100,24 @@ void RedirectDisplay(int slot) {
     RedirectSlot = slot < 0 ? -1 : slot;
 }
 
+// The seek is over: the frame under way is the first one seen. What was held back is drawn
+// first, so the backend finds the back buffer as a whole run has it; the timeline starts
+// again from the next present, as at the first one.
+static void ReachMoment(const PlatformBackend *backend) {
+    DrawHeldBack();
+    PaceStarted = 0;
+    if (backend->MomentReached) backend->MomentReached(&PaceLine);
+    EndSeek();
+}
+
 // One frame on the timeline: it takes its slot; a paced backend shows it at the slot's
 // time (waiting when early) or, when the slot has already passed, leaves its present out.
 static void ShowFrame(const PlatformBackend *backend) {
     if (Seeking()) {
         // An unseen frame takes its slot and nothing else; the one whose next frame lands
-        // on the moment or after it ends the seek, and the timeline starts again from the
-        // next present, as at the first one.
+        // on the moment or after it ends the seek.
         TimelineFrame(&PaceLine);
-        if (TimelineNextSlot(PaceLine) >= SeekTargetSlot()) {
-            PaceStarted = 0;
-            if (backend->MomentReached) backend->MomentReached(&PaceLine);
-            EndSeek();
-        }
+        if (TimelineNextSlot(PaceLine) >= SeekTargetSlot()) ReachMoment(backend);
         return;
     }
     const int64_t slot = TimelineFrame(&PaceLine);
@@ -167,8 +172,19 @@ void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
 
 void SleepOnTimeline(int ms) {
     const PlatformBackend *backend = Backend();
+    if (Seeking()) {
+        // An unseen sleep only moves the timeline on, unless it carries the next frame onto
+        // the moment or past it: the moment lies in the slots this sleep holds the last
+        // picture for, so the seek ends before it and the sleep is taken as in a whole run.
+        Timeline after = PaceLine;
+        TimelineSleep(&after, ms);
+        if (TimelineNextSlot(after) < SeekTargetSlot()) {
+            PaceLine = after;
+            return;
+        }
+        ReachMoment(backend);
+    }
     TimelineSleep(&PaceLine, ms);
-    if (Seeking()) return;
     if (!(DisplayOpen && PaceStarted && Paced(backend))) {
         if (backend->Sleep) backend->Sleep(ms);
         return;

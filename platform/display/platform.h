@@ -66,7 +66,9 @@ void SetQuadFiltering(int on);
 // The run goes to a slot of the 60 Hz timeline (platform/base/timeline.h) before it shows
 // anything: from the start, every frame runs as in a whole run but unseen, without its
 // present, its waits, its sleeps or its key readings (the keys read as up), until the next
-// frame would land on that slot or after it; from that frame on the run goes on as usual.
+// frame would land on that slot or after it (a sleep that carries it there is the first
+// thing a whole run's way: the slots it holds show the picture before it); from that frame
+// on the run goes on as usual.
 // What the unseen frames draw on the back buffer is held back and drawn only when it can
 // be seen (platform/display/seek.cpp), so the back buffer at the moment is a whole run's.
 // Set before the display opens; 0 or less: no seek.

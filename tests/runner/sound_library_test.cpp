@@ -321,6 +321,12 @@ namespace {
 
 // The first microsecond of output that lies on frame f at 44,100 Hz.
 long long MicrosOfFrame(long long f) { return (f * 1000000 + 44099) / 44100; }
+// The last microsecond before frame f starts: its time rounded down, as a slot's time of the
+// 60 Hz timeline may be.
+long long MicrosBeforeFrame(long long f) {
+    const long long n = f * 1000000;
+    return n / 44100 - (n % 44100 != 0 && n < 0 ? 1 : 0) - (n % 44100 == 0 ? 1 : 0);
+}
 
 }  // namespace
 
@@ -333,10 +339,12 @@ TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
     const std::vector<float> decoded = DecodedSum({File("tiny.mod")}, Head + Frames + 3000);
     struct Case {
         long long frame;  // where the song is put; the write head is at Head
+        bool before;      // put by the microsecond before the frame, not the first on it
     };
-    const Case cases[] = {{Head - 300}, {Head}, {Head + 200}, {0}, {-3000}};
+    const Case cases[] = {{Head - 300, false}, {Head, false},      {Head + 200, false}, {0, false},
+                          {-3000, false},      {Head - 300, true}, {-3000, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.frame);
+        SCOPED_TRACE(std::to_string(c.frame) + (c.before ? " by the microsecond before" : ""));
         ASSERT_NE(FSOUND_SetOffline(1), 0);
         ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
         std::vector<float> mix(static_cast<size_t>(Frames) * 2, 99.0f);
@@ -347,7 +355,9 @@ TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
         ASSERT_NE(FMUSIC_PlaySong(song), 0);
         ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
         EXPECT_EQ(start, Head * 1000000LL / 44100);  // where the write head was
-        ASSERT_NE(FSOUND_AlignSong(song, MicrosOfFrame(c.frame)), 0);
+        ASSERT_NE(
+            FSOUND_AlignSong(song, c.before ? MicrosBeforeFrame(c.frame) : MicrosOfFrame(c.frame)),
+            0);
         ASSERT_NE(FSOUND_GetSongStartMicros(song, &start), 0);
         EXPECT_NEAR(double(start), double(MicrosOfFrame(c.frame)), 1.0);
         ASSERT_EQ(FSOUND_RenderMix(mix.data(), Frames), Frames);
@@ -359,6 +369,36 @@ TEST_F(SoundLibrary, AlignedSongStartsOnItsFrame) {
             }
         }
         EXPECT_EQ(FSOUND_AlignSong(song + 1, 0), 0);  // not loaded
+        FSOUND_Close();
+        ASSERT_NE(FSOUND_SetOffline(0), 0);
+    }
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
+}
+
+// Offline, a song put far before the write head (a film made from a later moment of the run)
+// is read all the way to its place: what is mixed next is, sample for sample, what decoding
+// it from its start gives there, past the 4 s a live output would cross by libopenmpt's seek.
+TEST_F(SoundLibrary, ASongPutFarIntoItsLengthOfflineSoundsAsDecodedThere) {
+    FSOUND_Close();
+    constexpr int Frames = 44100;
+    struct Case {
+        const char *file;
+        int seconds;  // how far into the song the write head is put
+    };
+    const Case cases[] = {{"fandiro.mod", 30}, {"kolmarine8.xm", 20}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = BaseFolder + c.file;
+        const int into = c.seconds * 44100;
+        const std::vector<float> decoded = DecodedSum({name}, into + Frames);
+        ASSERT_NE(FSOUND_SetOffline(1), 0);
+        ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+        const int song = FMUSIC_LoadSong(name.c_str());
+        ASSERT_NE(FMUSIC_PlaySong(song), 0);
+        ASSERT_NE(FSOUND_AlignSong(song, -(long long)c.seconds * 1000000), 0);
+        std::vector<float> mix(static_cast<size_t>(Frames) * 2);
+        ASSERT_EQ(FSOUND_RenderMix(mix.data(), Frames), Frames);
+        EXPECT_TRUE(std::equal(mix.begin(), mix.end(), decoded.begin() + long(into) * 2));
         FSOUND_Close();
         ASSERT_NE(FSOUND_SetOffline(0), 0);
     }

@@ -11,6 +11,7 @@
 //   samples N           stereo sample frames read (float32, two channels)
 //   peak P              the largest magnitude among the samples
 //   unfinite N          samples that are not finite numbers
+// VELK_STANDIN_SOUND=FILE also writes the samples as they came (float32 stereo) into FILE;
 // VELK_STANDIN_EXIT=N makes it exit with code N at once, before it opens anything;
 // VELK_STANDIN_EXIT_AFTER=N makes it exit with code 3 once it has read N bytes of frames.
 #include <algorithm>
@@ -39,6 +40,7 @@ struct FrameTally {
 };
 
 struct SoundTally {
+    std::FILE *copy = nullptr;  // VELK_STANDIN_SOUND's file, or none
     uint64_t samples = 0;
     double peak = 0.0;
     uint64_t unfinite = 0;
@@ -86,6 +88,7 @@ void ReadSound(std::FILE *file, SoundTally *tally) {
         if (got == 0) break;
         filled += got;
         const size_t whole = filled / 8 * 8;
+        if (tally->copy != nullptr) std::fwrite(bytes.data(), 1, whole, tally->copy);
         for (size_t at = 0; at < whole; at += 4) {
             float value;
             std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -128,9 +131,17 @@ int main(int argc, char **argv) {
     }
     frames.frameBytes = static_cast<size_t>(width) * height * 4;
     SoundTally sound;
+    if (const char *copy = std::getenv("VELK_STANDIN_SOUND")) {
+        sound.copy = std::fopen(copy, "wb");
+        if (sound.copy == nullptr) {
+            std::fprintf(stderr, "ffmpeg stand-in: cannot write %s\n", copy);
+            return 6;
+        }
+    }
     std::thread frameReader(ReadFrames, inputs[0].file, &frames);
     ReadSound(inputs[1].file, &sound);
     frameReader.join();
+    if (sound.copy != nullptr && std::fclose(sound.copy) != 0) return 6;
 
     std::FILE *out = std::fopen(argv[argc - 1], "wb");
     if (out == nullptr) {

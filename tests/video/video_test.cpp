@@ -372,6 +372,50 @@ TEST_F(VideoStandIn, EveryFrameAndSampleReachesTheEncoder) {
     EXPECT_TRUE(StrayFiles() == (std::vector<std::string>{"clip.mp4", "frames"}));
 }
 
+// A film made with --at is the whole run's film from the moment's slot on: the same pictures
+// and, sample for sample, the same sound. One moment is in the curtain's 50 ms sleep: its
+// film opens on the two slots that hold the picture before the sleep.
+TEST_F(VideoStandIn, AFilmFromAMomentIsTheWholeRunsFilmFromThere) {
+    const auto samples = [](const std::string &path) {
+        std::ifstream file(path, std::ios::binary);
+        std::vector<float> values;
+        float value;
+        while (file.read(reinterpret_cast<char *>(&value), sizeof value)) values.push_back(value);
+        return values;
+    };
+    const auto film = [&](const std::string &name, const std::string &options) {
+        CaptureRun run =
+            RunCapture(Work, "--video " + name + ".mkv --ffmpeg " + Quoted(StandIn) + " " + options,
+                       "VELK_STANDIN_SOUND=" + Quoted(Work + "/" + name + ".raw"));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return run;
+    };
+    film("whole", "--max-frames 1490");
+    const StandInReport whole = ReadStandInReport(Work + "/whole.mkv");
+    const std::vector<float> wholeSound = samples(Work + "/whole.raw");
+    struct Case {
+        const char *at;
+        long maxFrames;
+        int64_t slot;  // where the film starts
+    };
+    const Case cases[] = {{"3", 400, 180}, {"24.017", 1480, 1440}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at);
+        film("at", std::string("--at ") + c.at + " --max-frames " + std::to_string(c.maxFrames));
+        const StandInReport report = ReadStandInReport(Work + "/at.mkv");
+        ASSERT_GT(report.frames.size(), 100u);
+        ASSERT_LE(size_t(c.slot) + report.frames.size(), whole.frames.size());
+        for (size_t n = 0; n < report.frames.size(); ++n)
+            ASSERT_EQ(report.frames[n], whole.frames[size_t(c.slot) + n]) << "frame " << n;
+        const std::vector<float> sound = samples(Work + "/at.raw");
+        ASSERT_EQ(int64_t(sound.size()), report.samples * 2);
+        ASSERT_EQ(report.samples, int64_t(report.frames.size()) * 735);
+        const size_t from = size_t(c.slot) * 735 * 2;
+        ASSERT_LE(from + sound.size(), wholeSound.size());
+        EXPECT_TRUE(std::equal(sound.begin(), sound.end(), wholeSound.begin() + long(from)));
+    }
+}
+
 // Without --ffmpeg, "ffmpeg" is looked up on PATH (on Windows beside the capture first,
 // where the test's folder has none).
 TEST_F(VideoStandIn, WithoutFfmpegOptionTheEncoderIsFoundOnThePath) {

@@ -5,6 +5,7 @@
 // One file a job: capture_backend (screen, keyboard, clock), capture_trace, capture_frames
 // (PNG frames, BMP pictures), capture_video (the video file), offline_sound (its music),
 // capture_progress (the progress line), step_lengths (how long each step runs).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,29 @@ CaptureOptions Options;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+const Clock::time_point ProgramStart = Clock::now();
+Clock::time_point SeekStart, MomentAt;  // --stats: the seek's start, and when it reached the moment
+bool MomentSeen = false;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// --stats: the run's times, on one line of standard error.
+void PrintStats() {
+    const Clock::time_point now = Clock::now();
+    std::fprintf(stderr, "velkaroshin-capture: stats: %ld frames presented, %.3f s",
+                 FramesPresented, SecondsBetween(ProgramStart, now));
+    if (MomentSeen)
+        std::fprintf(
+            stderr,
+            "; moment (slot %lld) reached %.3f s from the start, %.3f s from the seek's start",
+            static_cast<long long>(Options.atSlot), SecondsBetween(ProgramStart, MomentAt),
+            SecondsBetween(SeekStart, MomentAt));
+    std::fprintf(stderr, "\n");
+}
+
 // Every step of the sequence goes to the trace, the keyboard script and the progress line.
 void ObserveStep(const SequenceStep &step) {
     TraceStep(step);
@@ -39,6 +63,7 @@ void ObserveStep(const SequenceStep &step) {
 void CaptureEnd() {
     TraceEnd();
     if (Filming()) FinishFilming();
+    if (Options.stats) PrintStats();
 }
 
 bool MakeFolder(const std::string &folder) {
@@ -53,6 +78,11 @@ bool MakeFolder(const std::string &folder) {
 }
 
 }  // namespace
+
+void NoteMomentReached() {
+    MomentAt = Clock::now();
+    MomentSeen = true;
+}
 
 int main(int argc, char **argv) {
     std::string error;
@@ -93,6 +123,7 @@ int main(int argc, char **argv) {
     InstallCaptureBackend();
 
     PrepareProgram();
+    SeekStart = Clock::now();
     SeekToSlot(Options.atSlot);
     // The engine renders into memory only: no window is opened.
     if (qelto::UseOffscreen3D != nullptr) qelto::UseOffscreen3D(1);

@@ -69,9 +69,12 @@ uint32_t CaptureTicks() {
 
 // The moment of --at is reached: the counts go on from the frames run unseen.
 void CaptureMomentReached(const Timeline *line) {
+    NoteMomentReached();
     FramesPresented = long(line->frames);
     RunTimeline = *line;
     TraceSeek(TimelineNextSlot(*line));
+    if (Filming())
+        FilmFromMoment(*line, Backend.BackBuffer != nullptr ? Backend.BackBuffer() : nullptr);
 }
 
 }  // namespace

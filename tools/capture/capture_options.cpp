@@ -81,6 +81,7 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
         long number = 0;
         switch (option->id) {
             case CaptureHelp: options->help = true; break;
+            case CaptureStats: options->stats = true; break;
             case CaptureVersion: options->version = true; break;
             case CaptureOut:
                 options->outFolder = value;

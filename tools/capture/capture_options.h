@@ -21,6 +21,7 @@ enum CaptureOptionId {
     CaptureVideo,
     CaptureScale,
     CaptureFfmpeg,
+    CaptureStats,
     CaptureHelp,
     CaptureVersion,
 };
@@ -79,6 +80,12 @@ inline constexpr OptionInfo CaptureOptionTable[] = {
     {CaptureFfmpeg, "--ffmpeg", "PATH", "the ffmpeg program to encode with (with --video)",
      "The ffmpeg program to encode with (default `ffmpeg`, looked up on the search path). "
      "Needs `--video`."},
+    {CaptureStats, "--stats", nullptr,
+     "at exit, print how long the run took (and its seek, with --at) on stderr",
+     "At exit, print one line on standard error: the frames presented, the seconds the run "
+     "took from the program's start, and with `--at` the seconds it took to reach the moment, "
+     "from the program's start and from the start of the seek (the libraries loaded). The "
+     "trace never holds them: it stays the same from run to run."},
     {CaptureHelp, "--help", nullptr, "print this help and exit", "Print the usage and exit."},
     {CaptureVersion, "--version", nullptr, "print the version and exit",
      "Print `velkaroshin-capture` *VERSION* and exit."},
@@ -104,6 +111,7 @@ struct CaptureOptions {
     std::string videoFile;           // --video: the whole run as a video file
     std::string ffmpegProgram = "ffmpeg";  // --ffmpeg: the encoder program (path or name)
     long scale = 1;                        // --scale: whole enlargement of the video's frames
+    bool stats = false;                    // --stats: print the run's times at exit
     bool help = false;                     // --help: print the usage and exit
     bool version = false;                  // --version: print the name and version and exit
 };

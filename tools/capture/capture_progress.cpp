@@ -22,7 +22,10 @@ bool OnTerminal = false;
 void StartProgress() {
     long presented = RunFrames(Options.closeAfter);
     if (Options.maxFrames > 0) presented = std::min(presented, Options.maxFrames);
-    ExpectedVideoFrames = RunSlots(presented, Options.closeAfter);
+    // A run that goes to a moment films from there.
+    ExpectedVideoFrames = RunSlots(presented, Options.closeAfter) -
+                          std::min<int64_t>(std::max<int64_t>(Options.atSlot, 0),
+                                            RunSlots(presented, Options.closeAfter));
     OnTerminal = StandardErrorIsTerminal() != 0;
     Start = std::chrono::steady_clock::now();
     LastShown = Start;

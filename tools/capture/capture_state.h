@@ -8,3 +8,6 @@ extern CaptureOptions Options;  // the command line (capture.cpp)
 extern long FramesPresented;    // frames presented so far (capture_backend.cpp)
 extern Timeline RunTimeline;    // the run on the 60 Hz timeline: the presents and the sleeps
                                 // between them (capture_backend.cpp)
+
+// The run reached the moment of --at (capture.cpp: --stats tells how long that took).
+void NoteMomentReached();

@@ -22,8 +22,11 @@ constexpr int AudioChunkFrames = 4096;  // sample frames mixed per call
 
 bool IsFilming = false;
 std::vector<uint32_t> LastImage;  // the last presented frame, ScreenWidth x ScreenHeight
+// The video and the sound sent so far, counted on the run's timeline from slot 0: a run
+// that went to a moment starts them there (FilmFromMoment).
 int64_t VideoFramesSent = 0;
 int64_t AudioFramesSent = 0;
+int64_t FirstVideoFrame = 0;  // the slot the video starts with
 std::vector<float> AudioChunk;
 
 [[noreturn]] void FilmFailed(const std::string &reason) {
@@ -61,6 +64,16 @@ void StartFilming() {
 
 bool Filming() { return IsFilming; }
 
+void FilmFromMoment(const Timeline &line, const PixelSurface *backBuffer) {
+    // Nothing was sent while the frames ran unseen, and nothing was mixed: the video starts
+    // with the slot the next present lands on (or the slots a sleep before it holds, which
+    // show the back buffer as the frame before left it), the sound at the same instant.
+    FirstVideoFrame = VideoFramesAt(line);
+    VideoFramesSent = FirstVideoFrame;
+    AudioFramesSent = AudioSamplesAt(line, VideoSampleRate);
+    if (backBuffer != nullptr && backBuffer->pixels != nullptr) KeepFilmImage(*backBuffer);
+}
+
 void KeepFilmImage(const PixelSurface &frame) {
     const int width = std::min<int>(frame.width, ScreenWidth);
     const int height = std::min<int>(frame.height, ScreenHeight);
@@ -85,15 +98,16 @@ void AdvanceFilm() {
         if (!SendAudio(AudioChunk.data(), count)) VideoFailed();
         AudioFramesSent += count;
     }
-    ShowProgress(VideoFramesSent, false);
+    ShowProgress(VideoFramesSent - FirstVideoFrame, false);
 }
 
 void FinishFilming() {
     IsFilming = false;
-    ShowProgress(VideoFramesSent, true);
+    const int64_t made = VideoFramesSent - FirstVideoFrame;
+    ShowProgress(made, true);
     std::string error;
     if (!FinishVideo(&error)) FilmFailed(error);
     std::fprintf(stderr, "velkaroshin-capture: wrote %s: %lld frames, %.3f s, in %.1f s\n",
-                 Options.videoFile.c_str(), static_cast<long long>(VideoFramesSent),
-                 static_cast<double>(VideoFramesSent) / 60.0, ProgressSeconds());
+                 Options.videoFile.c_str(), static_cast<long long>(made),
+                 static_cast<double>(made) / 60.0, ProgressSeconds());
 }
