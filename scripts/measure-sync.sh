@@ -20,8 +20,8 @@
 #                     (taskset's list, e.g. 4-7), to keep a shared machine's other work out
 #   --cpu-slowdown N  page: the page's CPU slowed N times (DevTools' CPU throttling)
 #   --step S          seconds between checkpoints (default 2)
-#   --at SECONDS      desktop: the run starts at that moment (velkaroshin --at), so that it
-#                     can be measured where every frame moves (the spinning objects, the wave)
+#   --at SECONDS      the run starts at that moment (velkaroshin --at, the page's #t=), so
+#                     that it is measured where every frame moves (the spinning objects)
 #   --check           exit code 1 when the figures break the bounds (sync_offsets.py says which)
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
@@ -67,7 +67,6 @@ while [ $# -gt 0 ]; do
 done
 if [ "$mode" = page ] && [ "$stall" != 0 ]; then echo "measure-sync: --stall is for the desktop" >&2; exit 2; fi
 if [ "$mode" = desktop ] && [ "$slowdown" != 1 ]; then echo "measure-sync: --cpu-slowdown is for the page" >&2; exit 2; fi
-if [ "$mode" = page ] && [ "$at" != 0 ]; then echo "measure-sync: --at is for the desktop" >&2; exit 2; fi
 case "$at" in ''|*[!0-9.]*) echo "measure-sync: --at takes seconds" >&2; exit 2 ;; esac
 if [ -z "$stall_at" ]; then
   stall_at=$("$PY" -c "print(30.0 if $run_seconds >= 45 else $run_seconds / 3)")
@@ -229,11 +228,11 @@ pin=()
 if [ -n "$cpus" ]; then pin=(taskset -c "$cpus"); fi
 
 # --- the run --------------------------------------------------------------------------------
+echo "at $at" >"$meta"
 if [ "$mode" = desktop ]; then
   start_busy
-  echo "calibrated $calibrated" >"$meta"
+  echo "calibrated $calibrated" >>"$meta"
   echo "start $(now)" >>"$meta"
-  echo "at $at" >>"$meta"
   SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" >"$WORK/demo.log" 2>&1 &
   demo=$!
   pids+=("$demo")
@@ -279,14 +278,14 @@ else
   [ -n "$cdp_port" ] || { echo "measure-sync: chromium did not start" >&2; tail "$WORK/chromium.log" >&2; exit 1; }
   start_busy
   status=0
-  node tests/web/sync-page.mjs "http://127.0.0.1:$cdp_port" "http://127.0.0.1:$port/" "$run_seconds" "$slowdown" \
+  node tests/web/sync-page.mjs "http://127.0.0.1:$cdp_port" "http://127.0.0.1:$port/#t=$at" "$run_seconds" "$slowdown" \
     >"$WORK/page.log" 2>&1 || status=$?
   echo "end $(now)" >"$meta.end"
   stop_busy
   cat "$WORK/page.log"
   [ "$status" = 0 ] || { echo "measure-sync: the page run failed" >&2; exit 1; }
   clicked=$(sed -n 's/^sync-page: clicked //p' "$WORK/page.log")
-  echo "calibrated $calibrated" >"$meta"
+  echo "calibrated $calibrated" >>"$meta"
   "$PY" -c "print('start %.3f' % ($clicked / 1000))" >>"$meta"
   origin=$(sed -n 's/^sync-page: origin \([0-9.]*\).*/\1/p' "$WORK/page.log")
   if [ -n "$origin" ]; then "$PY" -c "print('origin %.4f' % ($origin / 1000))" >>"$meta"; fi

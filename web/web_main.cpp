@@ -16,6 +16,7 @@
 #include "platform/hosts/web_backend.h"
 #include "runner/moments.h"
 #include "runner/music.h"
+#include "runner/music_clock.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
 #include "tools/capture/offline_sound.h"
@@ -41,17 +42,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE double VelkMomentSlot() { return double(NextFram
 namespace {
 
 PlatformBackend Backend{};
-bool WentToMoment = false;  // the run was started at a moment (--at)
 
-// A run started at a moment puts slot 0 of its timeline where the music layer put the music
-// (runner/music.cpp: the moment's place heard a lead after it was reached), so that the
-// moment's frame is shown with its music. The page's clock is the music as heard plus a
-// constant (less the user's offset), so slot 0 lies as far from now on it as on the music's.
-// A run from the start lets its timeline start with its first present.
-int MomentTimelineStart(int64_t *micros) {
+// Slot 0 of the timeline lies where the first module starts on the music's clock, as on the
+// desktop (runner/music_clock.h), or for a run started at a moment where the music layer put
+// the music (runner/music.cpp: the moment's place heard a lead after it was reached), so that
+// each frame is shown with its music; a refresh earlier, since the page's compositor shows a
+// picture a refresh after it is drawn. The page's clock is the music as heard plus a constant
+// (less the user's offset), so slot 0 lies as far from now on it as on the music's. Without
+// the music's clock (no sound yet, or none at all) the timeline starts with its first present.
+int MusicTimelineStart(int64_t *micros) {
     int64_t start = 0, heard = 0;
-    if (!WentToMoment || !FirstModuleStartMicros(&start) || !HeardMusicMicros(&heard)) return 0;
-    *micros = Backend.ClockMicros() - heard + start;
+    if (!FirstModuleStartMicros(&start) || !HeardMusicMicros(&heard)) return 0;
+    *micros = Backend.ClockMicros() - heard + start - PresentLatencyMicros;
     return 1;
 }
 
@@ -112,7 +114,7 @@ int main(int argc, char **argv) {
     FillSdlHost(&backend);
     FillEngineScreen(&backend);
     FillWebBackend(&backend);
-    backend.TimelineStart = MomentTimelineStart;
+    backend.TimelineStart = MusicTimelineStart;
     // The pictures follow the music as heard; the page's settings come as the desktop
     // demo's options: --audio-offset MS, --at TIME|STEP, --seed N.
     WebClockFollowsMusic(1);
@@ -151,7 +153,6 @@ int main(int argc, char **argv) {
     SetShutdownObserver(WebReportEnd);
     PrepareProgram();
     SeekToSlot(atSlot);
-    WentToMoment = atSlot > 0;
     WebTellRun(seed, SlotSeconds(atSlot), SlotSeconds(LastMomentSlot()), MomentMarks().c_str());
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
