@@ -194,8 +194,9 @@ async function live(url, outDir) {
                   `(${sound.clockSource})`);
       if (sound.path !== 'worklet') fail(`live: the sound goes through ${sound.path}, not the worklet`);
       // On the music's clock the timeline keeps to the music heard (the opening scenes run a
-      // frame a slot; the frame waiting for its slot is counted).
-      const picturesAhead = stats.framesRun * 1000 / 60 - sound.heardMs;
+      // frame a slot; the frame waiting for its slot is counted), a refresh ahead of it: each
+      // picture is handed to the screen a refresh before its music is heard.
+      const picturesAhead = stats.framesRun * 1000 / 60 - sound.heardMs - 1000 / 60;
       console.log(`live: the pictures' timeline ${fixed(picturesAhead)} ms ahead of the music heard after 20 s`);
       if (Math.abs(picturesAhead) > 60) fail(`live: the pictures' timeline is ${fixed(picturesAhead)} ms off the music heard`);
       if (sound.dropouts > 0) fail(`live: ${sound.dropouts} dropouts of the worklet at full speed`);
