@@ -63,8 +63,9 @@ inline constexpr OptionInfo CaptureOptionTable[] = {
      "Run the frames before that moment unseen (as `velkaroshin --at` does: seconds, `m:ss`, "
      "or a step's name), then go on as a whole run does. Frames keep a whole run's numbers, "
      "so `--frames` and `--escape` count as they do without it; the keys read as up in the "
-     "unseen frames. The trace lists the calls of the unseen frames too, and then a `seek` "
-     "line with the moment's `slot`; the video starts at the moment."},
+     "unseen frames. The trace lists the steps, message boxes and sound-library calls of the "
+     "unseen frames too (not their sleeps, which are not taken), and then a `seek` line with "
+     "the moment's `slot`; the video starts at the moment."},
     {CapturePictures, "--pictures", "DIR", "write the pictures as DIR/picture-NN.bmp and exit",
      "Write every picture carried inside the program as *DIR*/picture-*NN*.bmp (*NN* its slot "
      "number) and exit."},
