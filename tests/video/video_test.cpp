@@ -384,9 +384,9 @@ TEST_F(VideoStandIn, AFilmFromAMomentIsTheWholeRunsFilmFromThere) {
         return values;
     };
     const auto film = [&](const std::string &name, const std::string &options) {
-        CaptureRun run =
-            RunCapture(Work, "--video " + name + ".mkv --ffmpeg " + Quoted(StandIn) + " " + options,
-                       "VELK_STANDIN_SOUND=" + Quoted(Work + "/" + name + ".raw"));
+        CaptureRun run = RunCapture(
+            Work, "--video " + name + ".mkv --ffmpeg " + Quoted(StandIn) + " " + options,
+            "VELK_STANDIN_SOUND=" + Work + "/" + name + ".raw");  // a value without spaces
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return run;
     };
