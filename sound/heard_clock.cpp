@@ -21,6 +21,7 @@ void HeardClockCallback(HeardClock *clock, int64_t hostMicros, int64_t framesBef
     // lies one buffer before it.
     const int64_t position = HeardFramesToMicros(*clock, framesBefore - frames);
     const bool first = clock->kept == 0;
+    if (first) clock->firstCallback = hostMicros;
     clock->offsets[clock->next] = position - hostMicros;
     clock->next = (clock->next + 1) % HeardClockWindow;
     clock->kept = std::min(clock->kept + 1, HeardClockWindow);
@@ -30,7 +31,10 @@ void HeardClockCallback(HeardClock *clock, int64_t hostMicros, int64_t framesBef
         clock->offset = smallest;
     } else {
         const int64_t passed = std::max<int64_t>(0, hostMicros - clock->lastCallback);
-        clock->offset = std::min(smallest, clock->offset + passed / HeardClockSlew);
+        const int64_t slew = hostMicros - clock->firstCallback < HeardClockYoung
+                                 ? HeardClockStartSlew
+                                 : HeardClockSlew;
+        clock->offset = std::min(smallest, clock->offset + passed / slew);
     }
     clock->lastCallback = hostMicros;
     clock->handedMicros = HeardFramesToMicros(*clock, framesBefore + frames);

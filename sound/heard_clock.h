@@ -17,6 +17,9 @@
 // clock then holds until it is due again); a larger one, as when a burst or a late
 // callback has left the window, at a slew of 1/HeardClockSlew of the host time passed (the
 // pictures run 0.5 % faster meanwhile, which no eye sees), so the clock never steps ahead.
+// A device starts with such a burst, which leaves the clock a buffer behind once its
+// steady callbacks come: for the first HeardClockYoung of a device the slew is
+// 1/HeardClockStartSlew (4 %: a buffer caught up in about half a second, not four).
 //
 // The clock never passes what has been handed to the device (the last callback's position
 // plus two buffers): a stalled or starved device, or a process that was stopped, holds it,
@@ -33,6 +36,8 @@
 
 inline constexpr int HeardClockWindow = 32;     // callbacks whose offsets are kept
 inline constexpr int64_t HeardClockSlew = 200;  // a larger offset comes in at 1/this of host time
+inline constexpr int64_t HeardClockStartSlew = 25;   // ... in a device's first
+inline constexpr int64_t HeardClockYoung = 3000000;  // microseconds of host time
 
 struct HeardClock {
     int rate = 0;                            // sample frames a second
@@ -41,6 +46,7 @@ struct HeardClock {
     int next = 0;                            // where the next offset goes
     int64_t offset = 0;                      // the offset the clock runs on (valid once kept > 0)
     int64_t lastCallback = 0;                // host time of the last callback
+    int64_t firstCallback = 0;               // host time of the device's first callback
     int64_t handedMicros = 0;  // everything handed to the device so far, as a position
     int64_t lastRead = 0;      // the last position a read yielded
 };

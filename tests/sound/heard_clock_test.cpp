@@ -35,9 +35,12 @@ struct FakeDevice {
         EXPECT_LE(now, HeardFramesToMicros(clock, handed)) << "past what was handed, at " << host;
         if (lastRead >= 0) {
             const int64_t passed = host - lastHost;
+            // A device's first seconds come in at the faster slew.
+            const int64_t slew = host - clock.firstCallback < HeardClockYoung + BufferMicros
+                                     ? HeardClockStartSlew
+                                     : HeardClockSlew;
             EXPECT_GE(now, lastRead) << "went back at " << host;
-            EXPECT_LE(now - lastRead,
-                      passed + (passed + BufferMicros) / HeardClockSlew + 1 + stepAllowed)
+            EXPECT_LE(now - lastRead, passed + (passed + BufferMicros) / slew + 1 + stepAllowed)
                 << "jumped at " << host;
         }
         lastHost = host;
@@ -120,10 +123,12 @@ TEST(HeardClock, ABurstOfCallbacksNeitherStepsNorLeadsTheClock) {
     // for its position: 80 ms, not ahead of it.
     EXPECT_EQ(device.lastRead, 80000);
     // Once it has left them, the clock comes up to the steady callbacks (one buffer more)
-    // at the slew, 5 ms a second, never stepping, and stays there.
-    device.Run(times, Start + 101000, Start + 2000000);
-    EXPECT_GT(device.lastRead, 1980000);
-    EXPECT_LT(device.lastRead, 2000000);
+    // at the young device's slew, 40 ms a second, never stepping, and stays there.
+    device.Run(times, Start + 101000, Start + 1000000);
+    EXPECT_GT(device.lastRead, 980000);
+    EXPECT_LT(device.lastRead, 1000000);
+    device.Run(times, Start + 1001000, Start + 2000000);
+    EXPECT_EQ(device.lastRead, 2000000);
     device.Run(times, Start + 2001000, Start + 59 * 1000000);
     EXPECT_EQ(device.lastRead, 59 * 1000000);
 }

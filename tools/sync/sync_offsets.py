@@ -48,9 +48,12 @@ def run(args):
 def sound_clock(rec):
     """The recording time of the sound's samples: (first sample of each block, the time of its
     sample 0 less its count / rate, the rate). The pulse input stamps each block with the wall
-    clock less its latency estimate, and that estimate wanders (trials: 13 ms a minute against
-    the screen's frames, which the sink's sample count follows), so the samples are counted, at
-    one constant: only where the stamps jump (samples lost) does the constant change."""
+    clock less its latency estimate, which jitters from block to block, so the samples are
+    counted: between two jumps of the stamps (samples lost), the time of a sample is its count
+    at the rate the stamps show over that stretch, a straight line through their running
+    median. The rate is not the nominal one: a null sink that is playing runs some 100 to 300
+    ppm fast against the host's clock (its monitor delivers that many samples more), which
+    counted at the nominal rate reads as the music falling behind by 6 to 18 ms a minute."""
     out = run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                "frame=pts_time,nb_samples", "-of", "csv=p=0", rec])
     rows = [r.split(",") for r in out.decode().split() if r.count(",") == 1]
@@ -71,8 +74,13 @@ def sound_clock(rec):
             cuts.append(int(i) + half)
     cuts.append(len(dev))
     level = np.empty_like(dev)
+    at = first / rate
     for lo, hi in zip(cuts[:-1], cuts[1:]):
-        level[lo:hi] = np.median(dev[lo:hi])
+        if hi - lo > 4 * half and at[hi - 1] - at[lo] > 10.0:
+            slope, offset = np.polyfit(at[lo:hi], smooth[lo:hi], 1)
+            level[lo:hi] = offset + slope * at[lo:hi]
+        else:
+            level[lo:hi] = np.median(dev[lo:hi])
     return first, level, rate
 
 
