@@ -218,6 +218,23 @@ def music_position(ref_sound, sound, clock, at, near):
     return (lo + k + frac) / RATE - (clock[i0] - at), peak
 
 
+def without_frame_steps(offs, segments):
+    """The offsets with the steps of one whole frame between two checkpoints in a row taken
+    out (each later offset moved back by it). The screen is grabbed at its own 60 a second
+    and the program presents at its own; when their phases cross, the picture found moves on
+    by a frame at once though nothing changed: a step that says nothing of a drift."""
+    frame = 1000.0 / FPS
+    out = np.array(offs, float)
+    for i in range(1, len(out)):
+        if segments[i] != segments[i - 1]:
+            continue
+        step = out[i] - out[i - 1]
+        k = round(step / frame)
+        if k != 0 and abs(step - k * frame) < 3.0:
+            out[i:][segments[i:] == segments[i]] -= k * frame
+    return out
+
+
 def fit_drift(ts, offs, segments):
     """Least-squares slope (ms per minute) shared by the segments, each with its own level, and
     its standard error (None, None with too few checkpoints)."""
@@ -315,7 +332,8 @@ def main():
         segments = (ts >= cont - start).astype(int)
         # The drift leaves out the second allowed for coming back after the stall.
         steady = (ts < stop - start) | (ts > cont - start + RECOVERY_BOUND_S)
-    drift, drift_se = fit_drift(ts[steady], offs[steady], segments[steady])
+    drift, drift_se = fit_drift(ts[steady], without_frame_steps(offs[steady], segments[steady]),
+                                segments[steady])
     p5, p95 = np.percentile(offs, [5, 95])
 
     broken = []
