@@ -131,7 +131,8 @@ void DrawKeptQuads(const PixelSurface &target, const PixelBufferRef &texture,
 void NoteBufferWrite(const PixelBuffer &buffer);
 // Forgets what was kept (the display closes).
 void ForgetHeldBack();
-// The moment is reached: the kept draws are drawn, the seek ends, the observer is told.
+// The moment is reached (what was held back already drawn: display.cpp's ReachMoment): the
+// seek ends and the observer is told.
 void EndSeek();
 // True when blits, clears and quads go to the back buffer (no redirect to a sprite).
 bool DrawingOnBackBuffer();

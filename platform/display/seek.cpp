@@ -147,7 +147,6 @@ void ForgetHeldBack() { Forget(); }
 
 void EndSeek() {
     if (SeekSlot < 0) return;
-    DrawHeldBack();
     const int64_t slot = NextFrameSlot();
     SeekSlot = -1;
     if (SeekObserver != nullptr) SeekObserver(slot);
