@@ -157,7 +157,7 @@ SINK=velksync
 mkdir -p "$WORK/pulse"
 HOME=$WORK/pulse XDG_RUNTIME_DIR=$WORK/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
   --load="module-native-protocol-unix socket=$WORK/pulse/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=$SINK rate=48000" >"$WORK/pulse.log" 2>&1 &
+  --load="module-null-sink sink_name=$SINK rate=50000" >"$WORK/pulse.log" 2>&1 &
 pids+=("$!")
 export PULSE_SERVER=unix:$WORK/pulse/pulse.sock
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
@@ -165,12 +165,17 @@ pactl info >/dev/null || { echo "measure-sync: PulseAudio did not start" >&2; ta
 
 sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 0.2 sine 1000 vol 0.5
 
+# The screen is grabbed 55 times a second, not 60: the grabs then fall at every phase of the
+# program's frames, and where the spans of the frames they show overlap places the picture to
+# about a millisecond. Grabbed at 60, the grabs keep one phase and the picture is known to a
+# frame only.
+GRAB_FPS=55
 # Each input gets its own -t (with -copyts an output -t would end the file at once); the
 # recording is ended by SIGINT once the run is over, -t only bounds it.
 limit=$("$PY" -c "print(int($run_seconds + $stall + 60))")
 ffmpeg -nostdin -loglevel error -copyts \
-  -thread_queue_size 1024 -t "$limit" -f x11grab -framerate 60 -video_size 1280x960 -i "$DISPLAY" \
-  -thread_queue_size 1024 -t "$limit" -fragment_size 1920 -f pulse -i "$SINK.monitor" \
+  -thread_queue_size 1024 -t "$limit" -f x11grab -framerate "$GRAB_FPS" -video_size 1280x960 -i "$DISPLAY" \
+  -thread_queue_size 1024 -t "$limit" -sample_rate 50000 -fragment_size 2000 -f pulse -i "$SINK.monitor" \
   -c:v libx264 -preset ultrafast -crf 12 -c:a pcm_s16le -progress "$WORK/progress" \
   "$WORK/rec.mkv" >"$WORK/ffmpeg.log" 2>&1 &
 recorder=$!
@@ -188,9 +193,10 @@ if [ "${recorded:-0}" -lt 3000000 ]; then
   echo "measure-sync: the recording did not start" >&2; cat "$WORK/ffmpeg.log" >&2; exit 1
 fi
 
-# The recording's own bias: a white screen and a tone started together, three times, at
-# spacings that differ (the bias may be longer than a spacing).
-for pause in 0.25 0.65 0.25; do
+# The recording's own bias: a white screen and a tone started together, six times, at
+# spacings that differ (the bias may be longer than a spacing). Each flash is placed to half
+# a grab; six of them, at phases that differ, to a few milliseconds.
+for pause in 0.25 0.65 0.25 0.41 0.33 0.57; do
   xsetroot -solid white &
   flash=$!
   paplay --latency-msec=10 "$WORK/tone.wav" &

@@ -12,8 +12,9 @@ clock): calibrated (the flashes are over), start (the program started or Play cl
 
 The recording calibrates itself first: three white flashes, each with a tone started at the
 same moment; the median of tone minus flash is the recording's bias between its two inputs.
-For each checkpoint, the picture position is the median over about 30 recorded frames of each
-frame's best match in the film, shifted back to the checkpoint; the music position is where 2 s
+For each checkpoint, the picture position is the median over about 27 recorded frames (the
+screen is grabbed 55 times a second, so at every phase of the program's 60) of the middle of
+each frame's best match in the film, shifted back to the checkpoint; the music position is where 2 s
 of recorded sound correlate best with the film's sound near the picture's position. Offset =
 picture - music - bias: positive when the pictures are ahead of the music.
 """
@@ -39,6 +40,7 @@ PICTURE_SPAN = 0.5      # s of recorded frames per checkpoint (30 at 60 fps)
 PICTURE_AGREE = 0.050   # s: the frames' matches must agree this well (p10 to p90)
 SOUND_SPAN = 2.0        # s of recorded sound per checkpoint
 SOUND_SEARCH = 4.5      # s either side of the picture's position where the music is looked for
+STAMPS_SETTLE = 2.0     # s: the sound input's stamps are left out before this
 
 
 def run(args):
@@ -48,12 +50,13 @@ def run(args):
 def sound_clock(rec):
     """The recording time of the sound's samples: (first sample of each block, the time of its
     sample 0 less its count / rate, the rate). The pulse input stamps each block with the wall
-    clock less its latency estimate, which jitters from block to block, so the samples are
-    counted: between two jumps of the stamps (samples lost), the time of a sample is its count
-    at the rate the stamps show over that stretch, a straight line through their running
-    median. The rate is not the nominal one: a null sink that is playing runs some 100 to 300
-    ppm fast against the host's clock (its monitor delivers that many samples more), which
-    counted at the nominal rate reads as the music falling behind by 6 to 18 ms a minute."""
+    clock less its latency estimate, through a filter that takes its first second or two to
+    settle, so the samples are counted: between two jumps of the stamps (samples lost), the
+    time of a sample is its count at the rate the stamps show over that stretch, a straight
+    line through the medians of its settled stamps over 5 s pieces. The measurement's null
+    sink runs at 50 kHz, where each frame is a whole 20 us and its timer keeps the host's
+    clock; at 48 kHz it rounds each block's length down to whole microseconds and plays some
+    150 ppm fast, which the fitted rate shows, and the offsets would not."""
     out = run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                "frame=pts_time,nb_samples", "-of", "csv=p=0", rec])
     rows = [r.split(",") for r in out.decode().split() if r.count(",") == 1]
@@ -62,25 +65,32 @@ def sound_clock(rec):
                       "stream=sample_rate", "-of", "csv=p=0", rec]).split()[0])
     count = np.array([float(r[1]) for r in rows])
     first = np.concatenate([[0.0], np.cumsum(count)[:-1]])
-    dev = pts - first / rate
+    at = first / rate
+    dev = pts - at
+    settled = at >= STAMPS_SETTLE
+    # Jumps: the running median over about a second of blocks moves by more than 4 ms.
     half = 50
     padded = np.concatenate([np.full(half, dev[0]), dev, np.full(half, dev[-1])])
     smooth = np.median(np.lib.stride_tricks.sliding_window_view(padded, 2 * half + 1), axis=1)
-    # Segments between jumps of more than 4 ms within 2 * HALF blocks; each at its median.
     step = np.abs(smooth[2 * half:] - smooth[:-2 * half])
     cuts = [0]
-    for i in np.flatnonzero(step > 0.004):
+    for i in np.flatnonzero((step > 0.004) & settled[half:len(dev) - half]):
         if i > cuts[-1] + 2 * half:
             cuts.append(int(i) + half)
     cuts.append(len(dev))
     level = np.empty_like(dev)
-    at = first / rate
     for lo, hi in zip(cuts[:-1], cuts[1:]):
-        if hi - lo > 4 * half and at[hi - 1] - at[lo] > 10.0:
-            slope, offset = np.polyfit(at[lo:hi], smooth[lo:hi], 1)
+        use = np.arange(lo, hi)[settled[lo:hi]]
+        if len(use) == 0:
+            use = np.arange(lo, hi)
+        pieces = [p for p in np.array_split(use, max(1, int((at[use[-1]] - at[use[0]]) // 5.0)))
+                  if len(p)]
+        if len(pieces) >= 3:
+            slope, offset = np.polyfit([np.median(at[p]) for p in pieces],
+                                       [np.median(dev[p]) for p in pieces], 1)
             level[lo:hi] = offset + slope * at[lo:hi]
         else:
-            level[lo:hi] = np.median(dev[lo:hi])
+            level[lo:hi] = np.median(dev[use])
     return first, level, rate
 
 
@@ -112,7 +122,8 @@ def calibrate(frames, times, sound, clock, flashed, before):
     level = frames[mask].mean(axis=1)
     t = times[mask]
     white = level > 128
-    flashes = [t[i] for i in range(1, len(t)) if white[i] and not white[i - 1]]
+    # A flash began after the last dark grab and by the first white one: the middle of the two.
+    flashes = [(t[i - 1] + t[i]) / 2 for i in range(1, len(t)) if white[i] and not white[i - 1]]
     n = int(np.searchsorted(clock, before))
     part = np.abs(sound[:n])
     tones = []
@@ -174,11 +185,17 @@ def picture_position(ref, frames, times, at, expect, window):
     score = q @ r.T
     score[:, rnorm < 1e-3] = -2
     best = lo + np.argmax(score, axis=1)
-    shifted = best / FPS - (times[pick] - at)
-    p10, p90 = np.percentile(shifted, [10, 90])
+    # A grab at time T that shows film frame K says the film's position at T lay within frame
+    # K's 1/60 s, so at AT within [K / 60, (K + 1) / 60) + AT - T. The screen is grabbed at a
+    # rate other than 60 a second, so the grabs fall at every phase of the program's frames and
+    # the middles of those spans lie evenly around the position: their median. (A browser's
+    # compositor shows a frame on its own beat, a little later some times than others; the
+    # median is then where the pictures are most of the time.)
+    middle = (best + 0.5) / FPS - (times[pick] - at)
+    p10, p90 = np.percentile(middle, [10, 90])
     if p90 - p10 > PICTURE_AGREE:
         return None, "matches disagree (%.0f ms)" % ((p90 - p10) * 1000)
-    return float(np.median(shifted)), None
+    return float(np.median(middle)), None
 
 
 def music_position(ref_sound, sound, clock, at, near):
@@ -216,23 +233,6 @@ def music_position(ref_sound, sound, clock, at, near):
             frac = 0.5 * (a - d) / den
     # Back from the window's first sample to AT itself.
     return (lo + k + frac) / RATE - (clock[i0] - at), peak
-
-
-def without_frame_steps(offs, segments):
-    """The offsets with the steps of one whole frame between two checkpoints in a row taken
-    out (each later offset moved back by it). The screen is grabbed at its own 60 a second
-    and the program presents at its own; when their phases cross, the picture found moves on
-    by a frame at once though nothing changed: a step that says nothing of a drift."""
-    frame = 1000.0 / FPS
-    out = np.array(offs, float)
-    for i in range(1, len(out)):
-        if segments[i] != segments[i - 1]:
-            continue
-        step = out[i] - out[i - 1]
-        k = round(step / frame)
-        if k != 0 and abs(step - k * frame) < 3.0:
-            out[i:][segments[i:] == segments[i]] -= k * frame
-    return out
 
 
 def fit_drift(ts, offs, segments):
@@ -332,8 +332,7 @@ def main():
         segments = (ts >= cont - start).astype(int)
         # The drift leaves out the second allowed for coming back after the stall.
         steady = (ts < stop - start) | (ts > cont - start + RECOVERY_BOUND_S)
-    drift, drift_se = fit_drift(ts[steady], without_frame_steps(offs[steady], segments[steady]),
-                                segments[steady])
+    drift, drift_se = fit_drift(ts[steady], offs[steady], segments[steady])
     p5, p95 = np.percentile(offs, [5, 95])
 
     broken = []
