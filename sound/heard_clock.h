@@ -10,16 +10,24 @@
 //
 // The callbacks come in bursts (SDL fills a device with room for more than one buffer with
 // callbacks back to back, as when it starts), and a burst's early callbacks would put the
-// clock ahead. So the clock runs on an offset (position - host time) taken from the
-// smallest offset of the recent callbacks (the last HeardClockWindow, about 0.7 s at 1,024
-// frames and 44.1 kHz): the callback that came latest for its position, the one nearest to
-// the device asking for the buffer as it needs it. A smaller offset is taken at once (the
-// clock then holds until it is due again); a larger one, as when a burst or a late
-// callback has left the window, at a slew of 1/HeardClockSlew of the host time passed (the
-// pictures run 0.5 % faster meanwhile, which no eye sees), so the clock never steps ahead.
-// A device starts with such a burst, which leaves the clock a buffer behind once its
-// steady callbacks come: for the first HeardClockYoung of a device the slew is
-// 1/HeardClockStartSlew (4 %: a buffer caught up in about half a second, not four).
+// clock ahead; a callback the scheduler ran late would put it behind, and the server's
+// requests drift by a few milliseconds against the device's steady pace now and then. So
+// the clock runs on an offset (position - host time) taken low among the recent callbacks'
+// offsets: the HeardClockPercentile-th percentile of the last HeardClockWindow (about 6 s at
+// 1,024 frames and 44.1 kHz). That is the pace of the callbacks that came latest for their
+// positions, nearest to the device asking for a buffer as it needs it, left unmoved by the
+// odd late one. A smaller offset is taken at once (the clock then holds until it is due
+// again); a larger one, as when a burst has left the window, at a slew of 1/HeardClockSlew
+// of the host time passed (the pictures run 0.5 % faster meanwhile, which no eye sees), so
+// the clock never steps ahead. A device starts with such a burst, which leaves the clock a
+// buffer behind once its steady callbacks come: for the first HeardClockYoung of a device
+// the slew is 1/HeardClockStartSlew (4 %: a buffer caught up in about half a second).
+//
+// A callback more than a buffer later than the recent ones say may mean the device ran dry
+// or the process was stopped: the clock holds on its timing at once. When the next ones
+// are as late (HeardClockDropCallbacks in a row), the timing has moved: the older callbacks
+// are forgotten. When they come on the old timing, the late one was the scheduler's doing,
+// and the clock comes back up at the fast slew.
 //
 // The clock never passes what has been handed to the device (the last callback's position
 // plus two buffers): a stalled or starved device, or a process that was stopped, holds it,
@@ -34,7 +42,9 @@
 
 #include <cstdint>
 
-inline constexpr int HeardClockWindow = 32;     // callbacks whose offsets are kept
+inline constexpr int HeardClockWindow = 256;    // callbacks whose offsets are kept
+inline constexpr int HeardClockPercentile = 10;  // the offset's place among them, low to high
+inline constexpr int HeardClockDropCallbacks = 3;  // late callbacks in a row: a new timing
 inline constexpr int64_t HeardClockSlew = 200;  // a larger offset comes in at 1/this of host time
 inline constexpr int64_t HeardClockStartSlew = 25;   // ... in a device's first
 inline constexpr int64_t HeardClockYoung = 3000000;  // microseconds of host time
@@ -45,6 +55,8 @@ struct HeardClock {
     int kept = 0;                            // offsets kept, up to the window
     int next = 0;                            // where the next offset goes
     int64_t offset = 0;                      // the offset the clock runs on (valid once kept > 0)
+    int lateInARow = 0;       // callbacks in a row more than a buffer below the recent ones
+    bool heldByLate = false;  // the offset was taken from such a callback and not caught up
     int64_t lastCallback = 0;                // host time of the last callback
     int64_t firstCallback = 0;               // host time of the device's first callback
     int64_t handedMicros = 0;  // everything handed to the device so far, as a position

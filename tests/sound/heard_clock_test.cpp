@@ -2,6 +2,7 @@
 // the latency counted, bursts, stalls, underruns, a device opened again, never going back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct FakeDevice {
     int64_t lastHost = 0, lastRead = -1;
     int64_t lastFed = INT64_MIN;  // host time of the last callback made
     int64_t stepAllowed = 0;      // a step forward the next read may take (a device lost)
+    bool wasHeld = false;         // the clock was held by a late callback at the last read
 
     FakeDevice() { StartHeardClock(&clock, Rate); }
     void Callback(int64_t host) {
@@ -35,10 +37,11 @@ struct FakeDevice {
         EXPECT_LE(now, HeardFramesToMicros(clock, handed)) << "past what was handed, at " << host;
         if (lastRead >= 0) {
             const int64_t passed = host - lastHost;
-            // A device's first seconds come in at the faster slew.
-            const int64_t slew = host - clock.firstCallback < HeardClockYoung + BufferMicros
-                                     ? HeardClockStartSlew
-                                     : HeardClockSlew;
+            // A device's first seconds, and the way back from a hold on a late callback,
+            // come in at the faster slew.
+            const bool fast = host - clock.firstCallback < HeardClockYoung + BufferMicros ||
+                              clock.heldByLate || wasHeld;
+            const int64_t slew = fast ? HeardClockStartSlew : HeardClockSlew;
             EXPECT_GE(now, lastRead) << "went back at " << host;
             EXPECT_LE(now - lastRead, passed + (passed + BufferMicros) / slew + 1 + stepAllowed)
                 << "jumped at " << host;
@@ -46,6 +49,7 @@ struct FakeDevice {
         lastHost = host;
         lastRead = now;
         stepAllowed = 0;
+        wasHeld = clock.heldByLate;
         return now;
     }
     // The callbacks at the given times not made yet, up to `to`, and reads every
@@ -119,18 +123,64 @@ TEST(HeardClock, ABurstOfCallbacksNeitherStepsNorLeadsTheClock) {
     EXPECT_EQ(device.Read(Start + 99), 0);
     device.Run(times, Start + 101, Start + 101);
     device.Run(times, Start + 1000, Start + 100000);
-    // While the first callback is among the recent ones the clock keeps to it, the latest
-    // for its position: 80 ms, not ahead of it.
+    // While the first callback is the lowest tenth of the recent ones the clock keeps to it,
+    // the latest for its position: 80 ms, not ahead of it.
     EXPECT_EQ(device.lastRead, 80000);
-    // Once it has left them, the clock comes up to the steady callbacks (one buffer more)
-    // at the young device's slew, 40 ms a second, never stepping, and stays there.
-    device.Run(times, Start + 101000, Start + 1000000);
-    EXPECT_GT(device.lastRead, 980000);
-    EXPECT_LT(device.lastRead, 1000000);
-    device.Run(times, Start + 1001000, Start + 2000000);
-    EXPECT_EQ(device.lastRead, 2000000);
+    // From the tenth callback on (160 ms) the clock comes up to the steady callbacks (one
+    // buffer more) at the young device's slew, 40 ms a second, never stepping, and stays
+    // there.
+    device.Run(times, Start + 101000, Start + 400000);
+    EXPECT_GT(device.lastRead, 380000);
+    EXPECT_LT(device.lastRead, 400000);
+    device.Run(times, Start + 401000, Start + 1000000);
+    EXPECT_EQ(device.lastRead, 1000000);
     device.Run(times, Start + 2001000, Start + 59 * 1000000);
     EXPECT_EQ(device.lastRead, 59 * 1000000);
+}
+
+TEST(HeardClock, TheOddLateCallbackBarelyMovesTheClock) {
+    // A steady device whose callbacks the scheduler now and then runs late, by less than a
+    // buffer or by more, the callbacks after it on the device's own pace. How far behind the
+    // steady position (host time - Start - one buffer) the clock falls, at most, and how
+    // soon it is back on it.
+    struct Case {
+        const char *what;
+        int64_t lateness;  // of every 100th callback
+        int64_t behind;    // at most, microseconds
+        int64_t backIn;    // from the late callback to the steady position again
+    };
+    const Case cases[] = {
+        {"7 ms late", 7000, 0, 0},
+        // More than a buffer: the device may have run dry, so the clock holds until the next
+        // callbacks tell it did not, then comes back at 4 %.
+        {"30 ms late", 30000, 30000, 800000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> times = Steady(Start, 1000);
+        // A late callback is followed at once by the next when that one is due already.
+        for (size_t i = 300; i + 1 < times.size(); i += 100) {
+            times[i] += c.lateness;
+            times[i + 1] = std::max(times[i + 1], times[i] + 100);
+        }
+        FakeDevice device;
+        device.Run(times, Start, Start + 5 * 1000000);  // the young device's seconds
+        int64_t behind = 0, lastBehind = -1;
+        for (int64_t host = Start + 5 * 1000000; host < times.back(); host += 1000) {
+            device.Run(times, host, host);
+            const int64_t off = host - Start - BufferMicros - device.lastRead;
+            behind = std::max(behind, off);
+            if (off > 0) lastBehind = host;
+        }
+        EXPECT_LE(behind, c.behind);
+        if (c.backIn == 0) {
+            EXPECT_EQ(lastBehind, -1);
+        } else {
+            // The late callbacks are 2 s apart: the clock is back between them.
+            const int64_t lateAt = times[((lastBehind - Start) / BufferMicros / 100) * 100];
+            EXPECT_LE(lastBehind - lateAt, c.backIn);
+        }
+    }
 }
 
 TEST(HeardClock, AStallOrAnUnderrunHoldsTheClockAndItGoesOnFromThere) {

@@ -117,13 +117,14 @@ def decode_recording(rec):
 
 def calibrate(frames, times, sound, clock, flashed, before):
     """The recording's bias (tone minus flash, s) from the flashes before FLASHED and the tones
-    before BEFORE, and the pairs."""
+    before BEFORE, and the pairs (each flash at the middle of the grabs around its start)."""
     mask = times < flashed
     level = frames[mask].mean(axis=1)
     t = times[mask]
     white = level > 128
-    # A flash began after the last dark grab and by the first white one: the middle of the two.
-    flashes = [(t[i - 1] + t[i]) / 2 for i in range(1, len(t)) if white[i] and not white[i - 1]]
+    # A flash began after the last dark grab and by the first white one.
+    began = [(t[i - 1], t[i]) for i in range(1, len(t)) if white[i] and not white[i - 1]]
+    flashes = [(a + b) / 2 for a, b in began]
     n = int(np.searchsorted(clock, before))
     part = np.abs(sound[:n])
     tones = []
@@ -156,7 +157,24 @@ def calibrate(frames, times, sound, clock, flashed, before):
         sys.exit("sync_offsets: calibration failed: %d flashes, %d tones, none pair up"
                  % (len(flashes), len(tones)))
     pairs = best[1]
-    return float(np.median([b - a for a, b in pairs])), pairs
+    # Each pair says the bias lies within the span its flash's two grabs leave; the flashes
+    # fall at every phase of the grabs, so the spans overlap around the bias: the middle of
+    # the stretch most of them share.
+    span = {(a + b) / 2: (a, b) for a, b in began}
+    lo = np.array([tone - span[flash][1] for flash, tone in pairs])
+    hi = np.array([tone - span[flash][0] for flash, tone in pairs])
+    return most_shared(lo, hi)[0], pairs
+
+
+def most_shared(lo, hi):
+    """The middle of the stretch that most of the spans [LO, HI) cover, and their share."""
+    edges = np.concatenate([lo, hi])
+    steps = np.concatenate([np.ones(len(lo)), -np.ones(len(hi))])
+    order = np.lexsort((steps, edges))   # at the same point an end comes before a start
+    edges, depth = edges[order], np.cumsum(steps[order])
+    top = int(np.argmax(depth))
+    # The stretch at that depth runs from that start to the next edge, an end.
+    return float((edges[top] + edges[top + 1]) / 2), float(depth[top] / len(lo))
 
 
 def normalise(block):
