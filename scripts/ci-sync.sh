@@ -21,12 +21,14 @@ measure() {
     status=1
   fi
 }
-# The desktop runs start at the spinning objects (--at 50), where every frame moves and so
-# nearly every checkpoint can be matched, and which a run reaches only after going to a moment.
+# Every run starts at the spinning objects (--at 50, the page's #t=50): every frame there
+# moves and tells where the pictures are, where the opening's logo, curtain and held pictures
+# give few checkpoints, and its particles' frames differ too little to place them well. The
+# run still starts there as a whole run starts: its sound device, its clock, its first frame.
 measure "desktop, idle" desktop --seconds 40 --at 50
 measure "desktop, stopped 3 s" desktop --seconds 45 --stall 3 --stall-at 25 --at 50
 measure "desktop, a busy loop on every core" desktop --seconds 40 --busy all --at 50
-measure "page, full speed" page --seconds 40
-measure "page, CPU 4x slower" page --seconds 40 --cpu-slowdown 4
+measure "page, full speed" page --seconds 40 --at 50
+measure "page, CPU 4x slower" page --seconds 40 --cpu-slowdown 4 --at 50
 echo "ci-sync: took $((SECONDS - started)) s"
 exit $status

@@ -125,13 +125,17 @@ groups=()         # process groups ended on exit (the browser)
 cleanup() {
   local i
   for ((i = ${#groups[@]} - 1; i >= 0; i--)); do kill -- "-${groups[i]}" 2>/dev/null || true; done
+  # The browser's processes write into its profile as they end: gone before it is removed.
+  for ((i = ${#groups[@]} - 1; i >= 0; i--)); do
+    for _ in $(seq 50); do kill -0 -- "-${groups[i]}" 2>/dev/null || break; sleep 0.1; done
+  done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
   if [ -n "$keep" ] && [ -d "$WORK" ]; then
     mkdir -p "$keep"
     cp -r "$WORK"/rec.mkv "$WORK"/meta "$WORK"/*.log "$WORK"/checkpoints.jsonl "$keep"/ 2>/dev/null || true
   fi
-  rm -rf "$WORK"
+  rm -rf "$WORK" || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

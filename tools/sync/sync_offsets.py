@@ -184,7 +184,22 @@ def normalise(block):
     return block / np.maximum(norm, 1e-6), norm[:, 0]
 
 
-def picture_position(ref, frames, times, at, expect, window):
+def held_runs(ref):
+    """For each film frame, the first and the last frame of the run of frames that show the
+    same picture (a scene that sleeps, or holds its picture, repeats it)."""
+    same = np.abs(np.diff(ref.astype(np.int16), axis=0)).mean(axis=1) < 0.03
+    first = np.arange(len(ref))
+    for k in range(1, len(ref)):
+        if same[k - 1]:
+            first[k] = first[k - 1]
+    last = np.arange(len(ref))
+    for k in range(len(ref) - 2, -1, -1):
+        if same[k]:
+            last[k] = last[k + 1]
+    return first, last
+
+
+def picture_position(ref, runs, frames, times, at, expect, window):
     """The film position shown at time AT, or (None, reason)."""
     pick = np.flatnonzero((times >= at) & (times < at + PICTURE_SPAN))
     if len(pick) < 0.6 * PICTURE_SPAN * FPS:
@@ -204,12 +219,13 @@ def picture_position(ref, frames, times, at, expect, window):
     score[:, rnorm < 1e-3] = -2
     best = lo + np.argmax(score, axis=1)
     # A grab at time T that shows film frame K says the film's position at T lay within frame
-    # K's 1/60 s, so at AT within [K / 60, (K + 1) / 60) + AT - T. The screen is grabbed at a
+    # K's 1/60 s (or the run of frames showing its picture), so at AT within [K / 60,
+    # (K + 1) / 60) + AT - T. The screen is grabbed at a
     # rate other than 60 a second, so the grabs fall at every phase of the program's frames and
     # the middles of those spans lie evenly around the position: their median. (A browser's
     # compositor shows a frame on its own beat, a little later some times than others; the
     # median is then where the pictures are most of the time.)
-    middle = (best + 0.5) / FPS - (times[pick] - at)
+    middle = (runs[0][best] + runs[1][best] + 1) / 2 / FPS - (times[pick] - at)
     p10, p90 = np.percentile(middle, [10, 90])
     if p90 - p10 > PICTURE_AGREE:
         return None, "matches disagree (%.0f ms)" % ((p90 - p10) * 1000)
@@ -292,6 +308,7 @@ def main():
 
     ref = np.fromfile(opt.ref + "/ref.gray", np.uint8).reshape(-1, FRAME)
     ref_sound = np.fromfile(opt.ref + "/ref.s16", "<i2").astype(np.float32)
+    runs = held_runs(ref)
     frames, times, sound, clock = decode_recording(opt.rec)
     bias, pairs = calibrate(frames, times, sound, clock, meta["calibrated"], start)
     print("calibration: %s; bias %+.1f ms" % (
@@ -312,7 +329,7 @@ def main():
     # frame before its time since the start), and a little ahead of it.
     for at in points:
         since = at - start
-        picture, why = picture_position(ref, frames, times, at, since + moment, (40.0, 3.0))
+        picture, why = picture_position(ref, runs, frames, times, at, since + moment, (40.0, 3.0))
         music = peak = None
         if picture is not None:
             music, peak = music_position(ref_sound, sound, clock, at, picture)
