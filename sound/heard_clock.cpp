@@ -67,7 +67,8 @@ void HeardClockCallback(HeardClock *clock, int64_t hostMicros, int64_t framesBef
         // after a hold on a late callback whose followers came on the old timing.
         const int64_t passed = std::max<int64_t>(0, hostMicros - clock->lastCallback);
         const bool fast = clock->heldByLate || hostMicros - clock->firstCallback < HeardClockYoung;
-        clock->offset = std::min(low, clock->offset + passed / (fast ? HeardClockStartSlew : HeardClockSlew));
+        clock->offset =
+            std::min(low, clock->offset + passed / (fast ? HeardClockStartSlew : HeardClockSlew));
         if (clock->offset == low) clock->heldByLate = false;
     }
     clock->lastCallback = hostMicros;

@@ -42,8 +42,8 @@
 
 #include <cstdint>
 
-inline constexpr int HeardClockWindow = 256;    // callbacks whose offsets are kept
-inline constexpr int HeardClockPercentile = 10;  // the offset's place among them, low to high
+inline constexpr int HeardClockWindow = 256;       // callbacks whose offsets are kept
+inline constexpr int HeardClockPercentile = 10;    // the offset's place among them, low to high
 inline constexpr int HeardClockDropCallbacks = 3;  // late callbacks in a row: a new timing
 inline constexpr int64_t HeardClockSlew = 200;  // a larger offset comes in at 1/this of host time
 inline constexpr int64_t HeardClockStartSlew = 25;   // ... in a device's first
@@ -55,12 +55,12 @@ struct HeardClock {
     int kept = 0;                            // offsets kept, up to the window
     int next = 0;                            // where the next offset goes
     int64_t offset = 0;                      // the offset the clock runs on (valid once kept > 0)
-    int lateInARow = 0;       // callbacks in a row more than a buffer below the recent ones
-    bool heldByLate = false;  // the offset was taken from such a callback and not caught up
-    int64_t lastCallback = 0;                // host time of the last callback
-    int64_t firstCallback = 0;               // host time of the device's first callback
-    int64_t handedMicros = 0;  // everything handed to the device so far, as a position
-    int64_t lastRead = 0;      // the last position a read yielded
+    int lateInARow = 0;         // callbacks in a row more than a buffer below the recent ones
+    bool heldByLate = false;    // the offset was taken from such a callback and not caught up
+    int64_t lastCallback = 0;   // host time of the last callback
+    int64_t firstCallback = 0;  // host time of the device's first callback
+    int64_t handedMicros = 0;   // everything handed to the device so far, as a position
+    int64_t lastRead = 0;       // the last position a read yielded
 };
 
 // A new output at rate: nothing handed, position 0.

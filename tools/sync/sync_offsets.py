@@ -34,6 +34,7 @@ FRAME = W * H
 MEDIAN_BOUND_MS = 20.0
 CHECKPOINT_BOUND_MS = 35.0
 DRIFT_BOUND_MS_PER_MIN = 5.0
+DRIFT_SPAN = 90.0       # s of checkpoints a run needs for its drift to be held
 RECOVERY_BOUND_S = 1.0
 
 PICTURE_SPAN = 0.5      # s of recorded frames per checkpoint (30 at 60 fps)
@@ -411,13 +412,19 @@ def main():
         out = np.count_nonzero(np.abs(held) > CHECKPOINT_BOUND_MS)
         if out:
             broken.append("%d checkpoints beyond +-%.0f ms" % (out, CHECKPOINT_BOUND_MS))
-    # The picture's place is known to one frame, so a short run knows its drift only roughly:
-    # the bound is broken when the drift is beyond it by more than twice its standard error.
-    if drift is not None and abs(drift) - 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
+    # Within a run the pictures wander against the music by a few milliseconds over tens of
+    # seconds (the sound device's callbacks come a little earlier or later for a while), so a
+    # run shorter than DRIFT_SPAN cannot tell a drift of 5 ms a minute from that: its drift
+    # is printed, and held only in a longer run, and there when it is beyond the bound by
+    # more than twice its standard error.
+    span = float(ts[steady].max() - ts[steady].min()) if np.any(steady) else 0.0
+    if drift is not None and span < DRIFT_SPAN:
+        print("drift not held: checkpoints over %.0f s, %.0f s needed" % (span, DRIFT_SPAN))
+    elif drift is not None and abs(drift) - 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
         broken.append("drift %+.2f +-%.2f ms/min, %.0f allowed" % (drift, drift_se, DRIFT_BOUND_MS_PER_MIN))
-    if drift is not None and 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
+    elif drift is not None and 2 * drift_se >= DRIFT_BOUND_MS_PER_MIN:
         print("drift known only to +-%.1f ms/min (twice its standard error): too few checkpoints "
-              "or too short a run to hold it to %.0f ms/min" % (2 * drift_se, DRIFT_BOUND_MS_PER_MIN))
+              "to hold it to %.0f ms/min" % (2 * drift_se, DRIFT_BOUND_MS_PER_MIN))
     # Stills, black and fades give no checkpoint; a run with fewer than three is no measurement.
     if len(rows) < 3:
         broken.append("only %d of %d checkpoints measured" % (len(rows), len(points)))
