@@ -243,7 +243,7 @@ if [ "$mode" = desktop ]; then
   start_busy
   echo "calibrated $calibrated" >>"$meta"
   echo "start $(now)" >>"$meta"
-  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" >"$WORK/demo.log" 2>&1 &
+  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" --stats >"$WORK/demo.log" 2>&1 &
   demo=$!
   pids+=("$demo")
   if [ "$stall" != 0 ]; then
@@ -264,6 +264,8 @@ if [ "$mode" = desktop ]; then
   kill $demo 2>/dev/null || true
   wait $demo 2>/dev/null || true
   stop_busy
+  # The program's own account of its frames (--stats): presented, dropped, the present's time.
+  sed 's/^/measure-sync: the program: /' "$WORK/demo.log"
 else
   port=$("$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   "$PY" -m http.server "$port" --bind 127.0.0.1 --directory build-web/site >"$WORK/server.log" 2>&1 &
