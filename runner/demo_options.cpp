@@ -141,6 +141,19 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
                 }
                 break;
             }
+            case DemoSeed: {
+                uint32_t seed = 0;
+                auto [end, status] =
+                    std::from_chars(value.data(), value.data() + value.size(), seed);
+                if (value.empty() || status != std::errc() ||
+                    end != value.data() + value.size()) {
+                    *error = BadOptionValue(*option, value);
+                    return false;
+                }
+                options->seeded = true;
+                options->seed = seed;
+                break;
+            }
             case DemoAudioOffset:
                 if (!ReadWholeNumber(value, -MaxAudioOffsetMs, MaxAudioOffsetMs,
                                      &options->audioOffsetMs)) {

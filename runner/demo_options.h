@@ -1,8 +1,8 @@
-// demo_options.h - the demo's command line (window, display, audio offset, statistics, help
-// and version), and the reading of option tables that the headless runner shares.
+// demo_options.h - the demo's command line (window, display, audio offset, moment, seed,
+// statistics, help and version), and the reading of option tables that the headless runner shares.
 //
-// None of the options changes what the demo shows or plays; without any, the demo takes
-// the whole first display as before.
+// Only --seed changes what the demo shows (which of its runs: the random numbers' start);
+// without any option, the demo takes the whole first display as before.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +61,7 @@ enum DemoOptionId {
     DemoDisplay,
     DemoAudioOffset,
     DemoAt,
+    DemoSeed,
     DemoStats,
     DemoHelp,
     DemoVersion
@@ -92,6 +93,11 @@ inline constexpr OptionInfo DemoOptionTable[] = {
      "`sine-bars`, `dot-morph`, `greetings`, `credits`, `closing`. The frames before it run "
      "unseen, in a fraction of a second. A time past the closing picture's start is that "
      "start."},
+    {DemoSeed, "--seed", "N",
+     "play the run whose random numbers start from N (default: from the clock)",
+     "Play the run whose random numbers start from *N*, from 0 to 4294967295, as "
+     "`velkaroshin-capture --seed` does: the same *N* shows the same pictures every time. "
+     "Without it each run takes its own from the clock."},
     {DemoStats, "--stats", nullptr,
      "at exit, print one line of frame and present figures on stderr",
      "At exit, print one line on standard error: the frames run, presented and dropped, the "
@@ -108,6 +114,8 @@ struct DemoOptions {
     int display = 0;        // --display N: the monitor to open on (0 = the first)
     int audioOffsetMs = 0;  // --audio-offset MS: the pictures shown MS later than the music's clock
     int64_t atSlot = 0;     // --at TIME|STEP: the slot of the timeline to start at (0: the start)
+    bool seeded = false;    // --seed N given
+    uint32_t seed = 0;      // --seed N: where the random numbers start
     bool stats = false;     // --stats: one line of frame and present figures on stderr at exit
     bool help = false;      // --help: print the usage and exit
     bool version = false;   // --version: print the name and version and exit

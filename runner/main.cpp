@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bindings/engine_binding.h"
+#include "platform/display/platform.h"
 #include "platform/hosts/backend.h"
 #include "platform/system/console.h"
 #include "runner/demo_options.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
     FillMusicClock(&backend, options.audioOffsetMs);
     SetPlatformBackend(&backend);
     if (options.stats) SetShutdownObserver(PrintStats);
+    if (options.seeded) SeedRandom(options.seed);
     PrepareProgram();
     SeekToSlot(options.atSlot);
     // Where the screen opens; the default is the whole first display.

@@ -26,6 +26,7 @@
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
 # The film (velkaroshin-capture --video, decoded to 80 x 60 grey frames and 8 kHz sound) is
+# the run of seed 1, which the program (--seed 1) and the page (?seed=1) then play; it is
 # made once per build into build/sync-ref/, under a key of the runner's and its libraries'
 # bytes. The summary is the line starting "sync:".
 set -euo pipefail
@@ -243,7 +244,7 @@ if [ "$mode" = desktop ]; then
   start_busy
   echo "calibrated $calibrated" >>"$meta"
   echo "start $(now)" >>"$meta"
-  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" --stats >"$WORK/demo.log" 2>&1 &
+  SDL_AUDIODRIVER=pulseaudio "${pin[@]}" "$BUILD/bin/velkaroshin" --at "$at" --seed 1 --stats >"$WORK/demo.log" 2>&1 &
   demo=$!
   pids+=("$demo")
   if [ "$stall" != 0 ]; then
@@ -290,7 +291,7 @@ else
   [ -n "$cdp_port" ] || { echo "measure-sync: chromium did not start" >&2; tail "$WORK/chromium.log" >&2; exit 1; }
   start_busy
   status=0
-  node tests/web/sync-page.mjs "http://127.0.0.1:$cdp_port" "http://127.0.0.1:$port/#t=$at" "$run_seconds" "$slowdown" \
+  node tests/web/sync-page.mjs "http://127.0.0.1:$cdp_port" "http://127.0.0.1:$port/?seed=1#t=$at" "$run_seconds" "$slowdown" \
     >"$WORK/page.log" 2>&1 || status=$?
   echo "end $(now)" >"$meta.end"
   stop_busy

@@ -85,13 +85,14 @@ const DocumentedProgram &Documented(const Program &program) {
 
 }  // namespace
 
-// The demo's numbers: --display and --audio-offset take a whole number in their range and
-// nothing else, with the one-line reason for the rest.
+// The demo's numbers: --display, --audio-offset and --seed take a whole number in their
+// range and nothing else, with the one-line reason for the rest.
 TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
     struct Case {
         std::vector<std::string> words;
         int display, audioOffsetMs;  // what was read, when accepted
         const char *error;           // "" when accepted
+        long long seed = -1;         // -1: no seed given
     };
     const Case cases[] = {
         {{}, 0, 0, ""},
@@ -107,6 +108,12 @@ TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
         {{"--audio-offset="}, 0, 0, "bad value for --audio-offset: ''"},
         {{"--display", "+3"}, 3, 0, ""},
         {{"--display", "-1"}, 0, 0, "bad value for --display: '-1'"},
+        {{"--seed", "4294967295"}, 0, 0, "", 4294967295LL},
+        {{"--seed=0", "--audio-offset", "5"}, 0, 5, "", 0},
+        {{"--seed", "4294967296"}, 0, 0, "bad value for --seed: '4294967296'"},
+        {{"--seed", "-1"}, 0, 0, "bad value for --seed: '-1'"},
+        {{"--seed", "12a"}, 0, 0, "bad value for --seed: '12a'"},
+        {{"--seed="}, 0, 0, "bad value for --seed: ''"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> words = c.words;
@@ -122,6 +129,10 @@ TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
         if (!accepted) continue;
         EXPECT_EQ(options.display, c.display) << words.back();
         EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << words.back();
+        EXPECT_EQ(options.seeded, c.seed >= 0) << words.back();
+        if (c.seed >= 0) {
+            EXPECT_EQ(options.seed, uint32_t(c.seed)) << words.back();
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 //   index.html?audio-offset=MS         the pictures MS later against the music (-2000..2000;
 //                                      the start screen's control sets it too, kept in
 //                                      localStorage; the address wins)
+//   index.html?seed=N                  the run whose random numbers start from N (the
+//                                      desktop's --seed; by default each run its own)
 //   index.html#t=SECONDS               the demo from that moment, after the click on Play (the
 //                                      address carries the moment while the demo plays)
 //
@@ -78,6 +80,9 @@
   let audioOffsetMs = 0;
   try { audioOffsetMs = clampOffset(localStorage.getItem(OffsetKey)); } catch (e) { /* no storage */ }
   if (params.has('audio-offset')) audioOffsetMs = clampOffset(params.get('audio-offset'));
+  // A seed from the address, as the program reads it (a whole number up to 2^32 - 1).
+  const givenSeed = /^\d{1,10}$/.test(params.get('seed') || '') &&
+      Number(params.get('seed')) <= 0xFFFFFFFF ? params.get('seed') : null;
   function setOffset(ms) {
     audioOffsetMs = clampOffset(ms);
     api.audioOffsetMs = audioOffsetMs;
@@ -498,6 +503,7 @@
     next = makeRun(true).then((module) => {
       const args = ['--audio-offset', String(audioOffsetMs)];
       if (startMoment > 0) args.push('--at', startMoment.toFixed(3));
+      if (givenSeed !== null) args.push('--seed', givenSeed);
       module.callMain(args);
       return module.velkFirstFrame.then(() => module);
     });
