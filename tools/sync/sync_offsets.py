@@ -34,7 +34,7 @@ FRAME = W * H
 MEDIAN_BOUND_MS = 20.0
 CHECKPOINT_BOUND_MS = 35.0
 DRIFT_BOUND_MS_PER_MIN = 5.0
-DRIFT_SPAN = 90.0       # s of checkpoints a run needs for its drift to be held
+DRIFT_SPAN = 75.0       # s of checkpoints a run needs for its drift to be held
 RECOVERY_BOUND_S = 1.0
 
 PICTURE_SPAN = 0.5      # s of recorded frames per checkpoint (30 at 60 fps)
