@@ -145,8 +145,7 @@ bool ParseDemoOptions(int argc, char **argv, DemoOptions *options, std::string *
                 uint32_t seed = 0;
                 auto [end, status] =
                     std::from_chars(value.data(), value.data() + value.size(), seed);
-                if (value.empty() || status != std::errc() ||
-                    end != value.data() + value.size()) {
+                if (value.empty() || status != std::errc() || end != value.data() + value.size()) {
                     *error = BadOptionValue(*option, value);
                     return false;
                 }

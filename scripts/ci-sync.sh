@@ -4,9 +4,10 @@
 # at full speed and with its CPU 4 times slower. Each run is short, so that the stage takes
 # about 6 minutes on a 2-core machine: too short to hold the drift (sync_offsets.py holds it
 # in runs whose checkpoints span 75 s), which each run prints. Every run goes on after a
-# failure, the exit code says whether any broke its bounds (twice in a row, below). The lines starting "sync:" are the figures. On a machine shared
-# with other work, VELK_SYNC_CPUS=LIST keeps the program, the browser and the busy loops on
-# those cores (measure-sync.sh --cpus).
+# failure; the exit code says whether any case broke its bounds (twice in a row, below).
+# The lines starting "sync:" are the figures. On a machine shared with other work,
+# VELK_SYNC_CPUS=LIST keeps the program, the browser and the busy loops on those cores
+# (measure-sync.sh --cpus).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
