@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # CI stage: the sync as heard, measured from outside (scripts/measure-sync.sh) with its bounds
 # held (--check): the desktop idle, stopped for 3 s, with a busy loop on every core; the page
-# at full speed and with its CPU 4 times slower. Each run is short, so that the stage takes
-# about 6 minutes on a 2-core machine: too short to hold the drift (sync_offsets.py holds it
-# in runs whose checkpoints span 75 s), which each run prints. Every run goes on after a
-# failure; the exit code says whether any case broke its bounds (twice in a row, below).
-# The lines starting "sync:" are the figures. On a machine shared with other work,
-# VELK_SYNC_CPUS=LIST keeps the program, the browser and the busy loops on those cores
-# (measure-sync.sh --cpus).
+# at full speed and with its CPU 4 times slower. The idle run lasts 150 s, long enough for
+# its drift to be held (sync_offsets.py holds it in runs whose checkpoints span 75 s); the
+# others 40 s, too short for that, and they only print it. The stage takes about 7 minutes on
+# a 2-core machine. Every run goes on after a failure; the exit code says whether any case
+# broke its bounds (twice in a row, below). The lines starting "sync:" are the figures. On a
+# machine shared with other work, VELK_SYNC_CPUS=LIST keeps the program, the browser and the
+# busy loops on those cores (measure-sync.sh --cpus).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -31,7 +31,7 @@ measure() {
 # The desktop runs start at the spinning objects (--at 50): every frame there moves and
 # tells where the pictures are, and a stall lands among them. The page's runs start where a
 # visit starts, at the beginning.
-measure "desktop, idle" desktop --seconds 40 --at 50
+measure "desktop, idle" desktop --seconds 150 --at 50
 measure "desktop, stopped 3 s" desktop --seconds 45 --stall 3 --stall-at 25 --at 50
 measure "desktop, a busy loop on every core" desktop --seconds 40 --busy all --at 50
 measure "page, full speed" page --seconds 40
