@@ -14,6 +14,7 @@
 #include "platform/display/platform.h"
 #include "platform/hosts/backend.h"
 #include "platform/hosts/web_backend.h"
+#include "runner/demo_options.h"
 #include "runner/moments.h"
 #include "runner/music.h"
 #include "runner/music_clock.h"
@@ -72,19 +73,6 @@ std::string MomentMarks() {
     return marks + "]";
 }
 
-// A seed: a whole number from 0 to 4294967295.
-bool ReadSeed(const char *text, uint32_t *seed) {
-    if (text[0] == '\0' || std::strlen(text) > 10) return false;
-    uint64_t value = 0;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        value = value * 10 + uint64_t(*c - '0');
-    }
-    if (value > 0xffffffffu) return false;
-    *seed = uint32_t(value);
-    return true;
-}
-
 void StepSeen(const SequenceStep &step) { WebReportStep(step.name); }
 
 // The headless runner as it runs on the desktop, with one difference: the page has no thread
@@ -116,37 +104,21 @@ int main(int argc, char **argv) {
     FillWebBackend(&backend);
     backend.TimelineStart = MusicTimelineStart;
     // The pictures follow the music as heard; the page's settings come as the desktop
-    // demo's options: --audio-offset MS, --at TIME|STEP, --seed N.
+    // demo's options, read by its parser: the page passes --audio-offset MS, --at TIME|STEP
+    // and --seed N (the window's, the display's and --stats change nothing here).
     WebClockFollowsMusic(1);
-    int64_t atSlot = 0;
-    bool seeded = false;
-    uint32_t seed = 0;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--audio-offset") == 0 && hasValue) {
-            SetWebAudioOffset(int(std::strtol(argv[++i], nullptr, 10)));
-        } else if (std::strcmp(argv[i], "--at") == 0 && hasValue) {
-            std::string error;
-            if (!ReadMoment(argv[++i], &atSlot, &error)) {
-                std::fprintf(stderr, "velkaroshin: --at: %s\n", error.c_str());
-                return 2;
-            }
-        } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
-            if (!ReadSeed(argv[++i], &seed)) {
-                std::fprintf(stderr,
-                             "velkaroshin: --seed: not a whole number from 0 to 4294967295: '%s'\n",
-                             argv[i]);
-                return 2;
-            }
-            seeded = true;
-        } else {
-            std::fprintf(stderr, "velkaroshin: unknown option or missing value: %s\n", argv[i]);
-            return 2;
-        }
+    DemoOptions options;
+    std::string error;
+    if (!ParseDemoOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "velkaroshin: %s\n", error.c_str());
+        return 2;
     }
+    SetWebAudioOffset(options.audioOffsetMs);
+    const int64_t atSlot = options.atSlot;
+    uint32_t seed = options.seed;
     // Without --seed the seed is the one the random numbers would take by themselves (the
     // backend's ticks), taken now and set, so that the page knows it.
-    if (!seeded) seed = backend.Ticks ? backend.Ticks() : 0;
+    if (!options.seeded) seed = backend.Ticks ? backend.Ticks() : 0;
     SetPlatformBackend(&backend);
     SeedRandom(seed);
     SetStepObserver(StepSeen);
