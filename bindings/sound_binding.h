@@ -4,7 +4,7 @@
 // Every export of sound/modplay_exports.h becomes a function pointer of the same name in the
 // namespace modplay (apart from the library's own extern "C" functions, as in
 // bindings/engine_binding.h). Two holds on the library fill them:
-//   - the music layer's (runner/music.cpp): the six playing exports and the three of the
+//   - the music layer's (runner/music.cpp): the six playing exports and the five of the
 //     live output's clock, from InitSound to the end of the music;
 //   - the headless runner's (tools/capture): the two offline exports, kept until the
 //     process ends, so the library stays loaded while the capture mixes the music itself.

@@ -24,15 +24,15 @@ int32_t SongHandle = 0;        // the module the sound library plays, 0 = none
 bool SoundOutputOpen = false;  // FSOUND_Init succeeded and FSOUND_Close was not called
 bool FirstStartKnown = false;  // the first module was played live: FirstStart holds
 int64_t FirstStart = 0;        // where it started on the music's clock
-int64_t SongSlot = 0;          // the slot of the timeline the playing module started on
+int64_t ModuleStartSlot = 0;   // the slot of the timeline the playing module started on
 void (*CallObserver)(const SoundCall &) = nullptr;
 
 constexpr int MessageStopIcon = 16;
 
 // An argument as the observer is told it. A path into the library folder (a module that
 // PlayModule loads by its full path) is told by its name there, the name PlayModule was given.
-SoundArgument Told(int number) { return SoundArgument{number, nullptr}; }
-SoundArgument Told(const char *text) {
+SoundArgument ObservedArgument(int number) { return SoundArgument{number, nullptr}; }
+SoundArgument ObservedArgument(const char *text) {
     const std::string folder = LibraryFolder();
     if (!folder.empty() && std::strncmp(text, folder.c_str(), folder.size()) == 0)
         text += folder.size();
@@ -49,11 +49,11 @@ Result CallAndTell(const char *name, Result (*function)(Parameters...),
     if constexpr (std::is_void_v<Result>) {
         function(arguments...);
         if (CallObserver != nullptr)
-            CallObserver(SoundCall{name, count, {Told(arguments)...}, 0, 0});
+            CallObserver(SoundCall{name, count, {ObservedArgument(arguments)...}, 0, 0});
     } else {
         Result result = function(arguments...);
         if (CallObserver != nullptr)
-            CallObserver(SoundCall{name, count, {Told(arguments)...}, 1, result});
+            CallObserver(SoundCall{name, count, {ObservedArgument(arguments)...}, 1, result});
         return result;
     }
 }
@@ -76,6 +76,24 @@ void PutOnNextPresent(int song, int64_t due) {
     int64_t heard = 0, now = 0;
     if (!MusicTimeOfPresent(due, &heard) || !HeardMusicMicros(&now)) return;
     modplay::FSOUND_AlignSong(song, heard > 0 ? heard : 0);
+}
+
+// Live, the next change of the volume starts on the music's time of the next present's slot,
+// where the video has it; without that time (no present due, the clock not on the music,
+// offline) it starts on the first frame the library has not handed over.
+void PutNextChangeOnNextPresent() {
+    int64_t due = 0, heard = 0;
+    if (modplay::FSOUND_SetNextChangeMicros == nullptr || !NextPresentDue(&due) ||
+        !MusicTimeOfPresent(due, &heard))
+        return;
+    modplay::FSOUND_SetNextChangeMicros(heard);
+}
+
+// After every present: a sound device that went away is opened again (outside the frame's
+// timing; a read of the heard position never does it).
+void KeepMusicOutput() {
+    if (SoundOutputOpen && SoundLibraryOpen() && modplay::FSOUND_KeepOutput != nullptr)
+        modplay::FSOUND_KeepOutput();
 }
 
 }  // namespace
@@ -103,6 +121,7 @@ int InitSound(int mixrate, int channels, int flags) {
     if (!OpenSoundLibrary()) return 0;
     int result = observed::FSOUND_Init(mixrate, channels, flags);
     SoundOutputOpen = result != 0;
+    SetPresentObserver(SoundOutputOpen ? KeepMusicOutput : nullptr);
     return result;
 }
 
@@ -123,7 +142,7 @@ void PlayModule(const char *fileName) {
     WaitForMadeFile(path.c_str());  // the page makes its modules while it runs
 #endif
     SongHandle = SoundLibraryOpen() ? observed::FMUSIC_LoadSong(path.c_str()) : 0;
-    SongSlot = NextFrameSlot();
+    ModuleStartSlot = NextFrameSlot();
     if (SongHandle != 0) {
         observed::FMUSIC_PlaySong(SongHandle);
         ApplyMusicVolume();
@@ -144,7 +163,7 @@ void PlayModule(const char *fileName) {
 
 void PutMusicAtSlot(int64_t slot) {
     if (SongHandle == 0 || !SoundLibraryOpen() || modplay::FSOUND_AlignSong == nullptr) return;
-    const int64_t into = SlotMicros(slot) - SlotMicros(SongSlot);
+    const int64_t into = SlotMicros(slot) - SlotMicros(ModuleStartSlot);
     int64_t heard = 0;
     if (HeardMusicMicros(&heard)) {
         // Live: the slot's frame is shown a little after now, and the music heard then is
@@ -169,8 +188,9 @@ int CurrentMusicVolume() { return MusicVolume; }
 void SetMusicVolume(int volume) { MusicVolume = volume; }
 
 void ApplyMusicVolume() {
-    if (SongHandle != 0 && SoundLibraryOpen())
-        observed::FMUSIC_SetMasterVolume(SongHandle, MusicVolume);
+    if (SongHandle == 0 || !SoundLibraryOpen()) return;
+    PutNextChangeOnNextPresent();
+    observed::FMUSIC_SetMasterVolume(SongHandle, MusicVolume);
 }
 
 void FreeSong() {
@@ -188,6 +208,7 @@ void CloseSound() {
     if (SoundLibraryOpen()) observed::FSOUND_Close();
     CloseSoundLibrary();
     SoundOutputOpen = false;
+    SetPresentObserver(nullptr);
 }
 
 void ShutDownSound() {
@@ -196,4 +217,5 @@ void ShutDownSound() {
     SongHandle = 0;
     CloseSoundLibrary();
     SoundOutputOpen = false;
+    SetPresentObserver(nullptr);
 }

@@ -14,10 +14,12 @@
 // slot (FSOUND_AlignSong), as in the video, where it starts at the start of that slot: the
 // mixer's write head runs one to two device buffers ahead of what is heard, and a song
 // started there would stay that much late against the pictures for the rest of the run.
-// A volume change (the fade's steps) is left at the write head: it is heard one to two
-// buffers after the call, where the video has it at the start of the next slot, so live
-// it comes 6 to 30 ms later than there (1,024 frames at 44.1 kHz); a fade of 256 steps
-// over 4.3 s does not show it.
+// A volume change (the fade's steps) is given the same place (FSOUND_SetNextChangeMicros),
+// where the video has it at the start of the next slot: the library starts it on that frame
+// where it is not yet handed to the device (the page's worklet, fed ahead, takes it there)
+// and else on the first frame that is not, at most a device buffer later. After every
+// present the library is asked to keep its output (FSOUND_KeepOutput: a device that went
+// away is opened again there, never inside a read of its clock).
 #pragma once
 
 #include <cstdint>

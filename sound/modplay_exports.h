@@ -29,10 +29,22 @@
 //       latency (taken as one device buffer), smoothed over the device's bursts of callbacks
 //       and never going back. It runs at the device's pace and holds while the device is
 //       stalled or starved (never more than the frames handed over), and while a device that
-//       went away is opened again (the music then goes on where it was, the count going on
-//       from there). 0, micros untouched, when there is no live output: offline, closed, no
-//       device, or a lost device that could not be opened again. The caller then paces by
-//       its own wall clock.
+//       went away waits for FSOUND_KeepOutput to open it again (the music then goes on where
+//       it was, the count going on from there). 0, micros untouched, when there is no live
+//       output: offline, closed, no device, or a lost device that could not be opened again.
+//       The caller then paces by its own wall clock. A read only: it never opens or closes a
+//       device.
+//   FSOUND_KeepOutput()
+//       The step that keeps the live output going, for the caller to make once a frame
+//       outside the frame's timing (after its present): a device that went away is closed
+//       and the default device opened again, tried at most once a second while it fails.
+//       Nothing offline or while the device plays.
+//   FSOUND_SetNextChangeMicros(micros)
+//       The next FMUSIC_SetMasterVolume starts on the frame at mixed position micros (the
+//       music layer: the clock time of the next picture's slot, where the video has it),
+//       when that frame is not yet handed to the output; else on the first frame that is
+//       not (on a device, at most a buffer later). Once: a change without it starts on the
+//       first frame not yet handed over. 1 while an output is open, else 0.
 //   FSOUND_GetSongStartMicros(song, &micros)
 //       1 with micros = where the song's first frame lies on that count: the mixed position
 //       at which FMUSIC_PlaySong took effect (the mixer's write head when it was called), or
@@ -74,5 +86,7 @@
 // X(return type, name, parameter list)
 #define MODPLAY_CLOCK_EXPORTS(X)                                                                   \
     X(int, FSOUND_GetHeardMicros, (long long *micros))                                             \
+    X(void, FSOUND_KeepOutput, (void))                                                             \
+    X(int, FSOUND_SetNextChangeMicros, (long long micros))                                         \
     X(int, FSOUND_GetSongStartMicros, (int song, long long *micros))                               \
     X(int, FSOUND_AlignSong, (int song, long long startMicros))

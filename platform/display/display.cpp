@@ -18,6 +18,7 @@ static int64_t FramesPresented = 0;
 static int64_t FramesDropped = 0;
 static int64_t EndDrift = 0;
 static std::vector<int32_t> PresentTimes;  // microseconds each Flip took
+static void (*PresentObserver)() = nullptr;
 
 static bool Paced(const PlatformBackend *backend) {
     return backend->ClockMicros && backend->WaitUntil;
@@ -162,7 +163,10 @@ void PresentFrame() {
     const bool unseen = Seeking();
     if (DisplayOpen) ShowFrame(backend);
     if (!unseen && backend->PumpMessages && backend->PumpMessages()) EndProgram();
+    if (!unseen && PresentObserver) PresentObserver();
 }
+
+void SetPresentObserver(void (*observer)()) { PresentObserver = observer; }
 
 int64_t NextFrameSlot() { return TimelineNextSlot(PaceLine); }
 

@@ -87,6 +87,9 @@ void DrawHeldBack();
 // Called once the moment is reached, with the slot of the first frame to be shown: the
 // music goes there. nullptr for none.
 void SetSeekObserver(void (*observer)(int64_t slot));
+// Called at the end of every PresentFrame of a frame not unseen (shown or dropped), outside
+// the frame's timing: the music layer keeps its output there. nullptr for none.
+void SetPresentObserver(void (*observer)());
 // The slot the frame under way lands on when presented (its sleeps so far counted).
 int64_t NextFrameSlot();
 

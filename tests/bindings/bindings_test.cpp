@@ -87,7 +87,7 @@ TEST_F(Bindings, EngineIsNotLoadedFromAFolderWithoutIt) {
 TEST_F(Bindings, SoundHoldsBindTheirOwnExports) {
     ASSERT_TRUE(OpenSoundLibrary());
     EXPECT_TRUE(SoundLibraryOpen());
-    EXPECT_EQ(PlayingBound(), 9);  // six playing exports, three of the clock
+    EXPECT_EQ(PlayingBound(), 11);  // six playing exports, five of the clock
     EXPECT_EQ(OfflineBound(), 0);  // the offline exports are the headless runner's hold
     CloseSoundLibrary();
     EXPECT_FALSE(SoundLibraryOpen());

@@ -1,23 +1,33 @@
-// modplay_web_output.cpp - the sound library's live output in the web page: the mix posted
-// ahead to the page's AudioWorklet, and the position heard read from the audio context.
+// output_worklet.cpp - the sound library's output in the web page: the mix posted ahead to
+// the page's AudioWorklet, changes mixed again over what it has not played, and the position
+// heard read from the audio context. Only in the web build (the CMake adds it there).
+//
+// The main thread mixes (sound/mixer.h, keeping what it mixed) and posts the mix to the
+// worklet until the ring holds the lead; the page's waits, presents and the worklet's
+// reports call VelkSoundFill. A change lands on the first block the worklet surely has not
+// taken yet (or a later frame it asks for): the mixer goes back there, the exports mix the
+// rest again and this output posts it in place of what it had posted. Where the browser has
+// no AudioWorklet the output does not open and the library opens SDL's audio instead.
 #if defined(__EMSCRIPTEN__)
-
-#include "sound/modplay_web_output.h"
 
 #include <emscripten.h>
 
 #include <cmath>
 
+#include "sound/mixer.h"
+#include "sound/sound_output.h"
+
 // ---------------------------------------------------------------------------------------
-// The page's side, in the browser's own language (Module.velkAudio). The page loads the
-// worklet's processor (web/page/sound-worklet.js) into the audio context it makes for the
-// run and says so (Module.velkAudioWorklet); the output's node is made here, at once.
+// The page's side, in the browser's own language (Module.velkAudio). It keeps what only the
+// browser knows: the worklet's node, what it reported having played and when, the lead, and
+// the heard position read from the audio context. The page loads the worklet's processor
+// (web/page/sound-worklet.js) into the audio context it makes for the run and says so
+// (Module.velkAudioWorklet); the output's node is made here, at once.
 //
-// The ring: the main thread mixes and posts chunks until the frames posted and not yet
-// played reach the lead. What is played is known from the worklet's reports (ring frame
-// `played` is the first one of context frame `frame`) and, between two reports, from the
-// context's clock. The lead starts at LeadMs and grows by a step after each dropout, up to
-// MaxLeadMs: deep enough to ride over the slow frames of a slow machine.
+// The ring: what is played is known from the worklet's reports (ring frame `played` is the
+// first one of context frame `frame`) and, between two reports, from the context's clock.
+// The lead starts at LeadMs and grows by a step after each dropout, up to MaxLeadMs: deep
+// enough to ride over the slow frames of a slow machine. A ring frame is a frame of the mix.
 //
 // The heard position: the context frame reaching the listener at performance time t comes
 // from getOutputTimestamp (contextTime at performanceTime: the frame the output device plays
@@ -44,15 +54,13 @@ EM_JS(int, WebAudioOpen, (), {
         path: 'worklet', ctx: ctx, node: node, rate: rate, open: true,
         leadMs: 200, leadStepMs: 50, maxLeadMs: 400,
         marginMs: 15,               // how long a message may take to reach the worklet
-        replaced: 0,
-        starts: [],                 // the songs started: where, what was heard and mixed then                // frames mixed again and handed over in place of others
+        replaced: 0,                // frames mixed again and handed over in place of others
         posted: 0,                  // ring frames mixed and posted
         report: null,               // the worklet's last report
         heard: 0,                   // the last heard ring frame given out
         offset: null,               // smoothed contextTime - performanceTime, in ms
         runningSince: -1,           // when the context was last seen running, no report since
         broken: false,              // the context runs but the worklet never reported
-        late: {count: 0, sumMs: 0, maxMs: 0, lastMs: 0},
         filling: false,
     };
     // The context frame the listener hears at performance time t (fractional).
@@ -114,10 +122,6 @@ EM_JS(int, WebAudioOpen, (), {
     };
     // Ring frames posted and not yet played.
     a.depth = function() { return a.posted - a.played(0); };
-    a.want = function() {
-        if (!a.open) return 0;
-        return Math.max(0, Math.ceil(a.leadMs * rate / 1000 - a.depth()));
-    };
     a.fill = function() {
         if (!a.open || a.filling) return;
         a.filling = true;
@@ -146,11 +150,13 @@ EM_JS(int, WebAudioOpen, (), {
                 return ts && ts.contextTime > 0 ? (ctx.currentTime - ts.contextTime) * 1000 : null;
             })(),
             clockSource: a.source || 'none', clockRuns: a.clockRuns(),
-            songStarts: a.starts.slice(-4),
             replacedMs: a.replaced * 1000 / rate,
             replacedLateMs: a.report ? a.report.lateFrames * 1000 / rate : 0,
-            lateChanges: {count: a.late.count, meanMs: a.late.count ? a.late.sumMs / a.late.count : 0,
-                          maxMs: a.late.maxMs, lastMs: a.late.lastMs},
+            // The volume changes: how late each landed against the frame it asked for (the
+            // position heard, when it asked for none), and where it would have without it.
+            lateChanges: {count: _VelkSoundLate(0), framed: _VelkSoundLate(1), meanMs: _VelkSoundLate(2),
+                          maxMs: _VelkSoundLate(3), lastMs: _VelkSoundLate(4),
+                          unframedMeanMs: _VelkSoundLate(5), unframedMaxMs: _VelkSoundLate(6)},
         };
     };
     return rate;
@@ -169,7 +175,10 @@ EM_JS(void, WebAudioFallback, (), {
                         figures: function() { return {path: 'script-processor'}; }};
 });
 
-EM_JS(int, WebAudioWant, (), { return Module.velkAudio && Module.velkAudio.open ? Module.velkAudio.want() : 0; });
+EM_JS(double, WebAudioLeadFrames, (), {
+    var a = Module.velkAudio;
+    return a && a.open ? a.leadMs * a.rate / 1000 : 0;
+});
 
 EM_JS(void, WebAudioPost, (const float *stereo, int frames), {
     var a = Module.velkAudio;
@@ -177,8 +186,6 @@ EM_JS(void, WebAudioPost, (const float *stereo, int frames), {
     a.node.port.postMessage({chunk: chunk}, [chunk.buffer]);
     a.posted += frames;
 });
-
-EM_JS(double, WebAudioPosted, (), { return Module.velkAudio && Module.velkAudio.open ? Module.velkAudio.posted : 0; });
 
 EM_JS(double, WebAudioHeard, (), {
     var a = Module.velkAudio;
@@ -200,89 +207,91 @@ EM_JS(void, WebAudioReplace, (double from, const float *stereo, int frames), {
     a.replaced += frames;
 });
 
-EM_JS(void, WebAudioNoteStart, (double start, double from), {
-    var a = Module.velkAudio;
-    if (!a || !a.open) return;
-    var heard = a.heardAt(performance.now());
-    a.starts.push({atMs: start * 1000 / a.rate, heardMs: heard * 1000 / a.rate, mixedMs: a.posted * 1000 / a.rate,
-                   leftOutMs: Math.max(0, from - start) * 1000 / a.rate});
-});
-
-EM_JS(void, WebAudioNoteChange, (double at), {
-    var a = Module.velkAudio;
-    if (!a || !a.open) return;
-    var ms = Math.max(0, at - a.heardAt(performance.now())) * 1000 / a.rate;
-    a.late.count++;
-    a.late.sumMs += ms;
-    a.late.lastMs = ms;
-    if (ms > a.late.maxMs) a.late.maxMs = ms;
-});
 // clang-format on
 
 namespace {
 
 bool Open = false;
-int Rate = 0;
-constexpr int FillChunkFrames = 1024;  // a whole number of the mixer's blocks
-constexpr int LiveBlockFrames = 128;
+constexpr int FillChunkFrames = 8 * MixBlockFrames;  // mixed and posted at a time
 
-}  // namespace
-
-int WebOutputOpen() {
-    const int rate = WebAudioOpen();
-    Open = rate > 0;
-    Rate = rate;
-    return rate;
+int OpenWorklet(int rate) {
+    (void)rate;  // the audio context has its own
+    const int opened = WebAudioOpen();
+    Open = opened > 0;
+    if (!Open) WebAudioFallback();
+    return opened;
 }
 
-void WebOutputClose() {
+void CloseWorklet() {
     if (!Open) return;
     Open = false;
     WebAudioClose();
 }
 
-void WebOutputUseFallback() { WebAudioFallback(); }
-
-int64_t WebOutputMixedFrames() { return Open ? int64_t(WebAudioPosted()) : 0; }
-
-int64_t WebOutputHeardFrames() { return Open ? int64_t(WebAudioHeard()) : -1; }
-
-int64_t WebOutputReplaceableFrom() { return Open ? int64_t(WebAudioReplaceableFrom()) : 0; }
-
-void WebOutputReplace(int64_t from, const float *stereo, int frames) {
-    if (Open && frames > 0) WebAudioReplace(double(from), stereo, frames);
-}
-
-void WebOutputNoteStart(int64_t start, int64_t from) {
-    if (Open) WebAudioNoteStart(double(start), double(from));
-}
-
-void WebOutputNoteChange(int64_t at) {
-    if (Open) WebAudioNoteChange(double(at));
-}
-
-int WebOutputHeardMicros(long long *micros) {
-    const int64_t frames = WebOutputHeardFrames();
-    if (frames < 0 || Rate <= 0) return 0;
-    if (micros != nullptr) *micros = (long long)(frames * 1000000 / Rate);
+int HeardMicros(long long *micros) {
+    const double frames = Open ? WebAudioHeard() : -1;
+    if (frames < 0) return 0;
+    *micros = (long long)FramesToMicros(int64_t(frames));
     return 1;
 }
 
-int64_t WebOutputMicrosOf(int64_t frames) { return Rate > 0 ? frames * 1000000 / Rate : 0; }
+// The first block the worklet surely has not taken yet, up to what was mixed.
+int64_t FirstChangeable() {
+    const int64_t from = BlockAfter(int64_t(WebAudioReplaceableFrom()));
+    return from < MixerHead() ? from : MixerHead();
+}
 
-// Mixes and posts until the ring holds the lead: called by the page (its waits, presents and
-// the worklet's reports) through Module.velkAudio.fill.
+// A song started now begins at the position heard now, its frames up to the first
+// changeable one left out; where nothing is heard yet, on that one.
+int64_t SongStartNow(int64_t changeable) {
+    const int64_t heard = Open ? int64_t(WebAudioHeard()) : -1;
+    return heard < 0 || heard > changeable ? changeable : heard;
+}
+
+void Replace(int64_t from, const float *stereo, int frames) {
+    if (Open && frames > 0) WebAudioReplace(double(from), stereo, frames);
+}
+
+const SoundOutput Table = {
+    OutputKind::Worklet, OpenWorklet, CloseWorklet,    nullptr,      nullptr,
+    HeardMicros,         nullptr,     FirstChangeable, SongStartNow, Replace};
+
+}  // namespace
+
+const SoundOutput &WorkletOutput() { return Table; }
+
+// Mixes and posts until the ring holds the lead, after forgetting what the worklet played:
+// called by the page (its waits, presents and the worklet's reports) through
+// Module.velkAudio.fill.
 extern "C" EMSCRIPTEN_KEEPALIVE void VelkSoundFill() {
     static float chunk[FillChunkFrames * 2];
     if (!Open) return;
-    ForgetLiveBefore(int64_t(WebAudioPlayed()));
-    int want = WebAudioWant();
-    want = (want + LiveBlockFrames - 1) / LiveBlockFrames * LiveBlockFrames;
+    const int64_t played = int64_t(WebAudioPlayed());
+    MixerForgetBefore(played);
+    int64_t want = BlockAfter(int64_t(std::ceil(WebAudioLeadFrames())) - (MixerHead() - played));
     while (want > 0) {
-        const int frames = want < FillChunkFrames ? want : FillChunkFrames;
-        MixLiveFrames(chunk, frames);
+        const int frames = want < FillChunkFrames ? int(want) : FillChunkFrames;
+        MixFrames(chunk, frames);
         WebAudioPost(chunk, frames);
         want -= frames;
+    }
+}
+
+// The volume changes' lateness for the page's figures: 0 how many, 1 how many had their
+// frame, 2 the mean, 3 the largest, 4 the last (ms), 5 and 6 the mean and the largest had
+// they had no frame.
+extern "C" EMSCRIPTEN_KEEPALIVE double VelkSoundLate(int which) {
+    const LateChanges &late = VolumeChangesLate();
+    const double count = late.count > 0 ? double(late.count) : 1.0;
+    switch (which) {
+        case 0: return double(late.count);
+        case 1: return double(late.framed);
+        case 2: return late.sumMs / count;
+        case 3: return late.maxMs;
+        case 4: return late.lastMs;
+        case 5: return late.unframedSumMs / count;
+        case 6: return late.unframedMaxMs;
+        default: return 0;
     }
 }
 
