@@ -17,15 +17,15 @@ constexpr int64_t BufferMicros = 20000;
 constexpr int64_t Start = 1000000;  // host time of the first callback
 
 // A device that asks for buffers at the host times it is given, reads taken in between;
-// every read is checked against the one before it: never back, never faster than the host
-// time passed (the slew allowed for), never past what was handed.
+// every read is checked against the one before it, as a reader sees the clock: never back,
+// never past what was handed, and never faster than the host time passed and the faster
+// of the two slews (1/HeardClockStartSlew of it) more.
 struct FakeDevice {
     HeardClock clock;
     int64_t handed = 0;  // frames
     int64_t lastHost = 0, lastRead = -1;
     int64_t lastFed = INT64_MIN;  // host time of the last callback made
     int64_t stepAllowed = 0;      // a step forward the next read may take (a device lost)
-    bool wasHeld = false;         // the clock was held by a late callback at the last read
 
     FakeDevice() { StartHeardClock(&clock, Rate); }
     void Callback(int64_t host) {
@@ -37,19 +37,14 @@ struct FakeDevice {
         EXPECT_LE(now, HeardFramesToMicros(clock, handed)) << "past what was handed, at " << host;
         if (lastRead >= 0) {
             const int64_t passed = host - lastHost;
-            // A device's first seconds, and the way back from a hold on a late callback,
-            // come in at the faster slew.
-            const bool fast = host - clock.firstCallback < HeardClockYoung + BufferMicros ||
-                              clock.heldByLate || wasHeld;
-            const int64_t slew = fast ? HeardClockStartSlew : HeardClockSlew;
             EXPECT_GE(now, lastRead) << "went back at " << host;
-            EXPECT_LE(now - lastRead, passed + (passed + BufferMicros) / slew + 1 + stepAllowed)
+            EXPECT_LE(now - lastRead,
+                      passed + (passed + BufferMicros) / HeardClockStartSlew + 1 + stepAllowed)
                 << "jumped at " << host;
         }
         lastHost = host;
         lastRead = now;
         stepAllowed = 0;
-        wasHeld = clock.heldByLate;
         return now;
     }
     // The callbacks at the given times not made yet, up to `to`, and reads every
@@ -136,6 +131,29 @@ TEST(HeardClock, ABurstOfCallbacksNeitherStepsNorLeadsTheClock) {
     EXPECT_EQ(device.lastRead, 1000000);
     device.Run(times, Start + 2001000, Start + 59 * 1000000);
     EXPECT_EQ(device.lastRead, 59 * 1000000);
+}
+
+TEST(HeardClock, PastItsFirstSecondsADeviceComesUpToAnEarlierTimingAtTheSlowSlew) {
+    // Ten seconds of steady callbacks, then every callback 10 ms earlier than before: the
+    // device's pace says the music is heard 10 ms further on. Once the recent callbacks show
+    // it, the clock comes up to it at 1/HeardClockSlew of the host time (0.5 %: 10 ms in
+    // 2 s), never stepping, and is there a while later.
+    constexpr int64_t Shift = 10000;
+    std::vector<int64_t> times = Steady(Start, 1000);
+    for (size_t i = 500; i < times.size(); ++i) times[i] -= Shift;
+    const int64_t shifted = times[500];
+    FakeDevice device;
+    device.Run(times, Start, shifted - 1);
+    EXPECT_EQ(device.lastRead, device.lastHost - Start - BufferMicros);
+    int64_t most = 0;  // the most the clock came up by in 100 ms, beyond those 100 ms
+    for (int64_t from = shifted - 1000; from + 100000 <= times.back(); from += 100000) {
+        const int64_t before = device.lastRead;  // read at `from`
+        device.Run(times, from + 1000, from + 100000);
+        most = std::max(most, device.lastRead - before - 100000);
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 100000 / HeardClockSlew + 1);
+    EXPECT_EQ(device.lastRead, device.lastHost - Start - BufferMicros + Shift);
 }
 
 TEST(HeardClock, TheOddLateCallbackBarelyMovesTheClock) {
