@@ -68,22 +68,27 @@ void EndChange(const Change &change) {
     if (Output->Unlock) Output->Unlock();
 }
 
-// A volume change landed on `at`: how late, against the frame it asked for or, without one,
-// the position heard now; and where it would have landed without its frame.
+// A volume change landed on `at`: how late (negative: early), against the frame it asked for
+// or, without one, the position heard now; and where it would have landed without its frame.
 void CountLate(int64_t at, bool framed, int64_t asked, int64_t changeable) {
     long long heard = 0;
     if (!framed) {
         if (!Output->HeardMicros || Output->HeardMicros(&heard) == 0) return;
         asked = MicrosToFrames(heard);
     }
-    const double ms = double(std::max<int64_t>(0, at - asked)) * 1000.0 / MixerRate();
-    const double unframedMs =
-        double(std::max<int64_t>(0, changeable - asked)) * 1000.0 / MixerRate();
+    const double ms = double(at - asked) * 1000.0 / MixerRate();
+    const double unframedMs = double(changeable - asked) * 1000.0 / MixerRate();
+    if (Late.count == 0) {
+        Late.minMs = Late.maxMs = ms;
+        Late.unframedMinMs = Late.unframedMaxMs = unframedMs;
+    }
     ++Late.count;
     Late.sumMs += ms;
+    Late.minMs = std::min(Late.minMs, ms);
     Late.maxMs = std::max(Late.maxMs, ms);
     Late.lastMs = ms;
     Late.unframedSumMs += unframedMs;
+    Late.unframedMinMs = std::min(Late.unframedMinMs, unframedMs);
     Late.unframedMaxMs = std::max(Late.unframedMaxMs, unframedMs);
     if (framed) ++Late.framed;
 }
@@ -210,10 +215,12 @@ MODPLAY_EXPORT void FSOUND_Close(void) {
     if (clipped != 0) std::fprintf(stderr, "modplay: %ld samples held at full scale\n", clipped);
     if (std::getenv("VELK_SOUND_FIGURES") != nullptr && Late.count > 0)
         std::fprintf(stderr,
-                     "modplay: %ld volume changes (%ld with their frame) landed %.1f ms late on "
-                     "average, %.1f at most; without their frame %.1f, %.1f at most\n",
-                     Late.count, Late.framed, Late.sumMs / double(Late.count), Late.maxMs,
-                     Late.unframedSumMs / double(Late.count), Late.unframedMaxMs);
+                     "modplay: %ld volume changes (%ld with their frame) landed %.1f ms after it "
+                     "on average, from %.1f to %.1f; without their frame %.1f, from %.1f to "
+                     "%.1f\n",
+                     Late.count, Late.framed, Late.sumMs / double(Late.count), Late.minMs,
+                     Late.maxMs, Late.unframedSumMs / double(Late.count), Late.unframedMinMs,
+                     Late.unframedMaxMs);
 }
 
 // Chooses the kind of output the next FSOUND_Init opens: 1 offline (no device), 0 live.

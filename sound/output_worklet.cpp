@@ -155,8 +155,9 @@ EM_JS(int, WebAudioOpen, (), {
             // The volume changes: how late each landed against the frame it asked for (the
             // position heard, when it asked for none), and where it would have without it.
             lateChanges: {count: _VelkSoundLate(0), framed: _VelkSoundLate(1), meanMs: _VelkSoundLate(2),
-                          maxMs: _VelkSoundLate(3), lastMs: _VelkSoundLate(4),
-                          unframedMeanMs: _VelkSoundLate(5), unframedMaxMs: _VelkSoundLate(6)},
+                          minMs: _VelkSoundLate(3), maxMs: _VelkSoundLate(4), lastMs: _VelkSoundLate(5),
+                          unframedMeanMs: _VelkSoundLate(6), unframedMinMs: _VelkSoundLate(7),
+                          unframedMaxMs: _VelkSoundLate(8)},
         };
     };
     return rate;
@@ -277,22 +278,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void VelkSoundFill() {
     }
 }
 
-// The volume changes' lateness for the page's figures: 0 how many, 1 how many had their
-// frame, 2 the mean, 3 the largest, 4 the last (ms), 5 and 6 the mean and the largest had
-// they had no frame.
+// The volume changes' lateness for the page's figures (negative: early): 0 how many, 1 how
+// many had their frame, 2 to 5 the mean, the least, the most and the last (ms), 6 to 8 the
+// mean, the least and the most had they had no frame.
 extern "C" EMSCRIPTEN_KEEPALIVE double VelkSoundLate(int which) {
     const LateChanges &late = VolumeChangesLate();
     const double count = late.count > 0 ? double(late.count) : 1.0;
-    switch (which) {
-        case 0: return double(late.count);
-        case 1: return double(late.framed);
-        case 2: return late.sumMs / count;
-        case 3: return late.maxMs;
-        case 4: return late.lastMs;
-        case 5: return late.unframedSumMs / count;
-        case 6: return late.unframedMaxMs;
-        default: return 0;
-    }
+    const double figures[] = {
+        double(late.count), double(late.framed), late.sumMs / count,         late.minMs,
+        late.maxMs,         late.lastMs,         late.unframedSumMs / count, late.unframedMinMs,
+        late.unframedMaxMs};
+    return which >= 0 && which < int(sizeof figures / sizeof figures[0]) ? figures[which] : 0;
 }
 
 #endif  // __EMSCRIPTEN__

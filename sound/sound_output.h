@@ -37,13 +37,13 @@ struct SoundOutput {
     void (*Replace)(int64_t from, const float *stereo, int frames);
 };
 
-// How late the volume changes landed (modplay.cpp counts them): against the frame each asked
-// for (FSOUND_SetNextChangeMicros), or the position heard when it asked for none; and where
-// each would have landed without its frame (the first changeable one).
+// How late the volume changes landed (modplay.cpp counts them; negative: early): against the
+// frame each asked for (FSOUND_SetNextChangeMicros), or the position heard when it asked for
+// none; and where each would have landed without its frame (the first changeable one).
 struct LateChanges {
     long count = 0, framed = 0;  // changes counted, those among them that had a frame
-    double sumMs = 0, maxMs = 0, lastMs = 0;
-    double unframedSumMs = 0, unframedMaxMs = 0;
+    double sumMs = 0, minMs = 0, maxMs = 0, lastMs = 0;
+    double unframedSumMs = 0, unframedMinMs = 0, unframedMaxMs = 0;
 };
 const LateChanges &VolumeChangesLate();
 
