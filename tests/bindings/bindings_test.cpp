@@ -88,7 +88,7 @@ TEST_F(Bindings, SoundHoldsBindTheirOwnExports) {
     ASSERT_TRUE(OpenSoundLibrary());
     EXPECT_TRUE(SoundLibraryOpen());
     EXPECT_EQ(PlayingBound(), 11);  // six playing exports, five of the clock
-    EXPECT_EQ(OfflineBound(), 0);  // the offline exports are the headless runner's hold
+    EXPECT_EQ(OfflineBound(), 0);   // the offline exports are the headless runner's hold
     CloseSoundLibrary();
     EXPECT_FALSE(SoundLibraryOpen());
     EXPECT_EQ(PlayingBound(), 0);
