@@ -438,3 +438,40 @@ TEST_F(SoundLibrary, TheHeardClockRunsOnlyOnALiveOutput) {
     ASSERT_NE(FSOUND_SetOffline(0), 0);
     ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // live again, for TearDown
 }
+
+// A device that went away (SDL's disk output writing to /dev/full: its first failed write loses
+// it) leaves the clock held where it was; no read of the clock opens another, however long
+// it is read; the explicit step (FSOUND_KeepOutput) does, and the music and its clock go on.
+TEST_F(SoundLibrary, ALostDeviceIsOpenedAgainByTheKeepStepNeverByAClockRead) {
+    FSOUND_Close();
+    const std::string raw = File("kept.raw");
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    const bool opened = FSOUND_Init(44100, 4, 0) != 0;
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);  // what a device opened again writes to
+    ASSERT_TRUE(opened);
+    const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+    ASSERT_NE(FMUSIC_PlaySong(song), 0);
+    SDL_Delay(300);  // lost at its first write; the clock runs out what was handed
+    long long held = -1;
+    ASSERT_NE(FSOUND_GetHeardMicros(&held), 0);
+    for (int i = 0; i < 60; ++i) {  // 1.5 s of reads, past the once-a-second retry
+        long long now = -1;
+        ASSERT_NE(FSOUND_GetHeardMicros(&now), 0);
+        ASSERT_EQ(now, held) << "read " << i;
+        SDL_Delay(25);
+    }
+    EXPECT_EQ(SizeOf(raw), 0u);  // no device was opened again
+    FSOUND_KeepOutput();
+    const uintmax_t buffer = 1024 * 2 * sizeof(float);
+    EXPECT_TRUE(WaitForSize(raw, 4 * buffer));  // the new device plays
+    long long after = held;
+    for (int i = 0; i < 2000 && after <= held; ++i) {
+        ASSERT_NE(FSOUND_GetHeardMicros(&after), 0);
+        SDL_Delay(5);
+    }
+    EXPECT_GT(after, held);  // the clock goes on from where it held
+    FSOUND_Close();
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);  // for TearDown
+}
