@@ -18,10 +18,10 @@
 
 struct openmpt_module;
 
-inline constexpr int SongSlotCount = 16;        // handles 1..16
-inline constexpr int MixBlockFrames = 128;      // a kept mix is mixed again from a block's start
-inline constexpr int FullVolume = 256;          // the master volume of a song at full gain
-inline constexpr int MixerNoFrame = INT32_MIN;  // a change with no frame of its own: the head
+inline constexpr int SongSlotCount = 16;    // handles 1..16
+inline constexpr int MixBlockFrames = 128;  // a kept mix is mixed again from a block's start
+inline constexpr int FullVolume = 256;      // the master volume of a song at full gain
+inline constexpr int64_t MixerNoFrame = INT64_MIN;  // a change with no frame of its own: the head
 
 // A new mix at `rate` frames a second, no song, the write head at 0. `exactSkips`: a song
 // put far before the head is read all the way (the film), not crossed by libopenmpt's seek.
