@@ -330,6 +330,55 @@ long long MicrosBeforeFrame(long long f) {
 
 }  // namespace
 
+// A volume change given its frame (FSOUND_SetNextChangeMicros) lands on that frame when the
+// write head has not reached it, and on the head when it has; the frame is the next change's
+// alone, and a change made later from an earlier frame replaces one still to come.
+TEST_F(SoundLibrary, AVolumeChangeGivenItsFrameLandsThereOrOnTheWriteHead) {
+    FSOUND_Close();
+    constexpr int Frames = 8820, Head = 4410;
+    struct Case {
+        long long asked;  // the frame given, -1 for none
+        int lands;
+    };
+    const Case cases[] = {{-1, Head},
+                          {Head + 300, Head + 300},
+                          {Head + 1, Head + 1},
+                          {Head - 300, Head},
+                          {-44100, Head}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::vector<float> want = RenderOffline(File("tiny.mod"), Frames, c.lands, 0);
+        ASSERT_NE(FSOUND_SetOffline(1), 0);
+        ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+        const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+        ASSERT_NE(FMUSIC_PlaySong(song), 0);
+        std::vector<float> mix(size_t(Frames) * 2);
+        ASSERT_EQ(FSOUND_RenderMix(mix.data(), Head), Head);
+        if (c.asked != -1) ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(c.asked)), 0);
+        ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
+        ASSERT_EQ(FSOUND_RenderMix(mix.data() + Head * 2, Frames - Head), Frames - Head);
+        EXPECT_EQ(mix, want);
+        FSOUND_Close();
+    }
+    // Once: the change after a framed one lands on the head, and replaces it.
+    const std::vector<float> full = RenderOffline(File("tiny.mod"), Frames, 0, 256);
+    ASSERT_NE(FSOUND_SetOffline(1), 0);
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
+    const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
+    ASSERT_NE(FMUSIC_PlaySong(song), 0);
+    std::vector<float> mix(size_t(Frames) * 2);
+    ASSERT_EQ(FSOUND_RenderMix(mix.data(), Head), Head);
+    ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(Head + 2000)), 0);
+    ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
+    ASSERT_NE(FMUSIC_SetMasterVolume(song, 256), 0);
+    ASSERT_EQ(FSOUND_RenderMix(mix.data() + Head * 2, Frames - Head), Frames - Head);
+    EXPECT_EQ(mix, full);
+    FSOUND_Close();
+    ASSERT_NE(FSOUND_SetOffline(0), 0);
+    EXPECT_EQ(FSOUND_SetNextChangeMicros(0), 0);  // no output open
+    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);       // live again, for TearDown
+}
+
 // A song put at a frame the write head has passed sounds from there as if it had started
 // on it, also one put before the output's start (a run that went to a later moment); one put
 // at a later frame is silent until it; all exact to the frame.
