@@ -492,6 +492,9 @@ TEST_F(SoundLibrary, TheHeardClockRunsOnlyOnALiveOutput) {
 // it) leaves the clock held where it was; no read of the clock opens another, however long
 // it is read; the explicit step (FSOUND_KeepOutput) does, and the music and its clock go on.
 TEST_F(SoundLibrary, ALostDeviceIsOpenedAgainByTheKeepStepNeverByAClockRead) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no /dev/full to lose a device on";
+#endif
     FSOUND_Close();
     const std::string raw = File("kept.raw");
     SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
