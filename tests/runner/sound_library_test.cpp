@@ -354,7 +354,9 @@ TEST_F(SoundLibrary, AVolumeChangeGivenItsFrameLandsThereOrOnTheWriteHead) {
         ASSERT_NE(FMUSIC_PlaySong(song), 0);
         std::vector<float> mix(size_t(Frames) * 2);
         ASSERT_EQ(FSOUND_RenderMix(mix.data(), Head), Head);
-        if (c.asked != -1) ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(c.asked)), 0);
+        if (c.asked != -1) {
+            ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(c.asked)), 0);
+        }
         ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
         ASSERT_EQ(FSOUND_RenderMix(mix.data() + Head * 2, Frames - Head), Frames - Head);
         EXPECT_EQ(mix, want);
