@@ -11,6 +11,11 @@
 //   FMUSIC_FreeSong(song)                   stops and frees it
 //   FSOUND_Close()                          frees every module, closes the output
 //
+// With VELK_SOUND_FIGURES set in the environment, FSOUND_Close says on stderr how late the
+// volume changes landed against the frames they asked for (FSOUND_SetNextChangeMicros) and
+// where they would have landed without them; the page's Module.velkAudio.figures() says it
+// as lateChanges.
+//
 // Offline output, for tools that render the music in step with a virtual clock (the
 // headless runner's video capture). The demo itself never calls these; it plays live.
 //
