@@ -12,10 +12,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
+#include "sound/worklet_clock.h"
 
 // ---------------------------------------------------------------------------------------
 // The page's side, in the browser's own language (Module.velkAudio). It keeps what only the
@@ -53,75 +55,24 @@ EM_JS(int, WebAudioOpen, (), {
     var a = Module.velkAudio = {
         path: 'worklet', ctx: ctx, node: node, rate: rate, open: true,
         leadMs: 200, leadStepMs: 50, maxLeadMs: 400,
-        marginMs: 15,               // how long a message may take to reach the worklet
         replaced: 0,                // frames mixed again and handed over in place of others
         posted: 0,                  // ring frames mixed and posted
         report: null,               // the worklet's last report
-        heard: 0,                   // the last heard ring frame given out
-        offset: null,               // smoothed contextTime - performanceTime, in ms
-        runningSince: -1,           // when the context was last seen running, no report since
-        broken: false,              // the context runs but the worklet never reported
         filling: false,
     };
-    // The context frame the listener hears at performance time t (fractional).
-    a.contextFrameAt = function(t) {
+    // The facts of a read of the clock at performance time t, into the program's memory at
+    // `out` (sound/worklet_clock.h, WorkletFacts, in its order).
+    a.facts = function(t, out) {
         var ts = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
-        var o;
-        if (ts && ts.performanceTime > 0 && ts.contextTime > 0) {
-            o = ts.contextTime * 1000 - ts.performanceTime;
-            a.source = 'output-timestamp';
-        } else {
-            var latency = (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
-            o = (ctx.currentTime - latency) * 1000 - performance.now();
-            a.source = 'current-time';
-        }
-        // The estimate jitters by a little each read, and jumps when the context stops and
-        // goes on: follow small changes slowly, big ones at once.
-        if (a.offset === null || Math.abs(o - a.offset) > 20) a.offset = o;
-        else a.offset += (o - a.offset) * 0.05;
-        return (t + a.offset) * rate / 1000;
-    };
-    // The ring frame heard at performance time t; -1 when no output is open.
-    a.heardAt = function(t) {
-        if (!a.open) return -1;
+        var stamped = ts && ts.performanceTime > 0 && ts.contextTime > 0;
         var r = a.report;
-        if (!r || ctx.state !== 'running') return a.heard;
-        var pos = r.played + (a.contextFrameAt(t) - r.frame);
-        if (r.stalled && pos > r.played) pos = r.played;
-        if (pos > a.posted) pos = a.posted;
-        if (pos > a.heard) a.heard = pos;
-        return a.heard;
-    };
-    // Whether the heard clock stands for the music: the output is open and the worklet
-    // reports (or the context is suspended, so that both hold); false when the context has
-    // run for a second without a report from the worklet.
-    a.clockRuns = function() {
-        if (!a.open || a.broken) return false;
-        if (ctx.state !== 'running') { a.runningSince = -1; return true; }
-        if (a.report) return true;
-        var now = performance.now();
-        if (a.runningSince < 0) a.runningSince = now;
-        if (now - a.runningSince > 1000) { a.broken = true; console.warn('sound: the worklet does not report'); return false; }
-        return true;
+        HEAPF64.set([t, performance.now(), ctx.state === 'running' ? 1 : 0, r ? 1 : 0, r ? r.played : 0,
+                     r ? r.frame : 0, r && r.stalled ? 1 : 0, stamped ? 1 : 0, stamped ? ts.contextTime * 1000 : 0,
+                     stamped ? ts.performanceTime : 0, ctx.currentTime * 1000,
+                     ((ctx.baseLatency || 0) + (ctx.outputLatency || 0)) * 1000, a.posted], out >> 3);
     };
     // Heard position in ms of mixed output, for the page's clock; -1 when it does not run.
-    a.heardMs = function(t) {
-        if (!a.clockRuns()) return -1;
-        return a.heardAt(t === undefined ? performance.now() : t) * 1000 / rate;
-    };
-    // Ring frames the worklet has played, as best known now, and marginMs more while it plays.
-    a.played = function(marginMs) {
-        var r = a.report;
-        var played = 0;
-        if (r) {
-            played = r.played;
-            if (!r.stalled && ctx.state === 'running')
-                played += Math.max(0, ctx.currentTime * rate - r.frame) + marginMs * rate / 1000;
-        }
-        return Math.min(played, a.posted);
-    };
-    // Ring frames posted and not yet played.
-    a.depth = function() { return a.posted - a.played(0); };
+    a.heardMs = function(t) { return a.open ? _VelkSoundHeardMs(t === undefined ? performance.now() : t) : -1; };
     a.fill = function() {
         if (!a.open || a.filling) return;
         a.filling = true;
@@ -135,29 +86,29 @@ EM_JS(int, WebAudioOpen, (), {
         a.dropouts = r.dropouts;
         a.droppedFrames = r.droppedFrames;
         a.report = r;
-        a.runningSince = -1;
         a.fill();
     };
     a.figures = function() {
         return {
-            path: a.path, rate: rate, leadMs: a.leadMs, depthMs: a.depth() * 1000 / rate,
+            path: a.path, rate: rate, leadMs: a.leadMs, depthMs: _VelkSoundFigure(12),
             queuedMs: a.report ? a.report.queued * 1000 / rate : 0,
             dropouts: a.dropouts, droppedMs: a.droppedFrames * 1000 / rate,
-            postedMs: a.posted * 1000 / rate, heardMs: a.heard * 1000 / rate,
+            postedMs: a.posted * 1000 / rate, heardMs: _VelkSoundFigure(9),
             outputLatencyMs: (ctx.outputLatency || 0) * 1000, baseLatencyMs: (ctx.baseLatency || 0) * 1000,
             timestampBehindMs: (function() {
                 var ts = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
                 return ts && ts.contextTime > 0 ? (ctx.currentTime - ts.contextTime) * 1000 : null;
             })(),
-            clockSource: a.source || 'none', clockRuns: a.clockRuns(),
+            clockSource: ['none', 'output-timestamp', 'current-time'][_VelkSoundFigure(11)],
+            clockRuns: _VelkSoundFigure(10) !== 0,
             replacedMs: a.replaced * 1000 / rate,
             replacedLateMs: a.report ? a.report.lateFrames * 1000 / rate : 0,
             // The volume changes: how late each landed against the frame it asked for (the
             // position heard, when it asked for none), and where it would have without it.
-            lateChanges: {count: _VelkSoundLate(0), framed: _VelkSoundLate(1), meanMs: _VelkSoundLate(2),
-                          minMs: _VelkSoundLate(3), maxMs: _VelkSoundLate(4), lastMs: _VelkSoundLate(5),
-                          unframedMeanMs: _VelkSoundLate(6), unframedMinMs: _VelkSoundLate(7),
-                          unframedMaxMs: _VelkSoundLate(8)},
+            lateChanges: {count: _VelkSoundFigure(0), framed: _VelkSoundFigure(1), meanMs: _VelkSoundFigure(2),
+                          minMs: _VelkSoundFigure(3), maxMs: _VelkSoundFigure(4), lastMs: _VelkSoundFigure(5),
+                          unframedMeanMs: _VelkSoundFigure(6), unframedMinMs: _VelkSoundFigure(7),
+                          unframedMaxMs: _VelkSoundFigure(8)},
         };
     };
     return rate;
@@ -176,10 +127,7 @@ EM_JS(void, WebAudioFallback, (), {
                         figures: function() { return {path: 'script-processor'}; }};
 });
 
-EM_JS(double, WebAudioLeadFrames, (), {
-    var a = Module.velkAudio;
-    return a && a.open ? a.leadMs * a.rate / 1000 : 0;
-});
+EM_JS(double, WebAudioLeadMs, (), { return Module.velkAudio.leadMs; });
 
 EM_JS(void, WebAudioPost, (const float *stereo, int frames), {
     var a = Module.velkAudio;
@@ -188,18 +136,9 @@ EM_JS(void, WebAudioPost, (const float *stereo, int frames), {
     a.posted += frames;
 });
 
-EM_JS(double, WebAudioHeard, (), {
-    var a = Module.velkAudio;
-    if (!a || !a.open || !a.clockRuns()) return -1;
-    return Math.floor(a.heardAt(performance.now()));
-});
+EM_JS(void, WebAudioFacts, (double atMs, double *out), { Module.velkAudio.facts(atMs, out); });
 
-EM_JS(double, WebAudioPlayed, (), { return Module.velkAudio && Module.velkAudio.open ? Module.velkAudio.played(0) : 0; });
-
-EM_JS(double, WebAudioReplaceableFrom, (), {
-    var a = Module.velkAudio;
-    return a && a.open ? Math.ceil(a.played(a.ctx.state === 'running' ? a.marginMs : 0)) : 0;
-});
+EM_JS(double, WebAudioNowMs, (), { return performance.now(); });
 
 EM_JS(void, WebAudioReplace, (double from, const float *stereo, int frames), {
     var a = Module.velkAudio;
@@ -213,13 +152,55 @@ EM_JS(void, WebAudioReplace, (double from, const float *stereo, int frames), {
 namespace {
 
 bool Open = false;
+int Rate = 0;
+WorkletClock Clock;
 constexpr int FillChunkFrames = 8 * MixBlockFrames;  // mixed and posted at a time
+constexpr double MessageMarginMs = 15;  // how long a message may take to reach the worklet
+
+// The facts of a read at performance time atMs (now when negative).
+WorkletFacts ReadFacts(double atMs) {
+    double f[13];
+    WebAudioFacts(atMs < 0 ? WebAudioNowMs() : atMs, f);
+    return WorkletFacts{f[0],      f[1], f[2] != 0, f[3] != 0, f[4],  f[5], f[6] != 0,
+                        f[7] != 0, f[8], f[9],      f[10],     f[11], f[12]};
+}
+
+bool ClockRuns(const WorkletFacts &facts) {
+    bool broke = false;
+    const bool runs = Open && WorkletClockRuns(&Clock, facts, &broke);
+    if (broke) emscripten_log(EM_LOG_WARN, "sound: the worklet does not report");
+    return runs;
+}
+
+// The ring frame heard at atMs (now when negative); -1 while the clock does not run.
+double HeardFrame(double atMs) {
+    if (!Open) return -1;
+    const WorkletFacts facts = ReadFacts(atMs);
+    return ClockRuns(facts) ? WorkletHeardFrame(&Clock, facts) : -1;
+}
+
+// Ring frames the worklet has played, as best known now, and marginMs more while it plays.
+double PlayedFrames(const WorkletFacts &facts, double marginMs) {
+    double played = 0;
+    if (facts.reported) {
+        played = facts.played;
+        if (!facts.stalled && facts.running)
+            played +=
+                std::max(0.0, facts.contextMs * Rate / 1000 - facts.frame) + marginMs * Rate / 1000;
+    }
+    return std::min(played, facts.posted);
+}
 
 int OpenWorklet(int rate) {
     (void)rate;  // the audio context has its own
     const int opened = WebAudioOpen();
     Open = opened > 0;
-    if (!Open) WebAudioFallback();
+    if (!Open) {
+        WebAudioFallback();
+        return 0;
+    }
+    Rate = opened;
+    StartWorkletClock(&Clock, Rate);
     return opened;
 }
 
@@ -230,23 +211,27 @@ void CloseWorklet() {
 }
 
 int HeardMicros(long long *micros) {
-    const double frames = Open ? WebAudioHeard() : -1;
+    const double frames = HeardFrame(-1);
     if (frames < 0) return 0;
-    *micros = (long long)FramesToMicros(int64_t(frames));
+    *micros = (long long)FramesToMicros(int64_t(std::floor(frames)));
     return 1;
 }
 
 // The first block the worklet surely has not taken yet, up to what was mixed.
 int64_t FirstChangeable() {
-    const int64_t from = BlockAfter(int64_t(WebAudioReplaceableFrom()));
+    if (!Open) return MixerHead();
+    const WorkletFacts facts = ReadFacts(-1);
+    const double played = PlayedFrames(facts, facts.running ? MessageMarginMs : 0);
+    const int64_t from = BlockAfter(int64_t(std::ceil(played)));
     return from < MixerHead() ? from : MixerHead();
 }
 
 // A song started now begins at the position heard now, its frames up to the first
 // changeable one left out; where nothing is heard yet, on that one.
 int64_t SongStartNow(int64_t changeable) {
-    const int64_t heard = Open ? int64_t(WebAudioHeard()) : -1;
-    return heard < 0 || heard > changeable ? changeable : heard;
+    const double heard = HeardFrame(-1);
+    return heard < 0 || int64_t(std::floor(heard)) > changeable ? changeable
+                                                                : int64_t(std::floor(heard));
 }
 
 void Replace(int64_t from, const float *stereo, int frames) {
@@ -267,9 +252,11 @@ const SoundOutput &WorkletOutput() { return Table; }
 extern "C" EMSCRIPTEN_KEEPALIVE void VelkSoundFill() {
     static float chunk[FillChunkFrames * 2];
     if (!Open) return;
-    const int64_t played = int64_t(WebAudioPlayed());
+    const double playedNow = PlayedFrames(ReadFacts(-1), 0);
+    const int64_t played = int64_t(playedNow);
     MixerForgetBefore(played);
-    int64_t want = BlockAfter(int64_t(std::ceil(WebAudioLeadFrames())) - (MixerHead() - played));
+    const double lead = WebAudioLeadMs() * Rate / 1000;
+    int64_t want = BlockAfter(int64_t(std::ceil(lead - (double(MixerHead()) - playedNow))));
     while (want > 0) {
         const int frames = want < FillChunkFrames ? int(want) : FillChunkFrames;
         MixFrames(chunk, frames);
@@ -278,16 +265,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE void VelkSoundFill() {
     }
 }
 
-// The volume changes' lateness for the page's figures (negative: early): 0 how many, 1 how
-// many had their frame, 2 to 5 the mean, the least, the most and the last (ms), 6 to 8 the
-// mean, the least and the most had they had no frame.
-extern "C" EMSCRIPTEN_KEEPALIVE double VelkSoundLate(int which) {
+// The heard position at performance time t in ms of mixed output, for the page's clock
+// (Module.velkAudio.heardMs); -1 while the clock does not run.
+extern "C" EMSCRIPTEN_KEEPALIVE double VelkSoundHeardMs(double t) {
+    const double frames = HeardFrame(t);
+    return frames < 0 ? -1 : frames * 1000 / Rate;
+}
+
+// The page's figures of the sound (Module.velkAudio.figures()). The volume changes' lateness
+// (negative: early): 0 how many, 1 how many had their frame, 2 to 5 the mean, the least, the
+// most and the last (ms), 6 to 8 the mean, the least and the most had they had no frame; the
+// clock: 9 the heard position given last (ms), 10 whether it runs, 11 its source (0 none, 1
+// the output timestamp, 2 the current time); 12 the ring's depth (ms).
+extern "C" EMSCRIPTEN_KEEPALIVE double VelkSoundFigure(int which) {
     const LateChanges &late = VolumeChangesLate();
     const double count = late.count > 0 ? double(late.count) : 1.0;
-    const double figures[] = {
-        double(late.count), double(late.framed), late.sumMs / count,         late.minMs,
-        late.maxMs,         late.lastMs,         late.unframedSumMs / count, late.unframedMinMs,
-        late.unframedMaxMs};
+    const double rate = Rate > 0 ? Rate : 1;
+    const WorkletFacts facts = ReadFacts(-1);
+    const double figures[] = {double(late.count),
+                              double(late.framed),
+                              late.sumMs / count,
+                              late.minMs,
+                              late.maxMs,
+                              late.lastMs,
+                              late.unframedSumMs / count,
+                              late.unframedMinMs,
+                              late.unframedMaxMs,
+                              Clock.heard * 1000 / rate,
+                              ClockRuns(facts) ? 1.0 : 0.0,
+                              double(int(Clock.source)),
+                              (facts.posted - PlayedFrames(facts, 0)) * 1000 / rate};
     return which >= 0 && which < int(sizeof figures / sizeof figures[0]) ? figures[which] : 0;
 }
 
