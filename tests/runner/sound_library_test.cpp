@@ -338,16 +338,16 @@ TEST_F(SoundLibrary, AVolumeChangeGivenItsFrameLandsThereOrOnTheWriteHead) {
     constexpr int Frames = 8820, Head = 4410;
     struct Case {
         long long asked;  // the frame given, -1 for none
-        int lands;
+        int lands;        // where the change to 0 lands; 0: it is replaced (see then)
+        bool then;        // at once a change back to 256, with no frame: on the head
     };
-    const Case cases[] = {{-1, Head},
-                          {Head + 300, Head + 300},
-                          {Head + 1, Head + 1},
-                          {Head - 300, Head},
-                          {-44100, Head}};
+    const Case cases[] = {{-1, Head, false},           {Head + 300, Head + 300, false},
+                          {Head + 1, Head + 1, false}, {Head - 300, Head, false},
+                          {-44100, Head, false},       {Head + 2000, 0, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.asked);
-        const std::vector<float> want = RenderOffline(File("tiny.mod"), Frames, c.lands, 0);
+        const std::vector<float> want =
+            RenderOffline(File("tiny.mod"), Frames, c.lands, c.then ? 256 : 0);
         ASSERT_NE(FSOUND_SetOffline(1), 0);
         ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
         const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
@@ -358,24 +358,13 @@ TEST_F(SoundLibrary, AVolumeChangeGivenItsFrameLandsThereOrOnTheWriteHead) {
             ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(c.asked)), 0);
         }
         ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
+        if (c.then) {
+            ASSERT_NE(FMUSIC_SetMasterVolume(song, 256), 0);
+        }
         ASSERT_EQ(FSOUND_RenderMix(mix.data() + Head * 2, Frames - Head), Frames - Head);
         EXPECT_EQ(mix, want);
         FSOUND_Close();
     }
-    // Once: the change after a framed one lands on the head, and replaces it.
-    const std::vector<float> full = RenderOffline(File("tiny.mod"), Frames, 0, 256);
-    ASSERT_NE(FSOUND_SetOffline(1), 0);
-    ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);
-    const int song = FMUSIC_LoadSong(File("tiny.mod").c_str());
-    ASSERT_NE(FMUSIC_PlaySong(song), 0);
-    std::vector<float> mix(size_t(Frames) * 2);
-    ASSERT_EQ(FSOUND_RenderMix(mix.data(), Head), Head);
-    ASSERT_NE(FSOUND_SetNextChangeMicros(MicrosOfFrame(Head + 2000)), 0);
-    ASSERT_NE(FMUSIC_SetMasterVolume(song, 0), 0);
-    ASSERT_NE(FMUSIC_SetMasterVolume(song, 256), 0);
-    ASSERT_EQ(FSOUND_RenderMix(mix.data() + Head * 2, Frames - Head), Frames - Head);
-    EXPECT_EQ(mix, full);
-    FSOUND_Close();
     ASSERT_NE(FSOUND_SetOffline(0), 0);
     EXPECT_EQ(FSOUND_SetNextChangeMicros(0), 0);  // no output open
     ASSERT_NE(FSOUND_Init(44100, 4, 0), 0);       // live again, for TearDown
