@@ -2,6 +2,7 @@
 // and the manual pages and README tables written from it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -84,6 +85,90 @@ const DocumentedProgram &Documented(const Program &program) {
 }
 
 }  // namespace
+
+// The one reader of whole numbers: the whole text, an optional sign, within the range it
+// is given, whatever the range's width (a seed's 0 to 4294967295 is beyond a 32-bit long).
+TEST(OptionTables, WholeNumbersAreReadWithinTheirRange) {
+    constexpr int64_t Max64 = INT64_MAX, Min64 = INT64_MIN;
+    struct Case {
+        const char *text;
+        int64_t lowest, highest;
+        bool good;
+        int64_t number;  // what was read, when good
+    };
+    const Case cases[] = {
+        {"7", 0, UINT32_MAX, true, 7},
+        {"0", 0, UINT32_MAX, true, 0},
+        {"4294967295", 0, UINT32_MAX, true, 4294967295LL},
+        {"4294967296", 0, UINT32_MAX, false, 0},
+        {"007", 0, 10, true, 7},
+        {"10", 0, 10, true, 10},
+        {"11", 0, 10, false, 0},
+        {"-5", -5, 5, true, -5},
+        {"-6", -5, 5, false, 0},
+        {"+5", -5, 5, true, 5},
+        {"-0", 0, 5, true, 0},
+        {"-1", 0, 5, false, 0},
+        {"+-5", -5, 5, false, 0},
+        {"-+5", -5, 5, false, 0},
+        {"++5", -5, 5, false, 0},
+        {"+", 0, 5, false, 0},
+        {"-", 0, 5, false, 0},
+        {"", 0, 5, false, 0},
+        {"12a", 0, 100, false, 0},
+        {"1.5", 0, 100, false, 0},
+        {" 1", 0, 100, false, 0},
+        {"1 ", 0, 100, false, 0},
+        {"0x10", 0, 100, false, 0},
+        {"1e3", 0, 10000, false, 0},
+        {"9223372036854775807", 0, Max64, true, Max64},
+        {"9223372036854775808", 0, Max64, false, 0},
+        {"-9223372036854775808", Min64, 0, true, Min64},
+        {"-9223372036854775809", Min64, 0, false, 0},
+        {"99999999999999999999999", Min64, Max64, false, 0},
+    };
+    for (const Case &c : cases) {
+        int64_t number = 42;
+        EXPECT_EQ(ReadWholeNumber(c.text, c.lowest, c.highest, &number), c.good) << c.text;
+        EXPECT_EQ(number, c.good ? c.number : 42) << c.text;
+    }
+    // Into narrower integers: the seed's 32 bits unsigned, a long of either width.
+    uint32_t seed = 0;
+    EXPECT_TRUE(ReadWholeNumber("4294967295", 0, UINT32_MAX, &seed));
+    EXPECT_EQ(seed, UINT32_MAX);
+    long frames = 0;
+    EXPECT_TRUE(ReadWholeNumber("+1000000000", 0, 1000000000, &frames));
+    EXPECT_EQ(frames, 1000000000L);
+}
+
+// The headless runner's seed takes the whole 32-bit range, and nothing beyond it.
+TEST(OptionTables, CaptureSeedTakesTheWhole32BitRange) {
+    struct Case {
+        const char *value;
+        const char *error;  // "" when accepted
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"7", "", 7},
+        {"0", "", 0},
+        {"4294967295", "", 4294967295u},
+        {"4294967296", "bad value for --seed: '4294967296'", 0},
+        {"-1", "bad value for --seed: '-1'", 0},
+        {"7x", "bad value for --seed: '7x'", 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> words = {"velkaroshin-capture", "--seed", c.value};
+        std::vector<char *> argv;
+        for (std::string &word : words) argv.push_back(word.data());
+        CaptureOptions options;
+        std::string error;
+        const bool accepted =
+            ParseCaptureOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
+        EXPECT_EQ(error, c.error) << c.value;
+        EXPECT_EQ(accepted, std::string(c.error).empty()) << c.value;
+        if (accepted) EXPECT_EQ(options.seed, c.seed) << c.value;
+    }
+}
 
 // The demo's numbers: --display, --audio-offset and --seed take a whole number in their
 // range and nothing else, with the one-line reason for the rest.
