@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/moments.h"
 #include "runner/option_table.h"
 
 enum DemoOptionId {
@@ -26,6 +27,19 @@ enum DemoOptionId {
 // The widest --audio-offset either way, in milliseconds.
 inline constexpr int MaxAudioOffsetMs = 2000;
 
+// --at's texts, which list the steps' names (runner/sequence_steps.h).
+inline constexpr MomentNamesText DemoAtHelpText{"start at that moment: seconds, m:ss, or a step (",
+                                                "", ")"};
+inline constexpr auto DemoAtHelp = MomentNames<DemoAtHelpText.Size()>(DemoAtHelpText);
+inline constexpr MomentNamesText DemoAtManualText{
+    "Start at that moment of the demo, with exactly the pictures and music a whole run has "
+    "there: *TIME* in seconds (`83.5`) or minutes and seconds (`1:23`), or *STEP*, the start "
+    "of one of ",
+    "`",
+    ". The frames before it run unseen, in a fraction of a second. A time past the closing "
+    "picture's start is that start."};
+inline constexpr auto DemoAtManual = MomentNames<DemoAtManualText.Size()>(DemoAtManualText);
+
 inline constexpr OptionInfo DemoOptionTable[] = {
     {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)",
      "Play in a resizable 1280 x 960 window, the picture's aspect kept with black bars, the "
@@ -40,15 +54,7 @@ inline constexpr OptionInfo DemoOptionTable[] = {
      "earlier), from -2000 to 2000, 0 by default. The pictures follow the music as the sound "
      "device plays it, but some outputs add a delay no program can see, such as wireless "
      "headphones (often 150 to 250 ms): give that delay here."},
-    {DemoAt, "--at", "TIME|STEP",
-     "start at that moment: seconds, m:ss, or a step (logo, particles, curtain, tiles, "
-     "spinning, wave, rings, sine-bars, dot-morph, greetings, credits, closing)",
-     "Start at that moment of the demo, with exactly the pictures and music a whole run has "
-     "there: *TIME* in seconds (`83.5`) or minutes and seconds (`1:23`), or *STEP*, the start "
-     "of one of `logo`, `particles`, `curtain`, `tiles`, `spinning`, `wave`, `rings`, "
-     "`sine-bars`, `dot-morph`, `greetings`, `credits`, `closing`. The frames before it run "
-     "unseen, in a fraction of a second. A time past the closing picture's start is that "
-     "start."},
+    {DemoAt, "--at", "TIME|STEP", DemoAtHelp.data(), DemoAtManual.data()},
     {DemoSeed, "--seed", "N",
      "play the run whose random numbers start from N (default: from the clock)",
      "Play the run whose random numbers start from *N*, from 0 to 4294967295, as "

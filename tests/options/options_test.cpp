@@ -221,6 +221,21 @@ TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
     }
 }
 
+// --at's help and manual text name the moments of the step table, each once, in its order.
+TEST(OptionTables, AtTextsNameTheStepTablesMoments) {
+    const std::string help = DemoAtHelp.data(), manual = DemoAtManual.data();
+    EXPECT_EQ(help.size() + 1, DemoAtHelp.size());
+    EXPECT_EQ(manual.size() + 1, DemoAtManual.size());
+    EXPECT_EQ(help, "start at that moment: seconds, m:ss, or a step (" + MomentStepNames() + ")");
+    size_t from = 0;
+    for (const MomentStep &moment : MomentSteps) {
+        const size_t at = manual.find("`" + std::string(moment.name) + "`", from);
+        ASSERT_NE(at, std::string::npos) << moment.name;
+        from = at + 1;
+    }
+    EXPECT_NE(manual.find("`closing`. The frames before it run unseen"), std::string::npos);
+}
+
 // The parser knows exactly the table's names: each is taken, with or without a value as
 // the table says, and any other word is refused as unknown.
 TEST(OptionTables, ParsersKnowTheTableNamesAndNoOther) {

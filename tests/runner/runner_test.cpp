@@ -321,9 +321,9 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     EXPECT_LT(across.events.back().frame, limit);
 }
 
-// The length of each step (runner/step_lengths.h) is the one a whole run shows: every
-// step starts where the steps before it add up to, sleeps as often and as long as its entry
-// says, and the run's frames and timeline slots are the sums.
+// The name and length of each step (runner/sequence_steps.h) are the ones a whole run
+// shows: every step has its name, starts where the steps before it add up to, sleeps as
+// often and as long as its entry says, and the run's frames and timeline slots are the sums.
 TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
     const long closeAfter = 300;  // the capture's default
     CaptureRun run = RunCapture(Work, "");
@@ -334,10 +334,8 @@ TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
         // The trace names the steps in the order of their ids.
         const size_t start = steps[id - 1];
         const size_t end = id < SequenceStepCount ? steps[id] : run.events.size();
-        StepLength expected{SequenceStepId(id), 0, 0, 0};
-        for (const StepLength &length : StepLengths) {
-            if (length.step == id) expected = length;
-        }
+        const SequenceStepInfo &expected = StepInfo(SequenceStepId(id));
+        EXPECT_EQ(run.events[start].name, expected.name);
         EXPECT_EQ(run.events[start].frame, StepStartFrame(SequenceStepId(id), closeAfter))
             << run.events[start].name;
         long sleeps = 0;
