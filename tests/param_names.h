@@ -1,0 +1,30 @@
+// param_names.h - readable names for the cases of parameterised suites (the name generator,
+// INSTANTIATE_TEST_SUITE_P's fourth argument), which CTest takes as they are: made of the
+// case's own values, so the same on every run and every system.
+#pragma once
+
+#include <cctype>
+#include <string>
+
+// A whole number as a piece of a name (letters, digits and '_' only): "12", "Minus12".
+inline std::string NumberInName(long long number) {
+    return number < 0 ? "Minus" + std::to_string(0ULL - static_cast<unsigned long long>(number))
+                      : std::to_string(number);
+}
+
+// A description as a name: its words capitalised and joined, any character but a letter
+// or a digit between them ("top-down (negative height)": "TopDownNegativeHeight").
+inline std::string WordsInName(const std::string &text) {
+    std::string name;
+    bool wordStart = true;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (!std::isalnum(byte)) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(byte)) : c;
+        wordStart = false;
+    }
+    return name;
+}
