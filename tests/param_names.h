@@ -6,10 +6,13 @@
 #include <cctype>
 #include <string>
 
-// A whole number as a piece of a name (letters, digits and '_' only): "12", "Minus12".
-inline std::string NumberInName(long long number) {
-    return number < 0 ? "Minus" + std::to_string(0ULL - static_cast<unsigned long long>(number))
-                      : std::to_string(number);
+// A label and a whole number as a piece of a name (letters, digits and '_' only):
+// ("X", 12) gives "X12", ("X", -12) "XMinus12".
+inline std::string NumberInName(const char *label, long long number) {
+    std::string name = label;
+    if (number < 0) name += "Minus";
+    return name.append(std::to_string(number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                                 : static_cast<unsigned long long>(number)));
 }
 
 // A description as a name: its words capitalised and joined, any character but a letter

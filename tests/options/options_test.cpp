@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/demo_options.h"
@@ -22,14 +23,22 @@ using Names = std::multiset<std::string>;
 // A parse of the words after the program name: the error, or "" when it was accepted.
 using Parse = std::string (*)(std::vector<std::string> words);
 
+// Reads the words after the program name into *options: the error, or "" when accepted.
 template <typename Options, bool (*Parser)(int, char **, Options *, std::string *)>
-std::string ParseWith(std::vector<std::string> words) {
+std::string ParseInto(std::vector<std::string> words, Options *options) {
     words.insert(words.begin(), "program");
     std::vector<char *> argv;
     for (std::string &word : words) argv.push_back(word.data());
-    Options options;
     std::string error;
-    return Parser(static_cast<int>(argv.size()), argv.data(), &options, &error) ? "" : error;
+    return Parser(static_cast<int>(argv.size()), argv.data(), options, &error) ? "" : error;
+}
+const auto ParseDemoInto = ParseInto<DemoOptions, ParseDemoOptions>;
+const auto ParseCaptureInto = ParseInto<CaptureOptions, ParseCaptureOptions>;
+
+template <typename Options, bool (*Parser)(int, char **, Options *, std::string *)>
+std::string ParseWith(std::vector<std::string> words) {
+    Options options;
+    return ParseInto<Options, Parser>(std::move(words), &options);
 }
 
 struct Program {
@@ -157,16 +166,11 @@ TEST(OptionTables, CaptureSeedTakesTheWhole32BitRange) {
         {"7x", "bad value for --seed: '7x'", 0},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> words = {"velkaroshin-capture", "--seed", c.value};
-        std::vector<char *> argv;
-        for (std::string &word : words) argv.push_back(word.data());
         CaptureOptions options;
-        std::string error;
-        const bool accepted =
-            ParseCaptureOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
-        EXPECT_EQ(error, c.error) << c.value;
-        EXPECT_EQ(accepted, std::string(c.error).empty()) << c.value;
-        if (accepted) EXPECT_EQ(options.seed, c.seed) << c.value;
+        EXPECT_EQ(ParseCaptureInto({"--seed", c.value}, &options), c.error) << c.value;
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(options.seed, c.seed) << c.value;
+        }
     }
 }
 
@@ -201,22 +205,15 @@ TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
         {{"--seed="}, 0, 0, "bad value for --seed: ''"},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> words = c.words;
-        words.insert(words.begin(), "velkaroshin");
-        std::vector<char *> argv;
-        for (std::string &word : words) argv.push_back(word.data());
+        const std::string last = c.words.empty() ? "" : c.words.back();
         DemoOptions options;
-        std::string error;
-        const bool accepted =
-            ParseDemoOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
-        EXPECT_EQ(error, c.error) << words.back();
-        EXPECT_EQ(accepted, std::string(c.error).empty()) << words.back();
-        if (!accepted) continue;
-        EXPECT_EQ(options.display, c.display) << words.back();
-        EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << words.back();
-        EXPECT_EQ(options.seeded, c.seed >= 0) << words.back();
+        EXPECT_EQ(ParseDemoInto(c.words, &options), c.error) << last;
+        if (!std::string(c.error).empty()) continue;
+        EXPECT_EQ(options.display, c.display) << last;
+        EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << last;
+        EXPECT_EQ(options.seeded, c.seed >= 0) << last;
         if (c.seed >= 0) {
-            EXPECT_EQ(options.seed, uint32_t(c.seed)) << words.back();
+            EXPECT_EQ(options.seed, uint32_t(c.seed)) << last;
         }
     }
 }
@@ -229,7 +226,8 @@ TEST(OptionTables, AtTextsNameTheStepTablesMoments) {
     EXPECT_EQ(help, "start at that moment: seconds, m:ss, or a step (" + MomentStepNames() + ")");
     size_t from = 0;
     for (const MomentStep &moment : MomentSteps) {
-        const size_t at = manual.find("`" + std::string(moment.name) + "`", from);
+        const std::string quoted = std::string(1, '`').append(moment.name).append(1, '`');
+        const size_t at = manual.find(quoted, from);
         ASSERT_NE(at, std::string::npos) << moment.name;
         from = at + 1;
     }

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{640, 0, 0, 0, 0, 0}, BlitCase{0, 480, 0, 0, 0, 0},
                       BlitCase{0, -10, 0, 0, 0, 0}, BlitCase{-100000, 2000000000, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<BlitCase> &info) {
-        return "X" + NumberInName(info.param.x) + "_Y" + NumberInName(info.param.y);
+        return NumberInName("X", info.param.x) + NumberInName("_Y", info.param.y);
     });
 
 TEST_F(PlatformTest, KeyedBlitSkipsExactlyBlack) {
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SpriteClips,
                                            ClipCase{-1, -1, -1, -1, 20, 10}),
                          [](const ::testing::TestParamInfo<ClipCase> &info) {
                              const ClipCase &c = info.param;
-                             return "X" + NumberInName(c.x) + "_Y" + NumberInName(c.y) + "_W" +
-                                    NumberInName(c.width) + "_H" + NumberInName(c.height);
+                             return NumberInName("X", c.x) + NumberInName("_Y", c.y) +
+                                    NumberInName("_W", c.width) + NumberInName("_H", c.height);
                          });
 
 TEST_F(PlatformTest, ClipPicksTheSourceRectangle) {
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, SelfBlits,
                                            SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}),
                          [](const ::testing::TestParamInfo<SelfBlitCase> &info) {
                              const SelfBlitCase &c = info.param;
-                             return "Dx" + NumberInName(c.dx) + "_Dy" + NumberInName(c.dy) +
+                             return NumberInName("Dx", c.dx) + NumberInName("_Dy", c.dy) +
                                     (c.keyed ? "_Keyed" : "_Opaque");
                          });
 

@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         SubstringCase{"", 1, 1, ""}),
     [](const ::testing::TestParamInfo<SubstringCase> &info) {
         const SubstringCase &c = info.param;
-        return "Of" + (c.text[0] != 0 ? WordsInName(c.text) : "Nothing") + "_From" +
-               NumberInName(c.start) + "_Length" + NumberInName(c.length);
+        std::string name = "Of";
+        name += c.text[0] != 0 ? WordsInName(c.text) : "Nothing";
+        return name + NumberInName("_From", c.start) + NumberInName("_Length", c.length);
     });
 
 TEST(PlatformText, LengthsAndCodes) {

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Radii, Circles,
                                                {"..####..", ".######.", "########", "########",
                                                 "########", "########", ".######.", "..####.."}}),
                          [](const ::testing::TestParamInfo<CircleCase> &info) {
-                             return "Radius" + NumberInName(info.param.radius);
+                             return NumberInName("Radius", info.param.radius);
                          });
 
 TEST_F(PlatformTest, LargeDiscIsSymmetricAndSpansItsBox) {

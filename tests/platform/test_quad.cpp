@@ -47,8 +47,9 @@ std::string BlendCaseName(const ::testing::TestParamInfo<BlendCase> &info) {
                                           "DestinationColour",
                                           "InverseDestinationColour"};  // from BlendZero (1) on
     const BlendCase &c = info.param;
-    return std::string(Factors[c.source - 1]) + "_" + Factors[c.destination - 1] + "_Alpha" +
-           NumberInName(c.alpha);
+    std::string name = Factors[c.source - 1];
+    name.append("_").append(Factors[c.destination - 1]);
+    return name + NumberInName("_Alpha", c.alpha);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, QuadBlends,
