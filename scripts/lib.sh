@@ -9,6 +9,9 @@
 # The caller may set TOOL (its name, for messages; the script's name by default). The cross
 # builds also set CACHE (their own cache folder), BUILD (their build folder) and JOBS.
 
+# A failing step inside a command substitution stops the script too (set -e alone leaves
+# it off there): `work=$(unpack ...)` must not go on without its source.
+shopt -s inherit_errexit
 VELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOOL=${TOOL:-$(basename "$0" .sh)}
 # apt and what writes into /etc go through sudo unless this is root.
@@ -166,13 +169,39 @@ download() {  # name version
   fi
 }
 
+# The patches Debian's source package applies, in order: the names of its
+# debian/patches/series (comments, blank lines and a patch's options left out), read from
+# the downloaded debian tarball; nothing for a package without patches.
+patch_series() {  # name version
+  local tarball
+  tarball=$(compgen -G "$SOURCES/$1_${2#*:}/*.debian.tar.*" | head -1) || true
+  if [ -z "$tarball" ]; then return 0; fi
+  if ! tar -tf "$tarball" debian/patches/series >/dev/null 2>&1; then return 0; fi
+  tar -xOf "$tarball" debian/patches/series | sed 's/#.*//' | awk 'NF { print $1 }'
+}
+
 # The source package, downloaded once, unpacked with Debian's patches into a fresh work
-# folder of the cache; prints the work folder (the source is its src/).
+# folder of the cache; prints the work folder (the source is its src/). Fails, with the
+# failing step's words, when the download or dpkg-source fails or when the patches that
+# dpkg-source says it applied (src/.pc/applied-patches) are not every one of the series: a
+# library is never built from a source without its patches.
 unpack() {  # name version
-  local work
-  download "$1" "$2"
+  local work series applied
+  download "$1" "$2" || { echo "$TOOL: the source package $1 $2 could not be downloaded" >&2; return 1; }
   work=$(mktemp -d "$CACHE/src.XXXXXX")
-  (cd "$work" && dpkg-source --no-check -x "$SOURCES/$1_${2#*:}"/*.dsc src >&2)
+  if ! (cd "$work" && dpkg-source --no-check -x "$SOURCES/$1_${2#*:}"/*.dsc src >&2); then
+    echo "$TOOL: dpkg-source could not unpack $1 $2 with its patches (above)" >&2
+    return 1
+  fi
+  series=$(patch_series "$1" "$2")
+  applied=""
+  if [ -f "$work/src/.pc/applied-patches" ]; then applied=$(cat "$work/src/.pc/applied-patches"); fi
+  if [ "$applied" != "$series" ]; then
+    echo "$TOOL: $1 $2 was unpacked without all of its patches:" >&2
+    diff <(echo "$series") <(echo "$applied") | sed -n 's/^[<>] /  /p' | head -20 >&2 || true
+    echo "$TOOL: (the series above, against what .pc/applied-patches lists)" >&2
+    return 1
+  fi
   echo "$work"
 }
 
@@ -198,18 +227,27 @@ declare -A PREFIX
 # only once the install has finished, and an interrupted build is started again next time.
 # The folder's key is the text of what makes the objects: DEP_KEY (the caller's compilers
 # and flags), the builder and the helper functions DEP_KEY_FUNCS as written, the files
-# DEP_KEY_FILES (a toolchain file; none for the web) and the folders of the libraries named
-# after the builder, which it builds against. A change of any of them builds the library
-# again, into a new folder. DEP_SOURCE may name a function that prints a work folder holding
-# the source as src/ instead of Debian's source package (unpack).
+# DEP_KEY_FILES (a toolchain file; none for the web), the folders of the libraries named
+# after the builder, which it builds against, and the patches of Debian's source package
+# (patch_series). A change of any of them builds the library again, into a new folder.
+# DEP_SOURCE may name a function that prints a work folder holding the source as src/
+# instead of Debian's source package (unpack, which refuses a source whose patches are not
+# all applied); a source that cannot be made ready stops the build and caches nothing.
 # Call it as a command of its own: in a condition (if, &&, ||) bash keeps set -e off inside
 # it, in the recipe's subshell too.
 build_dep() {  # name version builder [library built against...]
   local name=$1 version=$2 builder=$3 key dep against=""
   shift 3
   for dep in "$@"; do against+=" ${PREFIX[$dep]}"; done
+  # Debian's source package (no DEP_SOURCE): the patches it applies are part of the key.
+  local series=""
+  if [ -z "${DEP_SOURCE:-}" ]; then
+    download "$name" "$version"
+    series=$(patch_series "$name" "$version")
+  fi
   key=$( { echo "$DEP_KEY$against"; declare -f "$builder" "${DEP_KEY_FUNCS[@]}";
-           [ ${#DEP_KEY_FILES[@]} -eq 0 ] || cat "${DEP_KEY_FILES[@]}"; } | sha256sum | cut -c1-12)
+           [ ${#DEP_KEY_FILES[@]} -eq 0 ] || cat "${DEP_KEY_FILES[@]}";
+           [ -z "$series" ] || printf 'patches:\n%s\n' "$series"; } | sha256sum | cut -c1-12)
   local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
   PREFIX[$name]=$prefix
   if [ -f "$prefix/.complete" ]; then return 0; fi
@@ -217,7 +255,8 @@ build_dep() {  # name version builder [library built against...]
   local started=$SECONDS cpu_started work stage=$prefix.partial status=0
   cpu_seconds; cpu_started=$CPU_SECONDS
   rm -rf "$stage"
-  work=$("${DEP_SOURCE:-unpack}" "$name" "$version")
+  work=$("${DEP_SOURCE:-unpack}" "$name" "$version") ||
+    { echo "$TOOL: $name $version: no source to build, nothing cached"; exit 1; }
   echo "$TOOL: $name source ready in $((SECONDS - started)) s"
   # Not in an || list, where set -e would be off for the whole builder.
   set +e
