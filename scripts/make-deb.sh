@@ -3,9 +3,20 @@
 # (the deb preset) and makes the package build-deb/velkaroshin_<version>_amd64.deb with
 # CPack. The version is the project line's in CMakeLists.txt; the dependencies come from
 # dpkg-shlibdeps.
+#
+# The package is reproducible: the same source gives the same bytes whatever the path,
+# user, locale, time zone, job count or clock. Its files' times are SOURCE_DATE_EPOCH, the
+# last commit's time unless the caller sets it (a tree without git: the newest time of the
+# files git would list is not known, so CMakeLists.txt's), and every file and folder is made
+# under umask 022.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+umask 022
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+fi
+export SOURCE_DATE_EPOCH
 scripts/install-deps.sh
 # CPack reads the file types with `file` to find the binaries it hands to dpkg-shlibdeps.
 install_packages file dpkg-dev >/dev/null
