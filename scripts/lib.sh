@@ -259,8 +259,17 @@ build_dep() {  # name version builder [library built against...]
     { echo "$TOOL: $name $version: no source to build, nothing cached"; exit 1; }
   echo "$TOOL: $name source ready in $((SECONDS - started)) s"
   # Not in an || list, where set -e would be off for the whole builder.
+  # What the builder makes carries the library's own date (its Debian changelog's), not the
+  # clock's, and its work folder as /velk-work (map_work_flags), so that the cache holds the
+  # same bytes wherever and whenever it was built.
+  local epoch=${SOURCE_DATE_EPOCH:-}
+  if [ -f "$work/src/debian/changelog" ]; then
+    epoch=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp)
+  fi
   set +e
-  ( set -e; DESTDIR=$stage "$builder" "$work/src" "$prefix" "$work/build" ) > "$work/log" 2>&1
+  # shellcheck disable=SC2030  # the builder's own, in its subshell
+  ( set -e; if [ -n "$epoch" ]; then export SOURCE_DATE_EPOCH=$epoch; fi
+    DESTDIR=$stage "$builder" "$work/src" "$prefix" "$work/build" ) > "$work/log" 2>&1
   status=$?
   set -e
   if [ $status -ne 0 ] || [ ! -d "$stage$prefix" ]; then
@@ -273,6 +282,12 @@ build_dep() {  # name version builder [library built against...]
   rm -rf "$stage" "$work"
   cpu_seconds
   echo "$TOOL: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
+}
+
+# The compiler flags that write a library's work folder (the folder of its src/ and build/,
+# given as its source folder) as /velk-work into what it builds (__FILE__, debug info).
+map_work_flags() {  # source folder
+  echo "-ffile-prefix-map=$(dirname "$1")=/velk-work"
 }
 
 # The cache folders of the libraries named, as one CMake list.
@@ -310,4 +325,41 @@ copy_licences() {  # folder
   for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
     if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$1/licenses/$pkg.txt"; fi
   done
+}
+
+# --- reproducible archives -----------------------------------------------------------------------
+
+# SOURCE_DATE_EPOCH, the time every build artefact carries: the caller's, else the last
+# commit's (in a tree without git, CMakeLists.txt's time). Exported.
+source_date_epoch() {
+  # shellcheck disable=SC2031  # a builder's subshell set its own
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$VELK_ROOT" log -1 --format=%ct 2>/dev/null ||
+                        stat -c %Y "$VELK_ROOT/CMakeLists.txt")
+  fi
+  export SOURCE_DATE_EPOCH
+}
+
+# Zips the folder FOLDER (relative to PARENT) into ZIP so that the same files give the same
+# bytes: the entries in byte order of their names, no folder entries, every time
+# SOURCE_DATE_EPOCH's in UTC (a zip's times are local times), no uid/gid fields, modes 644
+# (755 for .exe and .dll files, as Windows' loaders do not care and unzip keeps them
+# runnable under Wine).
+reproducible_zip() {  # parent folder zip
+  local parent=$1 folder=$2 zip=$3
+  source_date_epoch
+  find "$parent/$folder" -type d -exec chmod 755 {} +
+  find "$parent/$folder" -type f -exec chmod 644 {} +
+  find "$parent/$folder" -type f \( -name '*.exe' -o -name '*.dll' \) -exec chmod 755 {} +
+  find "$parent/$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -f "$zip"
+  (cd "$parent" && find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -qX9D "$zip" -@)
+}
+
+# Writes SHA256SUMS beside the artefacts named (all in one folder), in the format
+# `sha256sum -c` reads.
+write_checksums() {  # artefact...
+  local folder
+  folder=$(dirname "$1")
+  (cd "$folder" && for f in "$@"; do basename "$f"; done | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
 }

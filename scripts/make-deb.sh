@@ -6,17 +6,13 @@
 #
 # The package is reproducible: the same source gives the same bytes whatever the path,
 # user, locale, time zone, job count or clock. Its files' times are SOURCE_DATE_EPOCH, the
-# last commit's time unless the caller sets it (a tree without git: the newest time of the
-# files git would list is not known, so CMakeLists.txt's), and every file and folder is made
-# under umask 022.
+# last commit's time unless the caller sets it (source_date_epoch in lib.sh), and every file
+# and folder is made under umask 022. build-deb/SHA256SUMS holds the package's checksum.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 umask 022
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
-fi
-export SOURCE_DATE_EPOCH
+source_date_epoch
 scripts/install-deps.sh
 # CPack reads the file types with `file` to find the binaries it hands to dpkg-shlibdeps.
 install_packages file dpkg-dev >/dev/null
@@ -31,4 +27,5 @@ cmake --preset deb >/dev/null
 cmake --build --preset deb -j"${VELK_JOBS:-$(nproc)}"
 rm -f build-deb/velkaroshin_*.deb
 (cd build-deb && cpack -G DEB >/dev/null)
+write_checksums build-deb/velkaroshin_*_amd64.deb
 ls build-deb/velkaroshin_*_amd64.deb
