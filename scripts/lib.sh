@@ -19,7 +19,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # Where the dependency caches and the downloaded source packages lie.
 CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
-SOURCES=$CACHE_TOP/sources
+SOURCES=${VELK_SOURCES:-$CACHE_TOP/sources}   # VELK_SOURCES: another cache's downloads
 
 # --- installs ----------------------------------------------------------------------------------
 
@@ -250,6 +250,8 @@ build_dep() {  # name version builder [library built against...]
            [ -z "$series" ] || printf 'patches:\n%s\n' "$series"; } | sha256sum | cut -c1-12)
   local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
   PREFIX[$name]=$prefix
+  # VELK_ONLY_DEP names the one library to build (the reproducibility check's).
+  if [ -n "${VELK_ONLY_DEP:-}" ] && [ "$name" != "$VELK_ONLY_DEP" ]; then return 0; fi
   if [ -f "$prefix/.complete" ]; then return 0; fi
   echo "$TOOL: building $name $version (cache $prefix)"
   local started=$SECONDS cpu_started work stage=$prefix.partial status=0
