@@ -2,9 +2,10 @@
 // against it, and writes what the web build makes of it.
 //
 //   node web/bridge.mjs check                          the tree's names against the list
-//   node web/bridge.mjs write EXPORTS BRIDGE_JS NAME...  the same check, then emscripten's
-//        EXPORTED_FUNCTIONS (a response file: the list's exports and the NAMEs given, such
-//        as _main) and the page's bridge.js (an ES module of the list's names)
+//   node web/bridge.mjs write EXPORTS WAITS BRIDGE_JS NAME...  the same check, then
+//        emscripten's EXPORTED_FUNCTIONS (a response file: the list's exports and the NAMEs
+//        given, such as _main), its ASYNCIFY_IMPORTS (the list's waits) and the page's
+//        bridge.js (an ES module of the list's names)
 //
 // The check refuses, with the file and the name: a Module.velk* value, a run._Velk* export,
 // an EM_JS block or a JavaScript library function (web/js/*.js) that the list lacks; an
@@ -43,7 +44,8 @@ function readList() {
   const names = (entries) => entries.map((entry) => entry.trim());
   return {
     exports: calls(lists.VELK_WEB_EXPORTS || []),
-    calls: calls(lists.VELK_WEB_CALLS || []),
+    calls: calls([...(lists.VELK_WEB_CALLS || []), ...(lists.VELK_WEB_WAITS || [])]),
+    waits: calls(lists.VELK_WEB_WAITS || []),
     inline: names(lists.VELK_WEB_INLINE_CALLS || []),
     values: names(lists.VELK_WEB_VALUES || []),
   };
@@ -125,9 +127,9 @@ function check(list) {
   return problems;
 }
 
-const [mode, exportsFile, bridgeFile, ...extra] = process.argv.slice(2);
+const [mode, exportsFile, waitsFile, bridgeFile, ...extra] = process.argv.slice(2);
 if (mode !== 'check' && !(mode === 'write' && bridgeFile)) {
-  console.error('usage: node web/bridge.mjs check | write EXPORTS BRIDGE_JS NAME...');
+  console.error('usage: node web/bridge.mjs check | write EXPORTS WAITS BRIDGE_JS NAME...');
   process.exit(2);
 }
 let list;
@@ -142,6 +144,8 @@ for (const problem of problems) console.error('bridge: ' + problem);
 if (problems.length > 0) process.exit(1);
 if (mode === 'write') {
   writeFileSync(exportsFile, [...extra, ...list.exports.map((entry) => '_' + entry.name)].join('\n') + '\n');
+  // (A JSON list: emcc refuses an empty response file.)
+  writeFileSync(waitsFile, JSON.stringify(list.waits.map((entry) => entry.name)) + '\n');
   const names = (entries) => JSON.stringify(entries.map((entry) => entry.name || entry));
   writeFileSync(bridgeFile, `// bridge.js - the names that pass between the page and its program, as the bridge list
 // (platform/hosts/web_bridge.h) gives them; written by web/bridge.mjs.
@@ -150,6 +154,7 @@ export const Exports = Object.freeze(${names(list.exports)});
 export const Values = Object.freeze(${names(list.values)});
 `);
 } else {
-  console.log(`bridge: ${list.exports.length} exports, ${list.calls.length} library calls, ` +
+  console.log(`bridge: ${list.exports.length} exports, ${list.calls.length} library calls ` +
+              `(${list.waits.length} of them waits), ` +
               `${list.inline.length} EM_JS blocks still inline, ${list.values.length} values: every side agrees`);
 }

@@ -32,6 +32,14 @@
     /* the made file a run waits for, and how long it waited (web/js/web_content.js) */            \
     X(void, WebWaitingFor, (const char *path, double ms))
 
+// The page's JavaScript that the program calls and that hands the browser its turn before it
+// returns (a wait under Asyncify): library functions as above, each written as
+//   Name__deps: ['$Asyncify'],
+//   Name: function (...) { return Asyncify.handleAsync(async () => { ... }); },
+// which the web build names to Asyncify (ASYNCIFY_IMPORTS) from this list:
+// X(return type, name, parameters).
+#define VELK_WEB_WAITS(X)
+
 // The page's JavaScript that is still written inside EM_JS blocks of the two files named,
 // each to move into a library file of its own (web/js/web_backend.js,
 // web/js/modplay_web_output.js) and into VELK_WEB_CALLS with its signature: X(name).
@@ -102,4 +110,5 @@
 #define VELK_WEB_DECLARE(type, name, parameters) extern "C" type name parameters;
 VELK_WEB_EXPORTS(VELK_WEB_DECLARE)
 VELK_WEB_CALLS(VELK_WEB_DECLARE)
+VELK_WEB_WAITS(VELK_WEB_DECLARE)
 #undef VELK_WEB_DECLARE
