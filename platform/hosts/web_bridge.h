@@ -42,7 +42,8 @@
 
 // The page's JavaScript that is still written inside EM_JS blocks of the two files named,
 // each to move into a library file of its own (web/js/web_backend.js,
-// web/js/modplay_web_output.js) and into VELK_WEB_CALLS with its signature: X(name).
+// web/js/modplay_web_output.js) and into VELK_WEB_CALLS with its signature (an EM_ASYNC_JS
+// block into VELK_WEB_WAITS): X(name).
 #define VELK_WEB_INLINE_CALLS(X)                                                                   \
     /* platform/hosts/web_backend.cpp: the page's clock, waits, taps and reports */                \
     X(WebClockStart)                                                                               \
