@@ -1,60 +1,17 @@
 // demo_options.h - the demo's command line (window, display, audio offset, moment, seed,
-// statistics, help and version), and the reading of option tables that the headless runner shares.
+// statistics, help and version): its option table, what it reads into and its parser.
 //
-// Only --seed changes what the demo shows (which of its runs: the random numbers' start);
-// without any option, the demo takes the whole first display as before.
+// Without any option the demo plays the whole run from its start, full screen on the first
+// display, its random numbers started from the clock. --window and --display choose where
+// it is shown, --audio-offset moves the pictures against the music, --at starts the run at
+// a moment of it and --seed chooses which run it is; --stats adds a line at exit.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-// ---------------------------------------------------------------------------------------
-// Option tables, shared by the demo and the headless runner
-// ---------------------------------------------------------------------------------------
-
-// One option as its program's table lists it, the one place its words are written. The
-// parser knows the option names only from the table and the usage text is made from it;
-// so are the OPTIONS sections of the manual pages (at build time) and the README's option
-// tables (tools/optiondoc).
-//
-// The manual text is read as plain text with two marks: `literal` (what is typed as it
-// stands: options, files, words of the trace; bold in a manual page, code in the README)
-// and *name* (a value to put in: italic). Outside the marks, ". " ends a sentence.
-struct OptionInfo {
-    int id;              // what the program's parser acts on
-    const char *name;    // "--display"
-    const char *value;   // the value's name in the usage ("N"); nullptr: the option takes none
-    const char *help;    // what the usage says of it, one paragraph
-    const char *manual;  // what the manual page and the README say of it, one paragraph
-};
-
-// One word of a command line, "--name value" or "--name=value": the name, and the value
-// when it came after '=' (then the result is true).
-bool SplitOptionWord(std::string_view word, std::string_view *name, std::string_view *value);
-
-// Reads the option word argv[*i] against the table: its entry, with its value in *value,
-// taken after '=' or from the next word (then *i moves on to it). nullptr, with a one-line
-// reason in *error, for a name the table lacks, a value after '=' for an option that
-// takes none, or a missing value.
-const OptionInfo *ReadOption(const OptionInfo *table, size_t count, int argc, char **argv, int *i,
-                             std::string_view *value, std::string *error);
-
-// The one-line reason for a value the option cannot take.
-std::string BadOptionValue(const OptionInfo &option, std::string_view value);
-
-// The usage lines of a table: "  --name VALUE", then its help from the given column on,
-// wrapped so that no line is wider than 79 characters.
-std::string OptionUsageLines(const OptionInfo *table, size_t count, int helpColumn);
-// A whole usage text: the head, a blank line, the table's usage lines, a blank line, the
-// tail. Both texts end in a newline.
-std::string OptionUsage(const char *head, const OptionInfo *table, size_t count, int helpColumn,
-                        const char *tail);
-
-// ---------------------------------------------------------------------------------------
-// The demo's options
-// ---------------------------------------------------------------------------------------
+#include "runner/moments.h"
+#include "runner/option_table.h"
 
 enum DemoOptionId {
     DemoWindow,
@@ -70,6 +27,19 @@ enum DemoOptionId {
 // The widest --audio-offset either way, in milliseconds.
 inline constexpr int MaxAudioOffsetMs = 2000;
 
+// --at's texts, which list the steps' names (runner/sequence_steps.h).
+inline constexpr MomentNamesText DemoAtHelpText{"start at that moment: seconds, m:ss, or a step (",
+                                                "", ")"};
+inline constexpr auto DemoAtHelp = MomentNames<DemoAtHelpText.Size()>(DemoAtHelpText);
+inline constexpr MomentNamesText DemoAtManualText{
+    "Start at that moment of the demo, with exactly the pictures and music a whole run has "
+    "there: *TIME* in seconds (`83.5`) or minutes and seconds (`1:23`), or *STEP*, the start "
+    "of one of ",
+    "`",
+    ". The frames before it run unseen, in a fraction of a second. A time past the closing "
+    "picture's start is that start."};
+inline constexpr auto DemoAtManual = MomentNames<DemoAtManualText.Size()>(DemoAtManualText);
+
 inline constexpr OptionInfo DemoOptionTable[] = {
     {DemoWindow, "--window", nullptr, "play in a resizable 1280 x 960 window (cursor shown)",
      "Play in a resizable 1280 x 960 window, the picture's aspect kept with black bars, the "
@@ -84,15 +54,7 @@ inline constexpr OptionInfo DemoOptionTable[] = {
      "earlier), from -2000 to 2000, 0 by default. The pictures follow the music as the sound "
      "device plays it, but some outputs add a delay no program can see, such as wireless "
      "headphones (often 150 to 250 ms): give that delay here."},
-    {DemoAt, "--at", "TIME|STEP",
-     "start at that moment: seconds, m:ss, or a step (logo, particles, curtain, tiles, "
-     "spinning, wave, rings, sine-bars, dot-morph, greetings, credits, closing)",
-     "Start at that moment of the demo, with exactly the pictures and music a whole run has "
-     "there: *TIME* in seconds (`83.5`) or minutes and seconds (`1:23`), or *STEP*, the start "
-     "of one of `logo`, `particles`, `curtain`, `tiles`, `spinning`, `wave`, `rings`, "
-     "`sine-bars`, `dot-morph`, `greetings`, `credits`, `closing`. The frames before it run "
-     "unseen, in a fraction of a second. A time past the closing picture's start is that "
-     "start."},
+    {DemoAt, "--at", "TIME|STEP", DemoAtHelp.data(), DemoAtManual.data()},
     {DemoSeed, "--seed", "N",
      "play the run whose random numbers start from N (default: from the clock)",
      "Play the run whose random numbers start from *N*, from 0 to 4294967295, as "

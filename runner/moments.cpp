@@ -73,10 +73,7 @@ bool ReadMoment(std::string_view text, int64_t *slot, std::string *error) {
 }
 
 std::string MomentStepNames() {
-    std::string names;
-    for (const MomentStep &moment : MomentSteps) {
-        if (!names.empty()) names += ", ";
-        names += moment.name;
-    }
-    return names;
+    static constexpr MomentNamesText Text{"", "", ""};
+    static constexpr auto Names = MomentNames<Text.Size()>(Text);
+    return Names.data();
 }

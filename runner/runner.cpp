@@ -19,15 +19,17 @@ void (*StepObserver)(const SequenceStep &) = nullptr;
 void (*ShutdownObserver)() = nullptr;
 bool ShuttingDown = false;
 
-// Tells the step observer that a call of the sequence starts.
-void Step(SequenceStepId id, const char *name) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 0, 0, nullptr});
+// Tells the step observer that a call of the sequence starts: the step, by the table's name,
+// with the call's argument, if any.
+void Step(SequenceStepId id) {
+    if (StepObserver != nullptr) StepObserver(SequenceStep{id, StepInfo(id).name, 0, 0, nullptr});
 }
-void Step(SequenceStepId id, const char *name, int number) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 1, number, nullptr});
+void Step(SequenceStepId id, int number) {
+    if (StepObserver != nullptr)
+        StepObserver(SequenceStep{id, StepInfo(id).name, 1, number, nullptr});
 }
-void Step(SequenceStepId id, const char *name, const char *text) {
-    if (StepObserver != nullptr) StepObserver(SequenceStep{id, name, 1, 0, text});
+void Step(SequenceStepId id, const char *text) {
+    if (StepObserver != nullptr) StepObserver(SequenceStep{id, StepInfo(id).name, 1, 0, text});
 }
 
 // A start-up failure: the message with an empty caption and flags 0, then the end.
@@ -82,54 +84,54 @@ void MusicFade() {
 }
 
 void RunSequence() {
-    Step(StepStartServices, "StartServices");
+    Step(StepStartServices);
     StartServices();
-    Step(StepStartFirstModule, "StartFirstModule");
+    Step(StepStartFirstModule);
     StartFirstModule();
-    Step(StepLogoScene, "LogoScene");
+    Step(StepLogoScene);
     LogoScene();
-    Step(StepParticleScene, "ParticleScene");
+    Step(StepParticleScene);
     ParticleScene();
-    Step(StepCurtainScene, "CurtainScene");
+    Step(StepCurtainScene);
     CurtainScene();
-    Step(StepTileScrollerScene, "TileScrollerScene");
+    Step(StepTileScrollerScene);
     TileScrollerScene();
-    Step(StepSetUpSpinningObject, "SetUpSpinningObject");
+    Step(StepSetUpSpinningObject);
     SetUpSpinningObject();
     for (int variant = 0; variant <= 4; ++variant) {
-        Step(SequenceStepId(StepRunSpinningObject0 + variant), "RunSpinningObject", variant);
+        Step(SequenceStepId(StepRunSpinningObject0 + variant), variant);
         RunSpinningObject(variant);
     }
-    Step(StepFreeSpinningObject, "FreeSpinningObject");
+    Step(StepFreeSpinningObject);
     FreeSpinningObject();
-    Step(StepRunWaveSurface, "RunWaveSurface");
+    Step(StepRunWaveSurface);
     RunWaveSurface();
-    Step(StepRingScene, "RingScene");
+    Step(StepRingScene);
     RingScene();
-    Step(StepSineBarScene, "SineBarScene");
+    Step(StepSineBarScene);
     SineBarScene();
-    Step(StepDotMorphScene, "DotMorphScene");
+    Step(StepDotMorphScene);
     DotMorphScene();
-    Step(StepRasteriseGlyphs, "RasteriseGlyphs");
+    Step(StepRasteriseGlyphs);
     RasteriseGlyphs();
-    Step(StepBuildScrollPath1, "BuildScrollPath", 1);
+    Step(StepBuildScrollPath1, 1);
     BuildScrollPath(1);
-    Step(StepGreetingsScene, "GreetingsScene");
+    Step(StepGreetingsScene);
     GreetingsScene();
-    Step(StepMusicFade, "MusicFade");
+    Step(StepMusicFade);
     MusicFade();
-    Step(StepSecondModule, "PlayModule", "kolmarine8.xm");
+    Step(StepSecondModule, "kolmarine8.xm");
     SetMusicVolume(256);
     PlayModule("kolmarine8.xm");
-    Step(StepRasteriseGlyphsAgain, "RasteriseGlyphs");
+    Step(StepRasteriseGlyphsAgain);
     RasteriseGlyphs();
-    Step(StepBuildScrollPath0, "BuildScrollPath", 0);
+    Step(StepBuildScrollPath0, 0);
     BuildScrollPath(0);
-    Step(StepCreditsScene, "CreditsScene");
+    Step(StepCreditsScene);
     CreditsScene();
-    Step(StepClosingScene, "ClosingScene");
+    Step(StepClosingScene);
     ClosingScene();
-    Step(StepStopMusic, "StopMusic");
+    Step(StepStopMusic);
     StopMusic();
     EndProgram();
 }

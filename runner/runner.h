@@ -6,6 +6,8 @@
 // watch the sequence without changing it.
 #pragma once
 
+#include "runner/sequence_steps.h"
+
 // Entry steps 1 to 3: zero the program state, install the shutdown as EndProgram's
 // handler, load the engine library from the library folder, create the shared arrays.
 void PrepareProgram();
@@ -21,34 +23,6 @@ void StartServices();
 void MusicFade();
 // EndProgram's handler: the shutdown steps in order, then exit with code 0.
 [[noreturn]] void ShutDownProgram();
-
-// The steps of the sequence, numbered in the order RunSequence calls them.
-enum SequenceStepId {
-    StepStartServices = 1,
-    StepStartFirstModule,     // 2
-    StepLogoScene,            // 3
-    StepParticleScene,        // 4
-    StepCurtainScene,         // 5
-    StepTileScrollerScene,    // 6
-    StepSetUpSpinningObject,  // 7
-    StepRunSpinningObject0,   // 8 to 12: RunSpinningObject(0) to RunSpinningObject(4)
-    StepFreeSpinningObject = StepRunSpinningObject0 + 5,  // 13
-    StepRunWaveSurface,                                   // 14
-    StepRingScene,                                        // 15
-    StepSineBarScene,                                     // 16
-    StepDotMorphScene,                                    // 17
-    StepRasteriseGlyphs,                                  // 18
-    StepBuildScrollPath1,                                 // 19: BuildScrollPath(1)
-    StepGreetingsScene,                                   // 20
-    StepMusicFade,                                        // 21
-    StepSecondModule,          // 22: master volume 256, PlayModule("kolmarine8.xm")
-    StepRasteriseGlyphsAgain,  // 23
-    StepBuildScrollPath0,      // 24: BuildScrollPath(0)
-    StepCreditsScene,          // 25
-    StepClosingScene,          // 26
-    StepStopMusic,             // 27
-    SequenceStepCount = StepStopMusic,
-};
 
 // A call of the sequence as the step observer sees it: which step it is, its name and its
 // argument, if any (a number, or a text when text is not null).

@@ -51,15 +51,25 @@ mkdir -p "$CACHE" "$SOURCES"
 # What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
 # the compiler and the flags, since each of them changes the objects.
 DEP_KEY="$EMCC_VERSION $FLAGS"
-DEP_KEY_FUNCS=(cmake_web)
+DEP_KEY_FUNCS=(cmake_web map_work_flags in_work_folder)
 DEP_KEY_FILES=()
 
 zlib_prefix() { echo "${PREFIX[zlib]}"; }
+
+# Every compile of a library writes its work folder as /velk-work (map_work_flags), given to
+# emcc through its environment, past every configure's and CMake's own flags (libopenmpt's
+# configure cache records the flags it was given). Each builder calls it first, in its
+# subshell.
+in_work_folder() {  # source folder
+  EMCC_CFLAGS=$(map_work_flags "$1")
+  export EMCC_CFLAGS
+}
 
 stamp() { echo "velk-time $1 at $((SECONDS - step_started)) s"; }
 
 cmake_web() {  # source prefix build options...
   local src=$1 prefix=$2 build=$3; shift 3
+  in_work_folder "$src"
   step_started=$SECONDS
   emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
@@ -73,6 +83,7 @@ cmake_web() {  # source prefix build options...
 # zlib's own configure: its CMakeLists.txt names win32/zlib1.rc, which Debian's tarball drops.
 build_zlib() {
   local src=$1 prefix=$2
+  in_work_folder "$src"
   step_started=$SECONDS
   (cd "$src" && CFLAGS="$FLAGS" emconfigure ./configure --static --prefix="$prefix" &&
      stamp configured && emmake make -j"$JOBS" libz.a && emmake make install)
@@ -151,6 +162,7 @@ OPENMPT_CHECKS=$ROOT/cmake/web-openmpt-config.cache
 # the page's compressed code) is left out of the link. Those two load as before.
 build_openmpt() {
   local src=$1 prefix=$2 build=$3 aux
+  in_work_folder "$src"
   sed -i '/^\tMPT_DECLARE_FORMAT(/{/MPT_DECLARE_FORMAT(\(XM\|MOD\)),/!d}' "$src/soundlib/Sndfile.cpp"
   [ "$(sed -n '/^\tMPT_DECLARE_FORMAT(/p' "$src/soundlib/Sndfile.cpp" | wc -l)" = 2 ]
   aux=$(dirname "$(find "$src" -maxdepth 2 -name config.sub | head -1)")
@@ -218,7 +230,7 @@ cmake -DSITE="$SITE" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P "$ROOT/web/s
 STAGE=$BUILD/zip/velkaroshin-web
 rm -rf "$BUILD/zip" && mkdir -p "$STAGE"
 cp -r "$SITE"/. "$STAGE"/
-rm -f "$BUILD/velkaroshin-web.zip"
-(cd "$BUILD/zip" && zip -qr9 "$BUILD/velkaroshin-web.zip" velkaroshin-web)
+reproducible_zip "$BUILD/zip" velkaroshin-web "$BUILD/velkaroshin-web.zip"
 rm -rf "$BUILD/zip"
-echo "build-web: wrote $SITE and $BUILD/velkaroshin-web.zip"
+write_checksums "$BUILD/velkaroshin-web.zip"
+echo "build-web: wrote $SITE and $BUILD/velkaroshin-web.zip ($(cut -c1-16 "$BUILD/SHA256SUMS")...)"

@@ -47,7 +47,7 @@ mkdir -p "$CACHE"
 # What goes into every library's cache key besides its recipe (build_dep in scripts/lib.sh):
 # the compilers, the flags, MinGW's zlib and the toolchain file.
 DEP_KEY="$($CC --version | sed -n 1p) $($CXX --version | sed -n 1p) $FLAGS $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
-DEP_KEY_FUNCS=(cmake_cross)
+DEP_KEY_FUNCS=(cmake_cross map_work_flags)
 DEP_KEY_FILES=("$ROOT/cmake/mingw-w64-x86_64.cmake")
 
 # GoogleTest's source is the one libgtest-dev installs.
@@ -59,9 +59,10 @@ googletest_source() {
 }
 
 cmake_cross() {  # source prefix build options...
-  local src=$1 prefix=$2 build=$3; shift 3
+  local src=$1 prefix=$2 build=$3 flags; shift 3
+  flags="$FLAGS $(map_work_flags "$src")"
   cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$FLAGS" -DCMAKE_CXX_FLAGS_RELEASE="$FLAGS" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   cmake --build "$build" -j"$JOBS"
   cmake --install "$build"
@@ -85,10 +86,11 @@ build_googletest() {
   cmake_cross "$@" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 }
 build_openmpt() {
-  local src=$1 prefix=$2 build=$3
+  local src=$1 prefix=$2 build=$3 flags
+  flags="$FLAGS $(map_work_flags "$src")"
   mkdir -p "$build"
   (cd "$build" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$src/configure" --host=$HOST \
-      --prefix="$prefix" CC="$CC" CXX="$CXX" CFLAGS="$FLAGS" CXXFLAGS="$FLAGS" \
+      --prefix="$prefix" CC="$CC" CXX="$CXX" CFLAGS="$flags" CXXFLAGS="$flags" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
       --without-vorbisfile --without-pulseaudio --without-portaudio --without-portaudiocpp \
@@ -113,6 +115,8 @@ fi
 host_tools
 
 # --- the project, for Windows (the windows preset: build-win64) --------------------------------
+# The executables' and libraries' PE time stamps are SOURCE_DATE_EPOCH (MinGW's ld reads it).
+source_date_epoch
 export VELK_HOST_TOOLS=$HOST_BIN
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$JOBS"
@@ -141,6 +145,6 @@ for f in "$STAGE"/*.exe "$STAGE"/*.dll; do
     fi
   done
 done
-rm -f "$BUILD/velkaroshin-win64.zip"
-(cd "$BUILD/zip" && zip -qr9 "$BUILD/velkaroshin-win64.zip" velkaroshin-win64)
-echo "build-windows: wrote $BUILD/velkaroshin-win64.zip"
+reproducible_zip "$BUILD/zip" velkaroshin-win64 "$BUILD/velkaroshin-win64.zip"
+write_checksums "$BUILD/velkaroshin-win64.zip"
+echo "build-windows: wrote $BUILD/velkaroshin-win64.zip ($(cut -c1-16 "$BUILD/SHA256SUMS")...)"

@@ -9,6 +9,9 @@
 # The caller may set TOOL (its name, for messages; the script's name by default). The cross
 # builds also set CACHE (their own cache folder), BUILD (their build folder) and JOBS.
 
+# A failing step inside a command substitution stops the script too (set -e alone leaves
+# it off there): `work=$(unpack ...)` must not go on without its source.
+shopt -s inherit_errexit
 VELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOOL=${TOOL:-$(basename "$0" .sh)}
 # apt and what writes into /etc go through sudo unless this is root.
@@ -16,7 +19,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 # Where the dependency caches and the downloaded source packages lie.
 CACHE_TOP=${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin
-SOURCES=$CACHE_TOP/sources
+SOURCES=${VELK_SOURCES:-$CACHE_TOP/sources}   # VELK_SOURCES: another cache's downloads
 
 # --- installs ----------------------------------------------------------------------------------
 
@@ -166,13 +169,39 @@ download() {  # name version
   fi
 }
 
+# The patches Debian's source package applies, in order: the names of its
+# debian/patches/series (comments, blank lines and a patch's options left out), read from
+# the downloaded debian tarball; nothing for a package without patches.
+patch_series() {  # name version
+  local tarball
+  tarball=$(compgen -G "$SOURCES/$1_${2#*:}/*.debian.tar.*" | head -1) || true
+  if [ -z "$tarball" ]; then return 0; fi
+  if ! tar -tf "$tarball" debian/patches/series >/dev/null 2>&1; then return 0; fi
+  tar -xOf "$tarball" debian/patches/series | sed 's/#.*//' | awk 'NF { print $1 }'
+}
+
 # The source package, downloaded once, unpacked with Debian's patches into a fresh work
-# folder of the cache; prints the work folder (the source is its src/).
+# folder of the cache; prints the work folder (the source is its src/). Fails, with the
+# failing step's words, when the download or dpkg-source fails or when the patches that
+# dpkg-source says it applied (src/.pc/applied-patches) are not every one of the series: a
+# library is never built from a source without its patches.
 unpack() {  # name version
-  local work
-  download "$1" "$2"
+  local work series applied
+  download "$1" "$2" || { echo "$TOOL: the source package $1 $2 could not be downloaded" >&2; return 1; }
   work=$(mktemp -d "$CACHE/src.XXXXXX")
-  (cd "$work" && dpkg-source --no-check -x "$SOURCES/$1_${2#*:}"/*.dsc src >&2)
+  if ! (cd "$work" && dpkg-source --no-check -x "$SOURCES/$1_${2#*:}"/*.dsc src >&2); then
+    echo "$TOOL: dpkg-source could not unpack $1 $2 with its patches (above)" >&2
+    return 1
+  fi
+  series=$(patch_series "$1" "$2")
+  applied=""
+  if [ -f "$work/src/.pc/applied-patches" ]; then applied=$(cat "$work/src/.pc/applied-patches"); fi
+  if [ "$applied" != "$series" ]; then
+    echo "$TOOL: $1 $2 was unpacked without all of its patches:" >&2
+    diff <(echo "$series") <(echo "$applied") | sed -n 's/^[<>] /  /p' | head -20 >&2 || true
+    echo "$TOOL: (the series above, against what .pc/applied-patches lists)" >&2
+    return 1
+  fi
   echo "$work"
 }
 
@@ -198,30 +227,51 @@ declare -A PREFIX
 # only once the install has finished, and an interrupted build is started again next time.
 # The folder's key is the text of what makes the objects: DEP_KEY (the caller's compilers
 # and flags), the builder and the helper functions DEP_KEY_FUNCS as written, the files
-# DEP_KEY_FILES (a toolchain file; none for the web) and the folders of the libraries named
-# after the builder, which it builds against. A change of any of them builds the library
-# again, into a new folder. DEP_SOURCE may name a function that prints a work folder holding
-# the source as src/ instead of Debian's source package (unpack).
+# DEP_KEY_FILES (a toolchain file; none for the web), the folders of the libraries named
+# after the builder, which it builds against, and the patches of Debian's source package
+# (patch_series). A change of any of them builds the library again, into a new folder.
+# DEP_SOURCE may name a function that prints a work folder holding the source as src/
+# instead of Debian's source package (unpack, which refuses a source whose patches are not
+# all applied); a source that cannot be made ready stops the build and caches nothing.
 # Call it as a command of its own: in a condition (if, &&, ||) bash keeps set -e off inside
 # it, in the recipe's subshell too.
 build_dep() {  # name version builder [library built against...]
   local name=$1 version=$2 builder=$3 key dep against=""
   shift 3
   for dep in "$@"; do against+=" ${PREFIX[$dep]}"; done
+  # Debian's source package (no DEP_SOURCE): the patches it applies are part of the key.
+  local series=""
+  if [ -z "${DEP_SOURCE:-}" ]; then
+    download "$name" "$version"
+    series=$(patch_series "$name" "$version")
+  fi
   key=$( { echo "$DEP_KEY$against"; declare -f "$builder" "${DEP_KEY_FUNCS[@]}";
-           [ ${#DEP_KEY_FILES[@]} -eq 0 ] || cat "${DEP_KEY_FILES[@]}"; } | sha256sum | cut -c1-12)
+           [ ${#DEP_KEY_FILES[@]} -eq 0 ] || cat "${DEP_KEY_FILES[@]}";
+           [ -z "$series" ] || printf 'patches:\n%s\n' "$series"; } | sha256sum | cut -c1-12)
   local prefix=$CACHE/$name-${version#*:}-$key   # no epoch: a "%" or ":" in a path upsets emcc
   PREFIX[$name]=$prefix
+  # VELK_ONLY_DEP names the one library to build (the reproducibility check's).
+  if [ -n "${VELK_ONLY_DEP:-}" ] && [ "$name" != "$VELK_ONLY_DEP" ]; then return 0; fi
   if [ -f "$prefix/.complete" ]; then return 0; fi
   echo "$TOOL: building $name $version (cache $prefix)"
   local started=$SECONDS cpu_started work stage=$prefix.partial status=0
   cpu_seconds; cpu_started=$CPU_SECONDS
   rm -rf "$stage"
-  work=$("${DEP_SOURCE:-unpack}" "$name" "$version")
+  work=$("${DEP_SOURCE:-unpack}" "$name" "$version") ||
+    { echo "$TOOL: $name $version: no source to build, nothing cached"; exit 1; }
   echo "$TOOL: $name source ready in $((SECONDS - started)) s"
   # Not in an || list, where set -e would be off for the whole builder.
+  # What the builder makes carries the library's own date (its Debian changelog's), not the
+  # clock's, and its work folder as /velk-work (map_work_flags), so that the cache holds the
+  # same bytes wherever and whenever it was built.
+  local epoch=${SOURCE_DATE_EPOCH:-}
+  if [ -f "$work/src/debian/changelog" ]; then
+    epoch=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp)
+  fi
   set +e
-  ( set -e; DESTDIR=$stage "$builder" "$work/src" "$prefix" "$work/build" ) > "$work/log" 2>&1
+  # shellcheck disable=SC2030  # the builder's own, in its subshell
+  ( set -e; if [ -n "$epoch" ]; then export SOURCE_DATE_EPOCH=$epoch; fi
+    DESTDIR=$stage "$builder" "$work/src" "$prefix" "$work/build" ) > "$work/log" 2>&1
   status=$?
   set -e
   if [ $status -ne 0 ] || [ ! -d "$stage$prefix" ]; then
@@ -234,6 +284,12 @@ build_dep() {  # name version builder [library built against...]
   rm -rf "$stage" "$work"
   cpu_seconds
   echo "$TOOL: $name done in $((SECONDS - started)) s ($((CPU_SECONDS - cpu_started)) s of CPU)"
+}
+
+# The compiler flags that write a library's work folder (the folder of its src/ and build/,
+# given as its source folder) as /velk-work into what it builds (__FILE__, debug info).
+map_work_flags() {  # source folder
+  echo "-ffile-prefix-map=$(dirname "$1")=/velk-work"
 }
 
 # The cache folders of the libraries named, as one CMake list.
@@ -271,4 +327,41 @@ copy_licences() {  # folder
   for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
     if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$1/licenses/$pkg.txt"; fi
   done
+}
+
+# --- reproducible archives -----------------------------------------------------------------------
+
+# SOURCE_DATE_EPOCH, the time every build artefact carries: the caller's, else the last
+# commit's (in a tree without git, CMakeLists.txt's time). Exported.
+source_date_epoch() {
+  # shellcheck disable=SC2031  # a builder's subshell set its own
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$VELK_ROOT" log -1 --format=%ct 2>/dev/null ||
+                        stat -c %Y "$VELK_ROOT/CMakeLists.txt")
+  fi
+  export SOURCE_DATE_EPOCH
+}
+
+# Zips the folder FOLDER (relative to PARENT) into ZIP so that the same files give the same
+# bytes: the entries in byte order of their names, no folder entries, every time
+# SOURCE_DATE_EPOCH's in UTC (a zip's times are local times), no uid/gid fields, modes 644
+# (755 for .exe and .dll files, as Windows' loaders do not care and unzip keeps them
+# runnable under Wine).
+reproducible_zip() {  # parent folder zip
+  local parent=$1 folder=$2 zip=$3
+  source_date_epoch
+  find "$parent/$folder" -type d -exec chmod 755 {} +
+  find "$parent/$folder" -type f -exec chmod 644 {} +
+  find "$parent/$folder" -type f \( -name '*.exe' -o -name '*.dll' \) -exec chmod 755 {} +
+  find "$parent/$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  rm -f "$zip"
+  (cd "$parent" && find "$folder" -type f | LC_ALL=C sort | TZ=UTC zip -qX9D "$zip" -@)
+}
+
+# Writes SHA256SUMS beside the artefacts named (all in one folder), in the format
+# `sha256sum -c` reads.
+write_checksums() {  # artefact...
+  local folder
+  folder=$(dirname "$1")
+  (cd "$folder" && for f in "$@"; do basename "$f"; done | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
 }

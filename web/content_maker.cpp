@@ -9,20 +9,16 @@
 // page's data (/scores, /fonts).
 #include "web/content_maker.h"
 
-#include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/hosts/web_bridge.h"
 #include "platform/hosts/web_content.h"
 #include "tools/artmaker/art_jobs.h"
 #include "tools/artmaker/art_pictures.h"
 #include "tools/modmaker/modmaker.h"
-
-// clang-format off
-EM_JS(void, WebMade, (const char *path), { Module.velkMade(UTF8ToString(path)); });
-// clang-format on
 
 namespace {
 

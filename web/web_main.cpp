@@ -14,6 +14,7 @@
 #include "platform/display/platform.h"
 #include "platform/hosts/backend.h"
 #include "platform/hosts/web_backend.h"
+#include "platform/hosts/web_bridge.h"
 #include "runner/demo_options.h"
 #include "runner/moments.h"
 #include "runner/music.h"
@@ -25,16 +26,6 @@
 
 void LinkLibraries();                        // linked_libraries.cpp
 int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
-
-// clang-format off
-// The page learns the run's seed (a later visit to another moment of this viewing replays
-// the same run with it), the moment it starts at and the moments of the steps, as seconds
-// of the timeline; last: the closing picture's first moment, the last one a run reaches.
-EM_JS(void, WebTellRun, (uint32_t seed, double atSeconds, double lastSeconds, const char *marks), {
-    if (Module.velkPage && Module.velkPage.run)
-        Module.velkPage.run({seed: seed >>> 0, at: atSeconds, last: lastSeconds, marks: JSON.parse(UTF8ToString(marks))});
-});
-// clang-format on
 
 // The slot of the timeline the frame under way lands on: where the demo is, for the page's
 // time bar.

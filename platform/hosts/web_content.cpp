@@ -2,20 +2,12 @@
 #include "platform/hosts/web_content.h"
 
 #include "platform/hosts/web_backend.h"
+#include "platform/hosts/web_bridge.h"
 
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-// clang-format off
-// The page is told what the program waits for ('' when nothing) and how long it waited in all.
-EM_JS(void, WebWaitingFor, (const char *path, double ms), {
-    Module.velkWaiting = path ? UTF8ToString(path) : String();
-    Module.velkWaitedMs = (Module.velkWaitedMs || 0) + ms;
-});
-EM_JS(double, WebContentNow, (), { return performance.now(); });
-// clang-format on
 
 std::string MadePicturePath(int slot) {
     char path[32];
@@ -25,8 +17,9 @@ std::string MadePicturePath(int slot) {
 
 void WaitForMadeFile(const char *path) {
     if (access(path, F_OK) == 0) return;
-    const double started = WebContentNow();
+    // The page is told what the program waits for and, once it is there, how long it waited.
+    const double started = emscripten_get_now();
     WebWaitingFor(path, 0);
     while (access(path, F_OK) != 0) WebWaitMs(10);
-    WebWaitingFor(nullptr, WebContentNow() - started);
+    WebWaitingFor(nullptr, emscripten_get_now() - started);
 }

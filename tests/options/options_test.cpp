@@ -2,12 +2,14 @@
 // and the manual pages and README tables written from it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/demo_options.h"
@@ -21,14 +23,22 @@ using Names = std::multiset<std::string>;
 // A parse of the words after the program name: the error, or "" when it was accepted.
 using Parse = std::string (*)(std::vector<std::string> words);
 
+// Reads the words after the program name into *options: the error, or "" when accepted.
 template <typename Options, bool (*Parser)(int, char **, Options *, std::string *)>
-std::string ParseWith(std::vector<std::string> words) {
+std::string ParseInto(std::vector<std::string> words, Options *options) {
     words.insert(words.begin(), "program");
     std::vector<char *> argv;
     for (std::string &word : words) argv.push_back(word.data());
-    Options options;
     std::string error;
-    return Parser(static_cast<int>(argv.size()), argv.data(), &options, &error) ? "" : error;
+    return Parser(static_cast<int>(argv.size()), argv.data(), options, &error) ? "" : error;
+}
+const auto ParseDemoInto = ParseInto<DemoOptions, ParseDemoOptions>;
+const auto ParseCaptureInto = ParseInto<CaptureOptions, ParseCaptureOptions>;
+
+template <typename Options, bool (*Parser)(int, char **, Options *, std::string *)>
+std::string ParseWith(std::vector<std::string> words) {
+    Options options;
+    return ParseInto<Options, Parser>(std::move(words), &options);
 }
 
 struct Program {
@@ -85,6 +95,85 @@ const DocumentedProgram &Documented(const Program &program) {
 
 }  // namespace
 
+// The one reader of whole numbers: the whole text, an optional sign, within the range it
+// is given, whatever the range's width (a seed's 0 to 4294967295 is beyond a 32-bit long).
+TEST(OptionTables, WholeNumbersAreReadWithinTheirRange) {
+    constexpr int64_t Max64 = INT64_MAX, Min64 = INT64_MIN;
+    struct Case {
+        const char *text;
+        int64_t lowest, highest;
+        bool good;
+        int64_t number;  // what was read, when good
+    };
+    const Case cases[] = {
+        {"7", 0, UINT32_MAX, true, 7},
+        {"0", 0, UINT32_MAX, true, 0},
+        {"4294967295", 0, UINT32_MAX, true, 4294967295LL},
+        {"4294967296", 0, UINT32_MAX, false, 0},
+        {"007", 0, 10, true, 7},
+        {"10", 0, 10, true, 10},
+        {"11", 0, 10, false, 0},
+        {"-5", -5, 5, true, -5},
+        {"-6", -5, 5, false, 0},
+        {"+5", -5, 5, true, 5},
+        {"-0", 0, 5, true, 0},
+        {"-1", 0, 5, false, 0},
+        {"+-5", -5, 5, false, 0},
+        {"-+5", -5, 5, false, 0},
+        {"++5", -5, 5, false, 0},
+        {"+", 0, 5, false, 0},
+        {"-", 0, 5, false, 0},
+        {"", 0, 5, false, 0},
+        {"12a", 0, 100, false, 0},
+        {"1.5", 0, 100, false, 0},
+        {" 1", 0, 100, false, 0},
+        {"1 ", 0, 100, false, 0},
+        {"0x10", 0, 100, false, 0},
+        {"1e3", 0, 10000, false, 0},
+        {"9223372036854775807", 0, Max64, true, Max64},
+        {"9223372036854775808", 0, Max64, false, 0},
+        {"-9223372036854775808", Min64, 0, true, Min64},
+        {"-9223372036854775809", Min64, 0, false, 0},
+        {"99999999999999999999999", Min64, Max64, false, 0},
+    };
+    for (const Case &c : cases) {
+        int64_t number = 42;
+        EXPECT_EQ(ReadWholeNumber(c.text, c.lowest, c.highest, &number), c.good) << c.text;
+        EXPECT_EQ(number, c.good ? c.number : 42) << c.text;
+    }
+    // Into narrower integers: the seed's 32 bits unsigned, a long of either width.
+    uint32_t seed = 0;
+    EXPECT_TRUE(ReadWholeNumber("4294967295", 0, UINT32_MAX, &seed));
+    EXPECT_EQ(seed, UINT32_MAX);
+    long frames = 0;
+    EXPECT_TRUE(ReadWholeNumber("+1000000000", 0, 1000000000, &frames));
+    EXPECT_EQ(frames, 1000000000L);
+}
+
+// The headless runner's seed takes the whole 32-bit range, and nothing beyond it.
+TEST(OptionTables, CaptureSeedTakesTheWhole32BitRange) {
+    struct Case {
+        const char *value;
+        const char *error;  // "" when accepted
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"7", "", 7},
+        {"0", "", 0},
+        {"4294967295", "", 4294967295u},
+        {"4294967296", "bad value for --seed: '4294967296'", 0},
+        {"-1", "bad value for --seed: '-1'", 0},
+        {"7x", "bad value for --seed: '7x'", 0},
+    };
+    for (const Case &c : cases) {
+        CaptureOptions options;
+        EXPECT_EQ(ParseCaptureInto({"--seed", c.value}, &options), c.error) << c.value;
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(options.seed, c.seed) << c.value;
+        }
+    }
+}
+
 // The demo's numbers: --display, --audio-offset and --seed take a whole number in their
 // range and nothing else, with the one-line reason for the rest.
 TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
@@ -116,24 +205,33 @@ TEST(OptionTables, DemoNumbersAreWholeAndWithinTheirRange) {
         {{"--seed="}, 0, 0, "bad value for --seed: ''"},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> words = c.words;
-        words.insert(words.begin(), "velkaroshin");
-        std::vector<char *> argv;
-        for (std::string &word : words) argv.push_back(word.data());
+        const std::string last = c.words.empty() ? "" : c.words.back();
         DemoOptions options;
-        std::string error;
-        const bool accepted =
-            ParseDemoOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
-        EXPECT_EQ(error, c.error) << words.back();
-        EXPECT_EQ(accepted, std::string(c.error).empty()) << words.back();
-        if (!accepted) continue;
-        EXPECT_EQ(options.display, c.display) << words.back();
-        EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << words.back();
-        EXPECT_EQ(options.seeded, c.seed >= 0) << words.back();
+        EXPECT_EQ(ParseDemoInto(c.words, &options), c.error) << last;
+        if (!std::string(c.error).empty()) continue;
+        EXPECT_EQ(options.display, c.display) << last;
+        EXPECT_EQ(options.audioOffsetMs, c.audioOffsetMs) << last;
+        EXPECT_EQ(options.seeded, c.seed >= 0) << last;
         if (c.seed >= 0) {
-            EXPECT_EQ(options.seed, uint32_t(c.seed)) << words.back();
+            EXPECT_EQ(options.seed, uint32_t(c.seed)) << last;
         }
     }
+}
+
+// --at's help and manual text name the moments of the step table, each once, in its order.
+TEST(OptionTables, AtTextsNameTheStepTablesMoments) {
+    const std::string help = DemoAtHelp.data(), manual = DemoAtManual.data();
+    EXPECT_EQ(help.size() + 1, DemoAtHelp.size());
+    EXPECT_EQ(manual.size() + 1, DemoAtManual.size());
+    EXPECT_EQ(help, "start at that moment: seconds, m:ss, or a step (" + MomentStepNames() + ")");
+    size_t from = 0;
+    for (const MomentStep &moment : MomentSteps) {
+        const std::string quoted = std::string(1, '`').append(moment.name).append(1, '`');
+        const size_t at = manual.find(quoted, from);
+        ASSERT_NE(at, std::string::npos) << moment.name;
+        from = at + 1;
+    }
+    EXPECT_NE(manual.find("`closing`. The frames before it run unseen"), std::string::npos);
 }
 
 // The parser knows exactly the table's names: each is taken, with or without a value as

@@ -1,4 +1,5 @@
 // test_blit.cpp - clears, blits, clip rectangles, grabs and redirection.
+#include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -48,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{50, 475, 50, 475, 60, 480}, BlitCase{-5, -5, 0, 0, 5, 5},
                       BlitCase{635, 475, 635, 475, 640, 480}, BlitCase{-10, 0, 0, 0, 0, 0},
                       BlitCase{640, 0, 0, 0, 0, 0}, BlitCase{0, 480, 0, 0, 0, 0},
-                      BlitCase{0, -10, 0, 0, 0, 0}, BlitCase{-100000, 2000000000, 0, 0, 0, 0}));
+                      BlitCase{0, -10, 0, 0, 0, 0}, BlitCase{-100000, 2000000000, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<BlitCase> &info) {
+        return NumberInName("X", info.param.x) + NumberInName("_Y", info.param.y);
+    });
 
 TEST_F(PlatformTest, KeyedBlitSkipsExactlyBlack) {
     ASSERT_NE(MakeSprite(1, 3, 1), 0);
@@ -107,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SpriteClips,
                                            ClipCase{-3, -2, 6, 6, 3, 4},
                                            ClipCase{0, 0, 20, 0, 0, 0}, ClipCase{25, 0, 5, 5, 0, 0},
                                            ClipCase{0, 0, -5, 5, 0, 0},
-                                           ClipCase{-1, -1, -1, -1, 20, 10}));
+                                           ClipCase{-1, -1, -1, -1, 20, 10}),
+                         [](const ::testing::TestParamInfo<ClipCase> &info) {
+                             const ClipCase &c = info.param;
+                             return NumberInName("X", c.x) + NumberInName("_Y", c.y) +
+                                    NumberInName("_W", c.width) + NumberInName("_H", c.height);
+                         });
 
 TEST_F(PlatformTest, ClipPicksTheSourceRectangle) {
     ASSERT_NE(MakeSprite(2, 4, 4), 0);
@@ -226,7 +235,12 @@ INSTANTIATE_TEST_SUITE_P(Directions, SelfBlits,
                          ::testing::Values(SelfBlitCase{1, 0, true}, SelfBlitCase{6, 0, true},
                                            SelfBlitCase{-3, 0, true}, SelfBlitCase{2, 1, true},
                                            SelfBlitCase{3, -1, true}, SelfBlitCase{1, 0, false},
-                                           SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}));
+                                           SelfBlitCase{-5, 0, false}, SelfBlitCase{2, 1, false}),
+                         [](const ::testing::TestParamInfo<SelfBlitCase> &info) {
+                             const SelfBlitCase &c = info.param;
+                             return NumberInName("Dx", c.dx) + NumberInName("_Dy", c.dy) +
+                                    (c.keyed ? "_Keyed" : "_Opaque");
+                         });
 
 // A redirect to a slot that is empty draws nowhere, whether the slot was empty when
 // redirected or was emptied after; a sprite made in the slot takes the drawing.

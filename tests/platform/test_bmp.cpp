@@ -2,6 +2,7 @@
 // depths, the colour key, and refusal of malformed pictures.
 #include <cstring>
 
+#include "tests/param_names.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -37,7 +38,8 @@ TEST_P(PalettePictures, LoadUnshearedAndUpright) {
                  [&](int x, int y) { return colour(int(index(x, y))); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, PalettePictures, ::testing::Values(51, 158, 1, 4));
+INSTANTIATE_TEST_SUITE_P(Widths, PalettePictures, ::testing::Values(51, 158, 1, 4),
+                         ::testing::PrintToStringParamName());
 
 class TrueColourPictures : public PlatformTest, public ::testing::WithParamInterface<int> {};
 
@@ -49,7 +51,8 @@ TEST_P(TrueColourPictures, LoadUpright) {
     EXPECT_NE(MakeQuad(1, 3), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, TrueColourPictures, ::testing::Values(24, 32));
+INSTANTIATE_TEST_SUITE_P(Bits, TrueColourPictures, ::testing::Values(24, 32),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PlatformTest, ThirtyTwoBitTextureWithZeroFourthBytesIsNotTransparent) {
     // A 16 x 16 disc whose corners are black; every fourth byte 0.
@@ -146,7 +149,10 @@ TEST_P(BadPictures, LeaveTheSlotEmpty) {
     EXPECT_EQ(ScreenPixel(0, 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, BadPictures, ::testing::ValuesIn(BadCases));
+INSTANTIATE_TEST_SUITE_P(Malformed, BadPictures, ::testing::ValuesIn(BadCases),
+                         [](const ::testing::TestParamInfo<BadCase> &info) {
+                             return WordsInName(info.param.what);
+                         });
 
 TEST_F(PlatformTest, NullBytesAndBadSlotsAreRefused) {
     std::vector<uint8_t> good = BuildBmp(2, 2, 24, Ramp);

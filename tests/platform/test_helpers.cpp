@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -91,18 +92,21 @@ TEST_P(Substrings, AreOneBasedAndSafe) {
     EXPECT_EQ(Substring(c.text, c.start, c.length), c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Substrings,
-                         ::testing::Values(SubstringCase{"GREETINGS", 1, 5, "GREET"},
-                                           SubstringCase{"GREETINGS", 3, 2, "EE"},
-                                           SubstringCase{"GREETINGS", 0, 3, "GRE"},
-                                           SubstringCase{"GREETINGS", -7, 2, "GR"},
-                                           SubstringCase{"GREETINGS", 9, 1, "S"},
-                                           SubstringCase{"GREETINGS", 8, 99, "GS"},
-                                           SubstringCase{"GREETINGS", 10, 1, ""},
-                                           SubstringCase{"GREETINGS", 1000, 1, ""},
-                                           SubstringCase{"GREETINGS", 2, 0, ""},
-                                           SubstringCase{"GREETINGS", 2, -1, ""},
-                                           SubstringCase{"", 1, 1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Substrings,
+    ::testing::Values(
+        SubstringCase{"GREETINGS", 1, 5, "GREET"}, SubstringCase{"GREETINGS", 3, 2, "EE"},
+        SubstringCase{"GREETINGS", 0, 3, "GRE"}, SubstringCase{"GREETINGS", -7, 2, "GR"},
+        SubstringCase{"GREETINGS", 9, 1, "S"}, SubstringCase{"GREETINGS", 8, 99, "GS"},
+        SubstringCase{"GREETINGS", 10, 1, ""}, SubstringCase{"GREETINGS", 1000, 1, ""},
+        SubstringCase{"GREETINGS", 2, 0, ""}, SubstringCase{"GREETINGS", 2, -1, ""},
+        SubstringCase{"", 1, 1, ""}),
+    [](const ::testing::TestParamInfo<SubstringCase> &info) {
+        const SubstringCase &c = info.param;
+        std::string name = "Of";
+        name += c.text[0] != 0 ? WordsInName(c.text) : "Nothing";
+        return name + NumberInName("_From", c.start) + NumberInName("_Length", c.length);
+    });
 
 TEST(PlatformText, LengthsAndCodes) {
     EXPECT_EQ(StringLength(""), 0);

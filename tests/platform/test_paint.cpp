@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -73,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Radii, Circles,
                                            CircleCase{
                                                4,
                                                {"..####..", ".######.", "########", "########",
-                                                "########", "########", ".######.", "..####.."}}));
+                                                "########", "########", ".######.", "..####.."}}),
+                         [](const ::testing::TestParamInfo<CircleCase> &info) {
+                             return NumberInName("Radius", info.param.radius);
+                         });
 
 TEST_F(PlatformTest, LargeDiscIsSymmetricAndSpansItsBox) {
     StartPaint(BackBufferTarget());

@@ -1,4 +1,5 @@
 // test_quad.cpp - textured quads: sampling, colour key, blending, batches and slots.
+#include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -33,6 +34,24 @@ TEST_P(QuadBlends, ChannelArithmeticSaturates) {
     EXPECT_EQ(ScreenPixel(11, 10), c.screen);
 }
 
+// A case's name: its two factors by their names in platform.h, and its alpha.
+std::string BlendCaseName(const ::testing::TestParamInfo<BlendCase> &info) {
+    static const char *const Factors[] = {"Zero",
+                                          "One",
+                                          "SourceColour",
+                                          "InverseSourceColour",
+                                          "SourceAlpha",
+                                          "InverseSourceAlpha",
+                                          "DestinationAlpha",
+                                          "InverseDestinationAlpha",
+                                          "DestinationColour",
+                                          "InverseDestinationColour"};  // from BlendZero (1) on
+    const BlendCase &c = info.param;
+    std::string name = Factors[c.source - 1];
+    name.append("_").append(Factors[c.destination - 1]);
+    return name + NumberInName("_Alpha", c.alpha);
+}
+
 INSTANTIATE_TEST_SUITE_P(Factors, QuadBlends,
                          ::testing::Values(
                              // (source alpha, inverse source alpha): a mix, rounded per channel.
@@ -54,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Factors, QuadBlends,
                              BlendCase{9, 1, 255, 0x80FF10, 0x8080FF, 0x408010},
                              BlendCase{10, 2, 255, 0x80FF10, 0x0080FF, 0x80FFFF},
                              BlendCase{1, 3, 255, 0x80FF10, 0x808080, 0x408008},
-                             BlendCase{1, 4, 255, 0x80FF10, 0x808080, 0x400078}));
+                             BlendCase{1, 4, 255, 0x80FF10, 0x808080, 0x400078}),
+                         BlendCaseName);
 
 TEST_F(PlatformTest, QuadAtTextureSizeCopiesItExactlyUnderBothFilters) {
     auto texel = [](int x, int y) { return uint32_t(0x010101 * (1 + x * 13 + y * 7) & 0xFFFFFF); };

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,9 +321,9 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     EXPECT_LT(across.events.back().frame, limit);
 }
 
-// The length of each step (runner/step_lengths.h) is the one a whole run shows: every
-// step starts where the steps before it add up to, sleeps as often and as long as its entry
-// says, and the run's frames and timeline slots are the sums.
+// The name and length of each step (runner/sequence_steps.h) are the ones a whole run
+// shows: every step has its name, starts where the steps before it add up to, sleeps as
+// often and as long as its entry says, and the run's frames and timeline slots are the sums.
 TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
     const long closeAfter = 300;  // the capture's default
     CaptureRun run = RunCapture(Work, "");
@@ -331,10 +334,8 @@ TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
         // The trace names the steps in the order of their ids.
         const size_t start = steps[id - 1];
         const size_t end = id < SequenceStepCount ? steps[id] : run.events.size();
-        StepLength expected{SequenceStepId(id), 0, 0, 0};
-        for (const StepLength &length : StepLengths) {
-            if (length.step == id) expected = length;
-        }
+        const SequenceStepInfo &expected = StepInfo(SequenceStepId(id));
+        EXPECT_EQ(run.events[start].name, expected.name);
         EXPECT_EQ(run.events[start].frame, StepStartFrame(SequenceStepId(id), closeAfter))
             << run.events[start].name;
         long sleeps = 0;
@@ -462,6 +463,28 @@ TEST_F(Runner, SavesTheChosenFramesAsPng) {
     }
     EXPECT_FALSE(std::filesystem::exists(Work + "/frames/frame-000001.png"));
     EXPECT_FALSE(std::filesystem::exists(Work + "/frames/frame-000004.png"));
+}
+
+// --seed N plays the run of that seed, on every system: a frame of the particles (whose
+// paths are random) differs between seeds 1 and 7, and --seed 1 is the run without it.
+TEST_F(Runner, ASeedPlaysTheRunOfThatSeed) {
+    const long frame = StepStartFrame(StepParticleScene, 300) + 100;
+    char file[32];
+    std::snprintf(file, sizeof file, "frame-%06ld.png", frame);
+    std::string pictures[3];
+    const char *seeds[3] = {"", "--seed 1", "--seed 7"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string folder = "seed" + std::to_string(i);
+        CaptureRun run = RunCapture(Work, std::string(seeds[i]) + " --out " + folder +
+                                              " --frames " + std::to_string(frame) +
+                                              " --max-frames " + std::to_string(frame + 1));
+        ExpectCleanEnd(run);
+        std::ifstream picture(Work + "/" + folder + "/" + file, std::ios::binary);
+        pictures[i].assign(std::istreambuf_iterator<char>(picture), {});
+        EXPECT_FALSE(pictures[i].empty()) << seeds[i];
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_NE(pictures[2], pictures[1]);
 }
 
 }  // namespace

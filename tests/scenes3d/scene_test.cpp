@@ -337,7 +337,8 @@ TEST_P(WaveSurfaceRun, RunsItsFramesWithAWholeNumberPhase) {
     EXPECT_EQ(Mismatches(FromTexture(SurfaceTexture), picture), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartPhases, WaveSurfaceRun, ::testing::Values(360, 358));
+INSTANTIATE_TEST_SUITE_P(StartPhases, WaveSurfaceRun, ::testing::Values(360, 358),
+                         ::testing::PrintToStringParamName());
 
 TEST(WaveSurfaceDeathTest, EscapeReleaseEndsTheProgram) {
     REQUIRE_DISPLAY();

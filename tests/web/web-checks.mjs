@@ -542,7 +542,7 @@ async function update(url, link, oldSite, newSite) {
                                {timeout: 60000});
     // Every file the site lists, as the page gets it now and as the cache keeps it, is the
     // new build's.
-    const files = fs.readFileSync(path.join(newSite, 'sw.js'), 'utf8').match(/^  '[^']*',$/gm)
+    const files = fs.readFileSync(path.join(newSite, 'sw.js'), 'utf8').match(/^ {2}'[^']*',$/gm)
       .map((line) => line.slice(3, -2)).filter((name) => name !== './');
     const seen = await page.evaluate(async (files) => {
       const cache = await caches.open((await caches.keys())[0]);

@@ -6,10 +6,10 @@
 //   art_colour   colours, ramps, bytes          art_mask      soft-edged shapes, blur, growth
 //   art_noise    hashed noise, random series    art_lighting  raised, lit, styled shapes
 //   art_canvas   canvases, masks, painting      art_text      fonts and glyphs into masks
-// Not in the kit: the four that write the maker's files, which the maker's entry includes
-// itself: art_bmp (the carried pictures' BMP files), art_icon_files (the icons),
-// art_packed (the web page's packed pictures) and carried_pictures_asm (the assembler file
-// that carries them); art_files is the bytes and file writing the first three share.
+// Not in the kit: the three that write the maker's files, which the maker's entry includes
+// itself: art_bmp (the carried pictures' BMP files), art_icon_files (the icons) and
+// carried_pictures_asm (the assembler file that carries them); art_files is the bytes and
+// file writing the first two share.
 #pragma once
 
 #include "tools/artmaker/art_canvas.h"

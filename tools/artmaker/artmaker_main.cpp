@@ -1,8 +1,6 @@
 // artmaker_main.cpp - paints every carried picture as DIR/picture-NN.bmp with the assembler file that carries them, or the icons.
 //
 // Usage: velk-artmaker DIR. Run by the build; the output is the same bytes on every run.
-// velk-artmaker --packed DIR also packs each picture for the web page (art_packed.h), and the
-// assembler file carries the packed forms.
 // velk-artmaker --icons DIR writes the program's icon instead (paint_icon.cpp), --web-icons DIR
 // the web page's icons at 192 and 512 pixels; --ico FILE
 // writes it as a Windows icon file, --window-icon FILE as the raw pixels of the window's icon.
@@ -13,7 +11,6 @@
 
 #include "tools/artmaker/art_icon_files.h"
 #include "tools/artmaker/art_jobs.h"
-#include "tools/artmaker/art_packed.h"
 #include "tools/artmaker/art_pictures.h"
 #include "tools/artmaker/carried_pictures_asm.h"
 
@@ -58,12 +55,11 @@ int main(int argc, char **argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
     const bool icons =
         mode == "--icons" || mode == "--web-icons" || mode == "--ico" || mode == "--window-icon";
-    const bool packed = mode == "--packed";
-    if (argc != 2 && !icons && !packed) {
-        std::fprintf(
-            stderr,
-            "usage: velk-artmaker DIR | velk-artmaker --packed DIR | velk-artmaker --icons DIR | "
-            "velk-artmaker --ico FILE | velk-artmaker --window-icon FILE\n");
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr,
+                     "usage: velk-artmaker DIR | velk-artmaker --icons DIR | velk-artmaker "
+                     "--web-icons DIR | "
+                     "velk-artmaker --ico FILE | velk-artmaker --window-icon FILE\n");
         return 2;
     }
     OpenArtFonts();
@@ -71,14 +67,11 @@ int main(int argc, char **argv) {
     if (mode == "--web-icons") return WriteIcons(argv[2], {192, 512});
     if (mode == "--ico") return WriteWindowsIcon(argv[2]);
     if (mode == "--window-icon") return WriteWindowIcon(argv[2]);
-    std::string dir = argv[argc - 1];
+    const std::string dir = argv[1];
     for (int i = 0; i < PictureJobCount; ++i) {
         const PictureJob &job = PictureJobs[i];
         if (!MakePictureFile(job, dir + "/" + PictureFileName(job.slot))) return 1;
-        if (packed && !WritePackedPicture(dir + "/" + PictureFileName(job.slot),
-                                          dir + "/" + PackedPictureFileName(job.slot)))
-            return 1;
     }
     // Last, so that the assembler file is newer than every picture it carries.
-    return WriteCarriedPicturesAsm(dir, packed) ? 0 : 1;
+    return WriteCarriedPicturesAsm(dir) ? 0 : 1;
 }

@@ -10,12 +10,6 @@ std::string PictureFileName(int slot) {
     return name;
 }
 
-std::string PackedPictureFileName(int slot) {
-    char name[32];
-    std::snprintf(name, sizeof name, "picture-%02d.vpk", slot);
-    return name;
-}
-
 // A path as an assembler string: backslashes and quotes escaped.
 static std::string AsmString(const std::string &text) {
     std::string out = "\"";
@@ -47,7 +41,7 @@ static std::string PictureLines(const std::string &name, const std::string &file
            AsmString(file) + "\n" + end + ":\n        VELK_SIZE(" + start + ", " + end + ")\n";
 }
 
-bool WriteCarriedPicturesAsm(const std::string &dir, bool packed) {
+bool WriteCarriedPicturesAsm(const std::string &dir) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::absolute(dir, error);
     if (error) folder = dir;
@@ -70,9 +64,7 @@ bool WriteCarriedPicturesAsm(const std::string &dir, bool packed) {
         "        .section .rdata,\"dr\"\n"
         "#endif\n";
 #define VELK_PICTURE(slot, name, width, height, bits)                                              \
-    text += PictureLines(                                                                          \
-        #name,                                                                                     \
-        (folder / (packed ? PackedPictureFileName(slot) : PictureFileName(slot))).string());
+    text += PictureLines(#name, (folder / PictureFileName(slot)).string());
 #include "assets/picture_list.h"
     text +=
         "#if defined(__ELF__)\n"

@@ -1,24 +1,12 @@
 // capture_options.cpp - reads and checks the headless runner's command line.
 #include "tools/capture/capture_options.h"
 
-#include <charconv>
 #include <iterator>
 #include <string_view>
 
 #include "runner/moments.h"
 
 namespace {
-
-// A whole non-negative decimal number up to limit; false for anything else.
-bool ParseNumber(std::string_view text, long limit, long *value) {
-    if (text.empty()) return false;
-    long number = 0;
-    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (status != std::errc() || end != text.data() + text.size()) return false;
-    if (number < 0 || number > limit) return false;
-    *value = number;
-    return true;
-}
 
 constexpr long FrameLimit = 1000000000L;
 constexpr long MaxScale = 4;  // 2,560 x 1,920 at most
@@ -36,11 +24,11 @@ bool ParseFrameList(std::string_view text, CaptureOptions *options) {
         size_t dash = item.find('-');
         FrameRange range{};
         if (dash == std::string_view::npos) {
-            if (!ParseNumber(item, FrameLimit, &range.first)) return false;
+            if (!ReadWholeNumber(item, 0, FrameLimit, &range.first)) return false;
             range.last = range.first;
         } else {
-            if (!ParseNumber(item.substr(0, dash), FrameLimit, &range.first)) return false;
-            if (!ParseNumber(item.substr(dash + 1), FrameLimit, &range.last)) return false;
+            if (!ReadWholeNumber(item.substr(0, dash), 0, FrameLimit, &range.first)) return false;
+            if (!ReadWholeNumber(item.substr(dash + 1), 0, FrameLimit, &range.last)) return false;
             if (range.last < range.first) return false;
         }
         options->frames.push_back(range);
@@ -59,8 +47,8 @@ bool ParseEscapeList(std::string_view text, CaptureOptions *options) {
         if (colon == std::string_view::npos) return false;
         long from = 0;
         long to = 0;
-        if (!ParseNumber(item.substr(0, colon), FrameLimit, &from)) return false;
-        if (!ParseNumber(item.substr(colon + 1), FrameLimit, &to)) return false;
+        if (!ReadWholeNumber(item.substr(0, colon), 0, FrameLimit, &from)) return false;
+        if (!ReadWholeNumber(item.substr(colon + 1), 0, FrameLimit, &to)) return false;
         if (to < from) return false;
         options->escape.push_back(FrameRange{from, to - 1});
         if (comma == std::string_view::npos) return true;
@@ -78,7 +66,6 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
                                               argc, argv, &i, &value, error);
         if (option == nullptr) return false;
         bool good = true;
-        long number = 0;
         switch (option->id) {
             case CaptureHelp: options->help = true; break;
             case CaptureStats: options->stats = true; break;
@@ -92,21 +79,18 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
                 options->traceFile = value;
                 good = !value.empty();
                 break;
-            case CaptureSeed:
-                good = ParseNumber(value, 0xFFFFFFFFL, &number);
-                options->seed = static_cast<uint32_t>(number);
-                break;
+            case CaptureSeed: good = ReadWholeNumber(value, 0, UINT32_MAX, &options->seed); break;
             case CaptureEscape: good = ParseEscapeList(value, options); break;
             case CaptureCloseAfter:
-                good = ParseNumber(value, FrameLimit, &options->closeAfter);
+                good = ReadWholeNumber(value, 0, FrameLimit, &options->closeAfter);
                 break;
             case CaptureLibDir:
                 options->libraryFolder = value;
                 good = !value.empty();
                 break;
             case CaptureMaxFrames:
-                good =
-                    ParseNumber(value, FrameLimit, &options->maxFrames) && options->maxFrames > 0;
+                good = ReadWholeNumber(value, 0, FrameLimit, &options->maxFrames) &&
+                       options->maxFrames > 0;
                 break;
             case CaptureAt: {
                 std::string reason;
@@ -130,7 +114,7 @@ bool ParseCaptureOptions(int argc, char **argv, CaptureOptions *options, std::st
                 sawVideoOnly = true;
                 break;
             case CaptureScale:
-                good = ParseNumber(value, MaxScale, &options->scale) && options->scale >= 1;
+                good = ReadWholeNumber(value, 0, MaxScale, &options->scale) && options->scale >= 1;
                 sawVideoOnly = true;
                 break;
         }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/demo_options.h"
+#include "runner/option_table.h"
 
 enum CaptureOptionId {
     CaptureOut,

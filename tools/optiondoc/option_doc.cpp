@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "runner/demo_options.h"
 #include "tools/capture/capture_options.h"
 
 const DocumentedProgram DocumentedPrograms[2] = {

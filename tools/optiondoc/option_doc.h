@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/demo_options.h"
+#include "runner/option_table.h"
 
 // A program whose options are documented: its name and its option table.
 struct DocumentedProgram {

@@ -1,0 +1,115 @@
+// web_bridge.h - the one list of what passes between the web page's JavaScript and its program.
+//
+// Every side reads these lists: the program's C++ declares the calls below from them, the web
+// build makes emscripten's EXPORTED_FUNCTIONS and the page's bridge.js (names the page checks
+// a run against) from them (web/bridge.mjs), and the same tool, in the web build and in the
+// house stage, refuses a name used on either side that is not listed here, and an entry that
+// nothing uses. One entry a line, in the form below: the tool reads this file as text.
+#pragma once
+
+#include <cstdint>
+
+// The program's functions the page calls (run._Name(...)): X(return type, name, parameters).
+#define VELK_WEB_EXPORTS(X)                                                                        \
+    /* window.velkaroshin.stats(): frames run, presented, dropped, drift (web_backend.cpp) */      \
+    X(void, VelkWebStats, (double *out))                                                           \
+    /* the sound's ring filled up to its lead, from the worklet's reports */                       \
+    /* (sound/modplay_web_output.cpp) */                                                           \
+    X(void, VelkSoundFill, (void))                                                                 \
+    /* the timeline's slot of the frame under way, for the time bar (web_main.cpp) */              \
+    X(double, VelkMomentSlot, (void))                                                              \
+    /* the run stopped where it waits, for a run at another moment (web_backend.cpp) */            \
+    X(void, VelkStopRun, (void))
+
+// The page's JavaScript that the program calls: functions of the JavaScript library files
+// (web/js/*.js, each named after the C++ file that calls it, linked with --js-library),
+// declared here for the program: X(return type, name, parameters).
+#define VELK_WEB_CALLS(X)                                                                          \
+    /* the run's seed, moment and the steps' moments, to the page (web/js/web_main.js) */          \
+    X(void, WebTellRun, (uint32_t seed, double atSeconds, double lastSeconds, const char *marks))  \
+    /* a made file, to the maker's worker (web/js/content_maker.js) */                             \
+    X(void, WebMade, (const char *path))                                                           \
+    /* the made file a run waits for, and how long it waited (web/js/web_content.js) */            \
+    X(void, WebWaitingFor, (const char *path, double ms))
+
+// The page's JavaScript that the program calls and that hands the browser its turn before it
+// returns (a wait under Asyncify): library functions as above, each written as
+//   Name__deps: ['$Asyncify'],
+//   Name: function (...) { return Asyncify.handleAsync(async () => { ... }); },
+// which the web build names to Asyncify (ASYNCIFY_IMPORTS) from this list:
+// X(return type, name, parameters).
+#define VELK_WEB_WAITS(X)
+
+// The page's JavaScript that is still written inside EM_JS blocks of the two files named,
+// each to move into a library file of its own (web/js/web_backend.js,
+// web/js/modplay_web_output.js) and into VELK_WEB_CALLS with its signature (an EM_ASYNC_JS
+// block into VELK_WEB_WAITS): X(name).
+#define VELK_WEB_INLINE_CALLS(X)                                                                   \
+    /* platform/hosts/web_backend.cpp: the page's clock, waits, taps and reports */                \
+    X(WebClockStart)                                                                               \
+    X(WebClockMs)                                                                                  \
+    X(WebWaitForFrame)                                                                             \
+    X(WebFrameDueNow)                                                                              \
+    X(WebYield)                                                                                    \
+    X(WebTimerWait)                                                                                \
+    X(WebStopPageSide)                                                                             \
+    X(WebTakeEscapeTaps)                                                                           \
+    X(WebStep)                                                                                     \
+    X(WebEnd)                                                                                      \
+    X(WebFirstFrame)                                                                               \
+    X(WebSoundFill)                                                                                \
+    X(WebSetAudioOffset)                                                                           \
+    X(WebSetFollowsMusic)                                                                          \
+    X(WebClockHeld)                                                                                \
+    X(WebDateTicks)                                                                                \
+    /* sound/modplay_web_output.cpp: the sound's worklet output */                                 \
+    X(WebAudioOpen)                                                                                \
+    X(WebAudioClose)                                                                               \
+    X(WebAudioFallback)                                                                            \
+    X(WebAudioWant)                                                                                \
+    X(WebAudioPost)                                                                                \
+    X(WebAudioPosted)                                                                              \
+    X(WebAudioHeard)                                                                               \
+    X(WebAudioPlayed)                                                                              \
+    X(WebAudioReplaceableFrom)                                                                     \
+    X(WebAudioReplace)                                                                             \
+    X(WebAudioNoteStart)                                                                           \
+    X(WebAudioNoteChange)
+
+// The values on a run's Module (emscripten's object of the run) that the page and the
+// program's JavaScript share, with who puts each there: X(name).
+#define VELK_WEB_VALUES(X)                                                                         \
+    /* page: the run's clock stands still until velkGo() (the run made ready before Play) */       \
+    X(velkHold)                                                                                    \
+    /* clock (web_backend.cpp): starts a held run's clock; the page calls it on Play */            \
+    X(velkGo)                                                                                      \
+    /* page: what the program tells it: step(name), presented(), end(figures), run(info) */        \
+    X(velkPage)                                                                                    \
+    /* clock: the page's clock (source(), offsetMs, pause and go, ...) */                          \
+    X(velkClock)                                                                                   \
+    /* sound output (modplay_web_output.cpp): the worklet's ring (figures(), heardMs(t), */        \
+    /* fill(), ...) */                                                                             \
+    X(velkAudio)                                                                                   \
+    /* page: the worklet's processor is loaded into the run's audio context */                     \
+    X(velkAudioWorklet)                                                                            \
+    /* page: Escape taps for the demo (a tap on the closing picture); the clock takes them */      \
+    X(velkEscapeTaps)                                                                              \
+    /* clock: the run is stopped, none of its waits ends any more */                               \
+    X(velkStopped)                                                                                 \
+    /* web_content.cpp: the made file the run waits for ('' when none), ms waited in all */        \
+    X(velkWaiting)                                                                                 \
+    X(velkWaitedMs)                                                                                \
+    /* the maker's worker (maker.js): velkMade(path), a file made */                               \
+    X(velkMade)                                                                                    \
+    /* page, its own notes on a run: its first frame shown (a Promise), velkWaitedMs at */         \
+    /* Play */                                                                                     \
+    X(velkFirstFrame)                                                                              \
+    X(velkWaitedAtPlay)
+
+// The calls, declared for the program (each defined by its side: an export in C++, a call
+// in its library file).
+#define VELK_WEB_DECLARE(type, name, parameters) extern "C" type name parameters;
+VELK_WEB_EXPORTS(VELK_WEB_DECLARE)
+VELK_WEB_CALLS(VELK_WEB_DECLARE)
+VELK_WEB_WAITS(VELK_WEB_DECLARE)
+#undef VELK_WEB_DECLARE

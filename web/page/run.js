@@ -1,0 +1,288 @@
+// run.js - a run's life: the program loaded once, a run made ready behind the start screen,
+// played on the click, ended; the audio offset it is given, the capture, the service worker
+// and the page's start.
+import {Exports} from './bridge.js';
+import {hideControls, leaveFullscreen} from './controls.js';
+import {joinMade, leaveMade, makeMakers, makerDone, startMakers} from './makers.js';
+import {clampMoment, seekTo} from './seeking.js';
+import {
+  againButton, autostart, body, canvas, capture, endPanel, fullscreenButton, offsetValue, page, params,
+  playButton, retryButton, showProblem, hideProblem, startPanel,
+} from './shared.js';
+import {api} from './test-interface.js';
+import {playLabel, setAddress, showMarks} from './timebar.js';
+
+// The user's audio offset: the address's, else the one kept from the last visit.
+const OffsetKey = 'velkaroshin.audioOffsetMs';
+const clampOffset = (ms) => Math.max(-2000, Math.min(2000, Math.round(Number(ms) || 0)));
+let audioOffsetMs = 0;
+try { audioOffsetMs = clampOffset(localStorage.getItem(OffsetKey)); } catch { /* no storage */ }
+if (params.has('audio-offset')) audioOffsetMs = clampOffset(params.get('audio-offset'));
+// A seed from the address, as the program reads it (a whole number up to 2^32 - 1).
+const givenSeed = /^\d{1,10}$/.test(params.get('seed') || '') &&
+    Number(params.get('seed')) <= 0xFFFFFFFF ? params.get('seed') : null;
+function setOffset(ms) {
+  audioOffsetMs = clampOffset(ms);
+  api.audioOffsetMs = audioOffsetMs;
+  offsetValue.textContent = (audioOffsetMs > 0 ? '+' : audioOffsetMs < 0 ? '\u2212' : '') + Math.abs(audioOffsetMs) + ' ms';
+  try { localStorage.setItem(OffsetKey, String(audioOffsetMs)); } catch { /* no storage */ }
+}
+export const audioOffset = () => audioOffsetMs;
+
+let compiled = null;     // the program, compiled once
+let data = null;         // velkaroshin.data (the modules and the font), fetched once
+let next = null;         // Promise of a run made ready before it is wanted
+let clickedAt = 0;
+
+// The program ends with exit(), which unwinds the stack by throwing; when that happens in a
+// run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
+// not an error.
+const isExit = (reason) => reason && reason.name === 'ExitStatus';
+window.addEventListener('unhandledrejection', (event) => { if (isExit(event.reason)) event.preventDefault(); });
+window.addEventListener('error', (event) => { if (isExit(event.error)) event.preventDefault(); });
+
+// --- loading ---------------------------------------------------------------------------
+
+// index.html reads the page's modules before emscripten's loader (both deferred, in that
+// order), so that the downloads start at once; the loader is wanted only once they are in.
+const programScript = new Promise((resolve) => {
+  if (typeof createVelkaroshin !== 'undefined' || document.readyState === 'complete') resolve();
+  else document.addEventListener('DOMContentLoaded', resolve);
+});
+
+async function load() {
+  makeMakers();
+  const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
+    if (!r.ok) throw new Error(name + ': ' + r.status);
+    return r;
+  });
+  const wasm = download('velkaroshin.wasm');
+  const bytes = download('velkaroshin.data').then((r) => r.arrayBuffer());
+  bytes.catch(() => {});
+  const response = await wasm;
+  // A server that does not say application/wasm: compile from the bytes.
+  if ((response.headers.get('Content-Type') || '').startsWith('application/wasm'))
+    compiled = await WebAssembly.compileStreaming(response);
+  else
+    compiled = await WebAssembly.compile(await response.arrayBuffer());
+  data = await bytes;
+  startMakers(compiled, data);
+  await programScript;
+}
+
+// A fresh run of the program: its own memory and state, ready for callMain. A held run's
+// clock stands still until velkGo() (platform/hosts/web_backend.cpp); its sound goes through an
+// audio context made here, suspended until then: into the worklet whose processor
+// (sound-worklet.js) is loaded here where the browser has AudioWorklet, else through SDL's
+// audio (which takes the context it finds).
+// A run that goes to another moment takes the sound of the one it replaces (sound: its
+// audio context, running, with the worklet's processor loaded) instead.
+export async function makeRun(hold, sound) {
+  let shown;
+  const firstFrame = new Promise((resolve) => { shown = resolve; });
+  const {audioContext, worklet} = sound || (hold ? await makeSound() : {audioContext: null, worklet: false});
+  const velkPage = {
+    step: (name) => {
+      api.step = name;
+      velkPage.lastStep = name;
+    },
+    presented: () => shown(),
+    end: (figures) => { page.endFigures = figures; },
+    run: (info) => {
+      velkPage.info = info;
+      if (!api.marks) {
+        api.marks = info.marks;
+        api.lastMoment = info.last;
+        showMarks();
+      }
+    },
+  };
+  return createVelkaroshin({
+    velkHold: hold,
+    velkAudioWorklet: worklet,
+    SDL2: audioContext ? {audioContext: audioContext} : undefined,
+    canvas: canvas,
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+    getPreloadedPackage: () => data,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    velkPage: velkPage,
+    onExit: (code) => ended(code),
+  }).then((module) => {
+    // The bridge list's exports are all there (web/bridge.mjs wrote the list into bridge.js).
+    const missing = Exports.filter((name) => typeof module['_' + name] !== 'function');
+    if (missing.length > 0) throw new Error('the program lacks ' + missing.join(', '));
+    module.velkFirstFrame = firstFrame;
+    joinMade(module);
+    return module;
+  });
+}
+
+// An audio context for a run, suspended by the run's clock until the click, with the
+// worklet's processor where the browser has AudioWorklet.
+export async function makeSound() {
+  const audioContext = window.AudioContext ? new AudioContext() : null;
+  let worklet = false;
+  if (audioContext && audioContext.audioWorklet && typeof AudioWorkletNode !== 'undefined') {
+    try {
+      await audioContext.audioWorklet.addModule('sound-worklet.js');
+      worklet = true;
+    } catch (e) {
+      console.warn('sound: the worklet could not be loaded (' + e + '); SDL\'s audio plays');
+    }
+  }
+  return {audioContext, worklet};
+}
+
+// --- the live run ------------------------------------------------------------------------
+
+async function play() {
+  if (page.state !== 'ready') return;
+  page.state = 'playing';
+  clickedAt = performance.now();
+  api.firstFrameMs = null;
+  api.step = '';
+  page.endFigures = null;
+  startPanel.hidden = true;
+  endPanel.hidden = true;
+  body.classList.add('playing');
+  const run = page.run = await next;
+  next = null;
+  run.velkWaitedAtPlay = run.velkWaitedMs || 0;
+  api.step = run.velkPage.lastStep || '';
+  api.seed = run.velkPage.info ? run.velkPage.info.seed : null;
+  // The run's first frame is in the canvas already: its clock and its sound start now,
+  // inside the click (browsers start sound only there), and the frame shows at the next
+  // paint.
+  run.velkGo();
+  requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
+  // The address changed to another moment while the run waited for the click.
+  const preparedAt = run.velkPage.info ? run.velkPage.info.at : 0;
+  if (Math.abs(clampMoment(page.startMoment) - preparedAt) > 0.5) seekTo(page.startMoment);
+}
+
+function ended(code) {
+  const run = page.run;
+  if (run) leaveMade(run);
+  if (capture) {
+    if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
+    api.done = true;
+    if (code !== 0) console.error('velkaroshin-capture ended with code ' + code);
+    return;
+  }
+  page.state = 'ended';
+  body.classList.remove('playing', 'pointer');
+  fullscreenButton.hidden = true;
+  hideControls();
+  page.startMoment = 0;
+  setAddress(null);
+  if (document.fullscreenElement) leaveFullscreen();
+  endPanel.hidden = false;
+  againButton.focus();
+  prepare();
+}
+
+// The next run starts while the page waits for the click and gets as far as its first
+// frame, behind the start screen; the click only starts its clock and its sound.
+function prepare() {
+  next = makeRun(true).then((module) => {
+    const args = ['--audio-offset', String(audioOffsetMs)];
+    if (page.startMoment > 0) args.push('--at', page.startMoment.toFixed(3));
+    if (givenSeed !== null) args.push('--seed', givenSeed);
+    module.callMain(args);
+    return module.velkFirstFrame.then(() => module);
+  });
+  next.then(() => {
+    if (api.readyMs === null) {
+      api.readyMs = performance.now();
+      keepSite();
+    }
+    if (page.state === 'ended' || page.state === 'loading') {
+      if (page.state === 'loading') page.state = 'ready';
+      playButton.disabled = false;
+      playButton.textContent = playLabel();
+    }
+  }, (e) => showProblem('The demo could not start: ' + e));
+}
+
+againButton.addEventListener('click', () => {
+  if (page.state !== 'ended') return;
+  page.state = 'ready';
+  play();
+});
+playButton.addEventListener('click', play);
+
+// The offset control: 10 ms a press. The run waiting behind the start screen takes it
+// too (its clock applies the offset when the music starts).
+function changeOffset(step) {
+  setOffset(audioOffsetMs + step);
+  if (next) next.then((module) => { if (module.velkClock) module.velkClock.offsetMs = audioOffsetMs; }, () => {});
+}
+document.getElementById('offset-down').addEventListener('click', () => changeOffset(-10));
+document.getElementById('offset-up').addEventListener('click', () => changeOffset(10));
+
+// --- the capture ---------------------------------------------------------------------
+
+async function runCapture() {
+  const list = params.get('frames');
+  const args = ['--capture'];
+  if (params.has('pictures')) args.push('--pictures', '/pictures');
+  else args.push('--trace', '/trace.jsonl');
+  if (params.has('at')) args.push('--at', params.get('at'));
+  if (list) args.push('--out', '/frames', '--frames', list);
+  startPanel.hidden = true;
+  await makerDone;   // the capture's run never waits: everything is made first
+  const run = page.run = await makeRun(false);
+  page.state = 'playing';
+  const started = performance.now();
+  run.callMain(args);
+  api.captureMs = performance.now() - started;
+}
+
+// --- offline: the service worker ------------------------------------------------------
+// sw.js keeps this build's files (web/service_worker.js.in). Registered once the first run
+// is ready, so that its copies never compete with the page's own download. When a new
+// build's service worker takes over a page that an older one served, the page starts
+// again from the new files, unless the demo is playing (the next visit has them then).
+// (The browser looks for a new service worker at every visit by itself, so the page
+// listens from its start.)
+const servedByOlder = navigator.serviceWorker && navigator.serviceWorker.controller;
+if (servedByOlder) {
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (page.state !== 'playing') location.reload();
+  });
+}
+function keepSite() {
+  if (capture || !navigator.serviceWorker) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
+}
+
+// --- start ---------------------------------------------------------------------------
+
+// A download that fails says so in a viewer's words and offers to try again.
+export function start() {
+  setOffset(audioOffsetMs);
+  hideProblem();
+  playButton.hidden = false;
+  playButton.textContent = 'Loading\u2026';
+  load().then(() => {
+    if (capture) return runCapture();
+    playButton.textContent = 'Preparing\u2026';
+    prepare();
+    if (autostart) {
+      next.then(() => { page.state = 'ready'; play(); });
+    } else {
+      playButton.focus();
+    }
+  }, (e) => {
+    console.warn('download: ' + e);
+    playButton.hidden = true;
+    showProblem('The demo could not be downloaded. Check the connection and try again.');
+    retryButton.hidden = false;
+    retryButton.focus();
+  });
+}
+retryButton.addEventListener('click', start);
