@@ -14,8 +14,12 @@
     /* window.velkaroshin.stats(): frames run, presented, dropped, drift (web_backend.cpp) */      \
     X(void, VelkWebStats, (double *out))                                                           \
     /* the sound's ring filled up to its lead, from the worklet's reports */                       \
-    /* (sound/modplay_web_output.cpp) */                                                           \
+    /* (sound/output_worklet.cpp) */                                                               \
     X(void, VelkSoundFill, (void))                                                                 \
+    /* the sound's heard position at a performance time, in ms (Module.velkAudio.heardMs) */       \
+    X(double, VelkSoundHeardMs, (double t))                                                        \
+    /* one of the sound's figures (Module.velkAudio.figures()) */                                  \
+    X(double, VelkSoundFigure, (int which))                                                        \
     /* the timeline's slot of the frame under way, for the time bar (web_main.cpp) */              \
     X(double, VelkMomentSlot, (void))                                                              \
     /* the run stopped where it waits, for a run at another moment (web_backend.cpp) */            \
@@ -42,7 +46,7 @@
 
 // The page's JavaScript that is still written inside EM_JS blocks of the two files named,
 // each to move into a library file of its own (web/js/web_backend.js,
-// web/js/modplay_web_output.js) and into VELK_WEB_CALLS with its signature (an EM_ASYNC_JS
+// web/js/output_worklet.js) and into VELK_WEB_CALLS with its signature (an EM_ASYNC_JS
 // block into VELK_WEB_WAITS): X(name).
 #define VELK_WEB_INLINE_CALLS(X)                                                                   \
     /* platform/hosts/web_backend.cpp: the page's clock, waits, taps and reports */                \
@@ -62,19 +66,15 @@
     X(WebSetFollowsMusic)                                                                          \
     X(WebClockHeld)                                                                                \
     X(WebDateTicks)                                                                                \
-    /* sound/modplay_web_output.cpp: the sound's worklet output */                                 \
+    /* sound/output_worklet.cpp: the sound's worklet output */                                     \
     X(WebAudioOpen)                                                                                \
     X(WebAudioClose)                                                                               \
     X(WebAudioFallback)                                                                            \
-    X(WebAudioWant)                                                                                \
+    X(WebAudioLeadMs)                                                                              \
     X(WebAudioPost)                                                                                \
-    X(WebAudioPosted)                                                                              \
-    X(WebAudioHeard)                                                                               \
-    X(WebAudioPlayed)                                                                              \
-    X(WebAudioReplaceableFrom)                                                                     \
-    X(WebAudioReplace)                                                                             \
-    X(WebAudioNoteStart)                                                                           \
-    X(WebAudioNoteChange)
+    X(WebAudioFacts)                                                                               \
+    X(WebAudioNowMs)                                                                               \
+    X(WebAudioReplace)
 
 // The values on a run's Module (emscripten's object of the run) that the page and the
 // program's JavaScript share, with who puts each there: X(name).
@@ -87,7 +87,7 @@
     X(velkPage)                                                                                    \
     /* clock: the page's clock (source(), offsetMs, pause and go, ...) */                          \
     X(velkClock)                                                                                   \
-    /* sound output (modplay_web_output.cpp): the worklet's ring (figures(), heardMs(t), */        \
+    /* sound output (output_worklet.cpp): the worklet's ring (figures(), heardMs(t), */            \
     /* fill(), ...) */                                                                             \
     X(velkAudio)                                                                                   \
     /* page: the worklet's processor is loaded into the run's audio context */                     \
