@@ -86,7 +86,8 @@ int FrameUnseen(int keepSlots);
 void DrawHeldBack();
 // Adds an observer called once the moment is reached, with the slot of the first frame to
 // be shown (the runner's music goes there; the headless runner traces it and starts its
-// video there). Observers are called in the order added; one added again is kept once.
+// video there). Observers (up to four) are called in the order added; one added again is
+// kept once.
 void AddSeekObserver(void (*observer)(int64_t slot));
 // The slot the frame under way lands on when presented (its sleeps so far counted).
 int64_t NextFrameSlot();

@@ -23,14 +23,12 @@
 // hidden, and from the program's start until the page says go (Module.velkGo, called on the
 // click on Play) when the page asked for that (Module.velkHold). While it stands still the
 // page's audio context is suspended, so the music stands still with it; it goes on at an
-// animation frame's time, so that the timeline's slots fall on the screen's refreshes. Its
-// offsetMs (the page's offset control) is handed to the pacing clock.
+// animation frame's time, so that the timeline's slots fall on the screen's refreshes.
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
     var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}};
     c.wall = function(t) { return Math.min(t, c.stoppedAt >= 0 ? c.stoppedAt : t) - c.stoppedTotal; };
     c.source = function() { return _VelkClockFollowsMusic() ? 'music' : 'browser'; };
-    Object.defineProperty(c, 'offsetMs', {set: function(ms) { _VelkSetAudioOffset(ms); }});
     var update = function() {
         var stopped = Object.keys(c.reasons).length > 0;
         var a = Module.SDL2 && Module.SDL2.audioContext;

@@ -67,7 +67,7 @@ void CaptureEnd() {
 }
 
 // --stats: when the moment of --at was reached.
-void NoteMomentReached(int64_t) {
+void NoteMomentTime(int64_t) {
     MomentAt = Clock::now();
     MomentSeen = true;
 }
@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
     SetSoundCallObserver(TraceSoundCall);
     SetShutdownObserver(CaptureEnd);
     InstallCaptureBackend();
-    AddSeekObserver(NoteMomentReached);
+    AddSeekObserver(NoteMomentTime);
 
     PrepareProgram();
     SeekStart = Clock::now();

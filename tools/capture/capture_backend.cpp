@@ -62,7 +62,7 @@ uint32_t CaptureTicks() {
 }
 
 // The moment of --at is reached: the trace says so and the video starts there.
-void CaptureMomentReached(int64_t slot) {
+void TraceAndFilmFromMoment(int64_t slot) {
     TraceSeek(slot);
     if (Filming()) {
         const PixelSurface *back = CurrentPlatformBackend()->screen.BackBuffer();
@@ -93,5 +93,5 @@ void InstallCaptureBackend() {
         BackendClock{},  // not paced: every frame is presented at once
     };
     SetPlatformBackend(&backend);
-    AddSeekObserver(CaptureMomentReached);
+    AddSeekObserver(TraceAndFilmFromMoment);
 }
