@@ -18,16 +18,16 @@
 // value reached, and when the music comes back the clock takes it up from there too: the
 // reading never jumps and never goes back. A heard position that stands still for two
 // seconds while it is being read (a device that takes no more) is left for the wall clock
-// until it moves again, so that the pictures never wait on a dead device for ever.
+// until it moves again, so that the pictures never wait on a dead device for ever. A wall
+// clock that stands still (the page's while it is hidden, or held behind its start screen,
+// its sound suspended then too) holds the clock with the music: neither moves, and neither
+// counts toward that limit.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/hosts/backend.h"
 
-// A wall clock that stands still (the page's while it is hidden, or held behind its start
-// screen, its sound suspended then too) holds the clock with the music: neither moves.
-//
 // A picture handed to the screen is seen about one refresh later (the display's or the
 // compositor's next scan-out): each is handed over that much before its music is heard.
 inline constexpr int64_t PresentLatencyMicros = 16667;

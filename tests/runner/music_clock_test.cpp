@@ -100,6 +100,18 @@ TEST(PacingClock, AHeardPositionStandingStillTwoSecondsHandsOverToTheWallClock) 
     EXPECT_EQ(ReadPacingClock(&clock, true, 417000, wall), 448000);
 }
 
+// The page standing still (hidden, or held behind its start screen): its wall clock and its
+// music both hold, however many reads that lasts, and the clock holds with them; nothing
+// is handed to the wall clock, and both go on together from there.
+TEST(PacingClock, AWallClockStandingStillWithTheMusicHoldsItForAsLongAsItLasts) {
+    PacingClock clock;
+    EXPECT_EQ(ReadPacingClock(&clock, true, 250000, 4000000), 250000);
+    for (int read = 0; read < 1000; ++read)
+        ASSERT_EQ(ReadPacingClock(&clock, true, 266000, 4016000), 266000) << "read " << read;
+    EXPECT_EQ(ReadPacingClock(&clock, true, 282000, 4032000), 282000);
+    EXPECT_TRUE(clock.onMusic);
+}
+
 // Over the null backend's virtual wall clock, the way the demo fills its backend.
 class MusicClockTable : public testing::Test {
   protected:
@@ -161,6 +173,29 @@ TEST_F(MusicClockTable, TheMusicPacesWhilePlayingAndTheWallClockGoesOnFromItAfte
     NullBackendAdvanceClock(5000);
     EXPECT_EQ(Table.clock.ClockMicros(), stopped + 5000);
     EXPECT_EQ(MusicTimeOfPresent(stopped, &heard), 0);
+}
+
+// A wall clock whose waits end up to a slack before the time asked (the page's: the screen
+// refresh nearest it): the music clock's waits end as near, and ask it for no more.
+int64_t SlackWaits = 0;
+int64_t EightMsSlack() { return 8000; }
+void CountedWaitUntil(int64_t micros) {
+    ++SlackWaits;
+    NullBackendWaitUntil(micros - EightMsSlack());
+}
+
+TEST_F(MusicClockTable, AWaitEndsWithinTheWallClocksSlack) {
+    Table.clock = MusicClock(
+        BackendClock{NullBackendClockMicros, CountedWaitUntil, EightMsSlack, nullptr}, 0);
+    ASSERT_NE(Table.clock.WaitSlackMicros, nullptr);
+    EXPECT_EQ(Table.clock.WaitSlackMicros(), 8000);
+    SlackWaits = 0;
+    const int64_t now = Table.clock.ClockMicros();
+    Table.clock.WaitUntil(now + 50000);
+    EXPECT_EQ(SlackWaits, 1);
+    EXPECT_EQ(Table.clock.ClockMicros(), now + 50000 - 8000);
+    Table.clock.WaitUntil(now + 50000);  // within the slack already: no wait
+    EXPECT_EQ(SlackWaits, 1);
 }
 
 // --audio-offset: the clock reads that much less (or more) than the music heard, so slot 0,
