@@ -84,9 +84,11 @@ int FrameUnseen(int keepSlots);
 // Draws what was held back of the back buffer's drawing, for a caller that draws there
 // past the display service (the engine's render). Nothing while the run does not seek.
 void DrawHeldBack();
-// Called once the moment is reached, with the slot of the first frame to be shown: the
-// music goes there. nullptr for none.
-void SetSeekObserver(void (*observer)(int64_t slot));
+// Adds an observer called once the moment is reached, with the slot of the first frame to
+// be shown (the runner's music goes there; the headless runner traces it and starts its
+// video there). Observers (up to four) are called in the order added; one added again is
+// kept once.
+void AddSeekObserver(void (*observer)(int64_t slot));
 // The slot the frame under way lands on when presented (its sleeps so far counted).
 int64_t NextFrameSlot();
 
