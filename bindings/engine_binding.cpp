@@ -118,11 +118,7 @@ void EngineShowCursor() {
 
 }  // namespace
 
-void FillEngineScreen(PlatformBackend *backend) {
-    backend->OpenScreen = EngineOpenScreen;
-    backend->BackBuffer = EngineBackBuffer;
-    backend->Flip = EngineFlip;
-    backend->CloseScreen = EngineCloseScreen;
-    backend->ToggleWindowMode = EngineToggleWindowMode;
-    backend->ShowCursor = EngineShowCursor;
+BackendScreen EngineScreen() {
+    return BackendScreen{EngineOpenScreen,  EngineBackBuffer,       EngineFlip,
+                         EngineCloseScreen, EngineToggleWindowMode, EngineShowCursor};
 }

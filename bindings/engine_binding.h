@@ -32,8 +32,7 @@ void UnloadEngineLibrary();
 // A texture's surface as a paint target of the display service.
 PaintTarget TextureTarget(int texture);
 
-// Fills the screen half of a display backend with the engine's screen: OpenScreen3D,
-// GetBackBuffer2, FlipBuffers2 and CloseScreen3D, and the window mode: ToggleScreen3D and
-// ShowCursor3D. The host half stays as it is.
-struct PlatformBackend;
-void FillEngineScreen(PlatformBackend *backend);
+// The engine's screen as a display backend's screen: OpenScreen3D, GetBackBuffer2,
+// FlipBuffers2 and CloseScreen3D, and the window mode: ToggleScreen3D and ShowCursor3D.
+struct BackendScreen;
+BackendScreen EngineScreen();

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 
 static void Check(bool ok) {

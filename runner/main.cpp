@@ -5,7 +5,8 @@
 
 #include "bindings/engine_binding.h"
 #include "platform/display/platform.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/sdl_host.h"
 #include "platform/system/console.h"
 #include "runner/demo_options.h"
 #include "runner/music_clock.h"
@@ -44,13 +45,11 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    // The screen half (open, back buffer, flip, close) is the engine library's; the host
-    // half (window messages, keyboard, sleep, message boxes, ticks) is SDL's, and the
-    // pacing clock the music's as heard (the wall clock without it).
-    static PlatformBackend backend{};
-    FillSdlHost(&backend);
-    FillEngineScreen(&backend);
-    FillMusicClock(&backend, options.audioOffsetMs);
+    // The screen (open, back buffer, flip, close) is the engine library's; the host (window
+    // messages, keyboard, sleep, message boxes, ticks) is SDL's, and the pacing clock the
+    // music's as heard over SDL's wall clock (that alone without the music).
+    static const PlatformBackend backend{EngineScreen(), SdlHost(),
+                                         MusicClock(SdlWallClock(), options.audioOffsetMs)};
     SetPlatformBackend(&backend);
     if (options.stats) SetShutdownObserver(PrintStats);
     if (options.seeded) SeedRandom(options.seed);

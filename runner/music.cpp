@@ -10,7 +10,7 @@
 #include "bindings/sound_binding.h"
 #include "platform/base/timeline.h"
 #include "platform/display/platform.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
 #include "platform/system/libraries.h"
 #include "runner/music_clock.h"
 #if defined(__EMSCRIPTEN__)

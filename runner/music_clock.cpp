@@ -1,10 +1,10 @@
 // music_clock.cpp - the demo's pacing clock over the music's heard position and the wall
-// clock, and the backend entries made of it.
+// clock, and the backend clock made of it.
 #include "runner/music_clock.h"
 
 #include <algorithm>
 
-#include "platform/hosts/backend.h"
+#include "runner/demo_options.h"
 #include "runner/music.h"
 
 int64_t ReadPacingClock(PacingClock *clock, bool live, int64_t heard, int64_t wall) {
@@ -42,47 +42,52 @@ int64_t ReadPacingClock(PacingClock *clock, bool live, int64_t heard, int64_t wa
 
 namespace {
 
-int64_t (*WallClockMicros)() = nullptr;
-void (*WallWaitUntil)(int64_t micros) = nullptr;
+BackendClock Wall{};
 PacingClock Pacing;
 int64_t AudioOffsetMicros = 0;
 
 int64_t MusicClockMicros() {
     int64_t heard = 0;
     const bool live = HeardMusicMicros(&heard) != 0;
-    return ReadPacingClock(&Pacing, live, heard, WallClockMicros());
+    return ReadPacingClock(&Pacing, live, heard, Wall.ClockMicros()) - AudioOffsetMicros;
 }
 
-// Waits on the wall clock for what the pacing clock still lacks, until it reads `micros`:
-// while the music holds, the wait goes on with it.
+int64_t WallSlackMicros() { return Wall.WaitSlackMicros ? Wall.WaitSlackMicros() : 0; }
+
+// Waits on the wall clock for what the pacing clock still lacks, until it reads `micros` (or
+// as near as the wall clock's waits come): while the music holds, the wait goes on with it.
 void MusicWaitUntil(int64_t micros) {
-    for (int64_t now = MusicClockMicros(); now < micros; now = MusicClockMicros())
-        WallWaitUntil(WallClockMicros() + (micros - now));
+    for (int64_t now = MusicClockMicros(); now < micros - WallSlackMicros();
+         now = MusicClockMicros())
+        Wall.WaitUntil(Wall.ClockMicros() + (micros - now));
 }
 
 int MusicTimelineStart(int64_t *micros) {
     int64_t start = 0;
     if (!Pacing.onMusic || !FirstModuleStartMicros(&start)) return 0;
-    *micros = start + Pacing.shift + AudioOffsetMicros - PresentLatencyMicros;
+    *micros = start + Pacing.shift - PresentLatencyMicros;
     return 1;
 }
 
 }  // namespace
 
-void FillMusicClock(PlatformBackend *backend, int audioOffsetMs) {
-    if (!backend || !backend->ClockMicros || !backend->WaitUntil) return;
-    AudioOffsetMicros = int64_t(audioOffsetMs) * 1000;
-    if (backend->ClockMicros == MusicClockMicros) return;  // filled already: only the offset
-    WallClockMicros = backend->ClockMicros;
-    WallWaitUntil = backend->WaitUntil;
+BackendClock MusicClock(const BackendClock &wall, int audioOffsetMs) {
+    Wall = wall;
     Pacing = PacingClock{};
-    backend->ClockMicros = MusicClockMicros;
-    backend->WaitUntil = MusicWaitUntil;
-    backend->TimelineStart = MusicTimelineStart;
+    SetMusicAudioOffset(audioOffsetMs);
+    if (!Wall.ClockMicros || !Wall.WaitUntil) return BackendClock{};
+    return BackendClock{MusicClockMicros, MusicWaitUntil,
+                        Wall.WaitSlackMicros ? WallSlackMicros : nullptr, MusicTimelineStart};
 }
+
+void SetMusicAudioOffset(int ms) {
+    AudioOffsetMicros = int64_t(std::clamp(ms, -MaxAudioOffsetMs, MaxAudioOffsetMs)) * 1000;
+}
+
+int MusicClockFollowsMusic() { return Pacing.onMusic ? 1 : 0; }
 
 int MusicTimeOfPresent(int64_t due, int64_t *heard) {
     if (!Pacing.onMusic) return 0;
-    *heard = due - Pacing.shift - AudioOffsetMicros + PresentLatencyMicros;
+    *heard = due - Pacing.shift + PresentLatencyMicros;
     return 1;
 }

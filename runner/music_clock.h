@@ -1,11 +1,14 @@
-// music_clock.h - the demo's pacing clock: the music as it is heard while a live output
-// plays, the wall clock while none does, going from one to the other without a jump.
+// music_clock.h - the demo's pacing clock, on every system: the music as it is heard while
+// a live output plays, the wall clock while none does, going from one to the other without
+// a jump.
 //
-// The runner gives the demo's backend this clock (FillMusicClock over the SDL host's), so
-// that frame N is shown when the music heard reaches its slot: the display service paces
-// on ClockMicros and WaitUntil and knows nothing of the sound library. Slot 0 lies where
-// the first module starts on the music's clock (TimelineStart), as in the video, where the
-// music's first sample is at the start of slot 0; the user's --audio-offset moves it.
+// The desktop demo and the page both pace on this clock (MusicClock, over the wall clock of
+// their host: the SDL host's, the browser's), so that frame N is shown when the music heard
+// reaches its slot: the display service paces on ClockMicros and WaitUntil and knows nothing
+// of the sound library. Slot 0 lies where the first module starts on the music's clock
+// (TimelineStart), as in the video, where the music's first sample is at the start of slot
+// 0; the second module is put on its slot's music (MusicTimeOfPresent); the user's audio
+// offset (--audio-offset) shows the pictures that much later.
 //
 // The clock follows the sound library's heard position (FSOUND_GetHeardMicros, through the
 // music layer) while it answers: it runs at the device's pace, holds when the device stalls
@@ -15,12 +18,15 @@
 // value reached, and when the music comes back the clock takes it up from there too: the
 // reading never jumps and never goes back. A heard position that stands still for two
 // seconds while it is being read (a device that takes no more) is left for the wall clock
-// until it moves again, so that the pictures never wait on a dead device for ever.
+// until it moves again, so that the pictures never wait on a dead device for ever. A wall
+// clock that stands still (the page's while it is hidden, or held behind its start screen,
+// its sound suspended then too) holds the clock with the music: neither moves, and neither
+// counts toward that limit.
 #pragma once
 
 #include <cstdint>
 
-struct PlatformBackend;
+#include "platform/hosts/backend.h"
 
 // A picture handed to the screen is seen about one refresh later (the display's or the
 // compositor's next scan-out): each is handed over that much before its music is heard.
@@ -45,11 +51,19 @@ struct PacingClock {
 // first reading is the heard position itself (shift 0), or the wall clock without one.
 int64_t ReadPacingClock(PacingClock *clock, bool live, int64_t heard, int64_t wall);
 
-// Over a backend whose ClockMicros and WaitUntil are the wall clock's (the SDL host's):
-// they become the pacing clock's, and TimelineStart puts slot 0 at the first module's start
-// on the music's clock, audioOffsetMs later (positive: the pictures later than the music)
-// and PresentLatencyMicros earlier.
-void FillMusicClock(PlatformBackend *backend, int audioOffsetMs);
-// The heard position of the music that belongs with a present due at `due` on the pacing
-// clock: 1 while the clock follows the music, else 0. The second module is put there.
+// The pacing clock over a host's wall clock (its ClockMicros, WaitUntil and WaitSlackMicros):
+// ClockMicros reads the pacing clock less the audio offset (positive: the pictures later
+// than the music), WaitUntil waits on the wall clock for what it still lacks (while the
+// music holds, the wait goes on with it), and TimelineStart puts slot 0 at the first
+// module's start on the music's clock, PresentLatencyMicros earlier. The clock starts
+// afresh (its first reading is the next).
+BackendClock MusicClock(const BackendClock &wall, int audioOffsetMs);
+// A new audio offset in milliseconds (held to --audio-offset's range): the clock moves by
+// the change at once. The page changes it only while its run waits behind the start
+// screen, before its first picture is seen.
+void SetMusicAudioOffset(int ms);
+// 1 while the clock follows the music (its last reading did), else 0.
+int MusicClockFollowsMusic();
+// The heard position of the music that belongs with a present due at `due` on the clock: 1
+// while the clock follows the music, else 0. The second module is put there.
 int MusicTimeOfPresent(int64_t due, int64_t *heard);

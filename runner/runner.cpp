@@ -52,7 +52,7 @@ void SetShutdownObserver(void (*observer)()) { ShutdownObserver = observer; }
 void PrepareProgram() {
     ZeroProgramState();
     SetEndProgramHandler(ShutDownProgram);
-    SetSeekObserver(PutMusicAtSlot);  // a run that goes to a moment takes its music there
+    AddSeekObserver(PutMusicAtSlot);  // a run that goes to a moment takes its music there
     std::string folder = LibraryFolder();
     LoadEngineLibrary(folder.c_str());
     CreateSharedArrays();

@@ -7,7 +7,7 @@
 #
 #   scripts/measure-sync.sh [desktop|page] [--seconds S] [--stall S] [--stall-at T]
 #                           [--busy N|all] [--cpus LIST] [--cpu-slowdown N] [--step S]
-#                           [--at SECONDS] [--check] [--keep DIR]
+#                           [--at SECONDS] [--across SECONDS] [--check] [--keep DIR]
 #
 #   desktop           build/bin/velkaroshin, full screen (the default)
 #   page              build-web/site in Debian's chromium, Play clicked through playwright-core
@@ -22,6 +22,9 @@
 #   --step S          seconds between checkpoints (default 2)
 #   --at SECONDS      the run starts at that moment (velkaroshin --at, the page's #t=), so
 #                     that it is measured where every frame moves (the spinning objects)
+#   --across SECONDS  also the step of the offsets across that moment of the film (the second
+#                     module's start: 208.117): the median of the checkpoints after it less
+#                     the median of those before; --check holds it within 10 ms
 #   --check           exit code 1 when the figures break the bounds (sync_offsets.py says which)
 #   --keep DIR        keeps the recording, the run's record and the checkpoints in DIR
 #
@@ -47,6 +50,7 @@ step=2
 check=""
 keep=""
 at=0
+across=""
 usage() { sed -n '/^#   scripts/,/^# The film/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -60,6 +64,7 @@ while [ $# -gt 0 ]; do
     --step) step=${2:?}; shift ;;
     --check) check=--check ;;
     --at) at=${2:?}; shift ;;
+    --across) across=${2:?}; shift ;;
     --keep) keep=${2:?}; shift ;;
     -h|--help) usage ;;
     *) echo "measure-sync: unknown option $1" >&2; usage ;;
@@ -69,6 +74,7 @@ done
 if [ "$mode" = page ] && [ "$stall" != 0 ]; then echo "measure-sync: --stall is for the desktop" >&2; exit 2; fi
 if [ "$mode" = desktop ] && [ "$slowdown" != 1 ]; then echo "measure-sync: --cpu-slowdown is for the page" >&2; exit 2; fi
 case "$at" in ''|*[!0-9.]*) echo "measure-sync: --at takes seconds" >&2; exit 2 ;; esac
+case "$across" in *[!0-9.]*) echo "measure-sync: --across takes seconds" >&2; exit 2 ;; esac
 if [ -z "$stall_at" ]; then
   stall_at=$("$PY" -c "print(30.0 if $run_seconds >= 45 else $run_seconds / 3)")
 fi
@@ -316,5 +322,27 @@ label="$mode"
 result=0
 "$PY" tools/sync/sync_offsets.py --ref "$REF" --rec "$WORK/rec.mkv" --meta "$meta" --step "$step" \
   --label "$label" --log "$WORK/checkpoints.jsonl" $check || result=$?
+# The step across a moment: checkpoints whose picture lies within half a second of it are
+# left out (a checkpoint spans half a second of frames).
+if [ -n "$across" ]; then
+  "$PY" - "$WORK/checkpoints.jsonl" "$across" "$label" "$check" <<'PYEOF' || result=1
+import json, statistics, sys
+log, moment, label, check = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+rows = [json.loads(line) for line in open(log)]
+rows = [r for r in rows if "offset_ms" in r]
+before = [r["offset_ms"] for r in rows if r["picture"] < moment - 0.5]
+after = [r["offset_ms"] for r in rows if r["picture"] > moment + 0.5]
+if not before or not after:
+    print("sync: %s across %.3f s: no checkpoints %s it" % (label, moment, "before" if not before else "after"))
+    sys.exit(1 if check else 0)
+b, a = statistics.median(before), statistics.median(after)
+step = a - b
+print("sync: %s across %.3f s: before %+.1f ms (%d), after %+.1f ms (%d), step %+.1f ms"
+      % (label, moment, b, len(before), a, len(after), step))
+if check and abs(step) > 10.0:
+    print("sync: %s out of bounds: a step of %+.1f ms across %.3f s (bound 10 ms)" % (label, step, moment))
+    sys.exit(1)
+PYEOF
+fi
 say "took $((SECONDS - started)) s"
 exit $result

@@ -12,7 +12,8 @@
 
 #include "platform/base/timeline.h"
 #include "platform/display/platform.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/sdl_host.h"
 #include "platform/hosts/web_backend.h"
 #include "platform/hosts/web_bridge.h"
 #include "runner/demo_options.h"
@@ -31,23 +32,14 @@ int VelkCaptureMain(int argc, char **argv);  // tools/capture/capture.cpp's main
 // time bar.
 extern "C" EMSCRIPTEN_KEEPALIVE double VelkMomentSlot() { return double(NextFrameSlot()); }
 
+// The page's offset control changed the user's audio offset (its run waits behind the start
+// screen): the pacing clock takes it.
+extern "C" EMSCRIPTEN_KEEPALIVE void VelkSetAudioOffset(int ms) { SetMusicAudioOffset(ms); }
+
+// Whether the pictures follow the music as heard, for the page's figures.
+extern "C" EMSCRIPTEN_KEEPALIVE int VelkClockFollowsMusic() { return MusicClockFollowsMusic(); }
+
 namespace {
-
-PlatformBackend Backend{};
-
-// Slot 0 of the timeline lies where the first module starts on the music's clock, as on the
-// desktop (runner/music_clock.h), or for a run started at a moment where the music layer put
-// the music (runner/music.cpp: the moment's place heard a lead after it was reached), so that
-// each frame is shown with its music; a refresh earlier, since the page's compositor shows a
-// picture a refresh after it is drawn. The page's clock is the music as heard plus a constant
-// (less the user's offset), so slot 0 lies as far from now on it as on the music's. Without
-// the music's clock (no sound yet, or none at all) the timeline starts with its first present.
-int MusicTimelineStart(int64_t *micros) {
-    int64_t start = 0, heard = 0;
-    if (!FirstModuleStartMicros(&start) || !HeardMusicMicros(&heard)) return 0;
-    *micros = Backend.ClockMicros() - heard + start - PresentLatencyMicros;
-    return 1;
-}
 
 double SlotSeconds(int64_t slot) { return double(SlotMicros(slot)) / 1e6; }
 
@@ -87,29 +79,27 @@ int main(int argc, char **argv) {
         argv[1] = argv[0];
         return RunCapture(argc - 1, argv + 1);
     }
-    // The desktop demo's backend (the SDL host, the engine's screen), then the page's
-    // clock, waits and canvas over it.
-    PlatformBackend &backend = Backend;
-    FillSdlHost(&backend);
-    FillEngineScreen(&backend);
-    FillWebBackend(&backend);
-    backend.TimelineStart = MusicTimelineStart;
-    // The pictures follow the music as heard; the page's settings come as the desktop
-    // demo's options, read by its parser: the page passes --audio-offset MS, --at TIME|STEP
-    // and --seed N (the window's, the display's and --stats change nothing here).
-    WebClockFollowsMusic(1);
+    // The page's settings come as the desktop demo's options, read by its parser: the page
+    // passes --audio-offset MS, --at TIME|STEP and --seed N (the window's, the display's and
+    // --stats change nothing here).
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "velkaroshin: %s\n", error.c_str());
         return 2;
     }
-    SetWebAudioOffset(options.audioOffsetMs);
+    // The engine's screen in the page's canvas, the page's host over the SDL host, and the
+    // desktop's pacing clock, the music as heard, over the browser's wall clock: with the
+    // worklet output; SDL's own audio in the page (no AudioWorklet) does not say when its
+    // sound is heard, so the browser's clock alone paces then.
+    static const PlatformBackend backend{
+        WebCanvasScreen(EngineScreen()), WebHost(SdlHost()),
+        WebSoundIsWorklet() ? MusicClock(WebWallClock(), options.audioOffsetMs) : WebWallClock()};
     const int64_t atSlot = options.atSlot;
     uint32_t seed = options.seed;
     // Without --seed the seed is the one the random numbers would take by themselves (the
     // backend's ticks), taken now and set, so that the page knows it.
-    if (!options.seeded) seed = backend.Ticks ? backend.Ticks() : 0;
+    if (!options.seeded) seed = backend.host.Ticks ? backend.host.Ticks() : 0;
     SetPlatformBackend(&backend);
     SeedRandom(seed);
     SetStepObserver(StepSeen);

@@ -6,7 +6,8 @@
 
 #include "assets/pictures.h"
 #include "dots/dots.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"

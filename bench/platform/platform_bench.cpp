@@ -7,7 +7,8 @@
 
 #include <SDL.h>
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 
 namespace {

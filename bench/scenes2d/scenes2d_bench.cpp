@@ -2,7 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/pictures.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"

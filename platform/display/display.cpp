@@ -21,7 +21,7 @@ static std::vector<int32_t> PresentTimes;  // microseconds each Flip took
 static void (*PresentObserver)() = nullptr;
 
 static bool Paced(const PlatformBackend *backend) {
-    return backend->ClockMicros && backend->WaitUntil;
+    return backend->clock.ClockMicros && backend->clock.WaitUntil;
 }
 
 static void StartTimeline() {
@@ -34,15 +34,17 @@ static void StartTimeline() {
 
 void SetPlatformBackend(const PlatformBackend *backend) { ChosenBackend = backend; }
 
-const PlatformBackend *CurrentPlatformBackend() { return Backend(); }
+const PlatformBackend *CurrentPlatformBackend() {
+    return ChosenBackend ? ChosenBackend : NullBackend();
+}
 
-const PlatformBackend *Backend() { return ChosenBackend ? ChosenBackend : NullBackend(); }
+const Timeline &DisplayTimeline() { return PaceLine; }
 
 PixelSurface *OpenBackBuffer() {
     if (!DisplayOpen) return nullptr;
-    const PlatformBackend *backend = Backend();
-    if (!backend->BackBuffer) return nullptr;
-    PixelSurface *surface = backend->BackBuffer();
+    const PlatformBackend *backend = CurrentPlatformBackend();
+    if (!backend->screen.BackBuffer) return nullptr;
+    PixelSurface *surface = backend->screen.BackBuffer();
     if (!surface || !surface->pixels || surface->width <= 0 || surface->height <= 0 ||
         surface->pitch < surface->width)
         return nullptr;
@@ -66,16 +68,16 @@ bool DrawingBuffer(PixelSurface *out) {
 }
 
 int OpenDisplay(int width, int height, int depth, const char *title) {
-    const PlatformBackend *backend = Backend();
+    const PlatformBackend *backend = CurrentPlatformBackend();
     if (DisplayOpen) return 1;
-    if (width <= 0 || height <= 0 || !backend->OpenScreen) return 0;
-    if (!backend->OpenScreen(width, height, depth, title ? title : "")) return 0;
+    if (width <= 0 || height <= 0 || !backend->screen.OpenScreen) return 0;
+    if (!backend->screen.OpenScreen(width, height, depth, title ? title : "")) return 0;
     DisplayOpen = 1;
     RedirectSlot = -1;
     StartTimeline();
     if (!OpenBackBuffer()) {
         // A screen without a usable back buffer is no display.
-        if (backend->CloseScreen) backend->CloseScreen();
+        if (backend->screen.CloseScreen) backend->screen.CloseScreen();
         DisplayOpen = 0;
         return 0;
     }
@@ -87,12 +89,12 @@ void CloseDisplay() {
     ForgetHeldBack();
     RedirectSlot = -1;
     if (DisplayOpen) {
-        const PlatformBackend *backend = Backend();
-        if (backend->CloseScreen) backend->CloseScreen();
+        const PlatformBackend *backend = CurrentPlatformBackend();
+        if (backend->screen.CloseScreen) backend->screen.CloseScreen();
         DisplayOpen = 0;
     }
-    const PlatformBackend *backend = Backend();
-    if (backend->ShowCursor) backend->ShowCursor();
+    const PlatformBackend *backend = CurrentPlatformBackend();
+    if (backend->screen.ShowCursor) backend->screen.ShowCursor();
 }
 
 void RedirectDisplay(int slot) {
@@ -102,12 +104,11 @@ void RedirectDisplay(int slot) {
 }
 
 // The seek is over: the frame under way is the first one seen. What was held back is drawn
-// first, so the backend finds the back buffer as a whole run has it; the timeline starts
-// again from the next present, as at the first one.
-static void ReachMoment(const PlatformBackend *backend) {
+// first, so the seek's observers find the back buffer as a whole run has it; the timeline
+// starts again from the next present, as at the first one.
+static void ReachMoment() {
     DrawHeldBack();
     PaceStarted = 0;
-    if (backend->MomentReached) backend->MomentReached(&PaceLine);
     EndSeek();
 }
 
@@ -118,18 +119,18 @@ static void ShowFrame(const PlatformBackend *backend) {
         // An unseen frame takes its slot and nothing else; the one whose next frame lands
         // on the moment or after it ends the seek.
         TimelineFrame(&PaceLine);
-        if (TimelineNextSlot(PaceLine) >= SeekTargetSlot()) ReachMoment(backend);
+        if (TimelineNextSlot(PaceLine) >= SeekTargetSlot()) ReachMoment();
         return;
     }
     const int64_t slot = TimelineFrame(&PaceLine);
     int64_t start = 0;
     if (Paced(backend)) {
-        int64_t now = backend->ClockMicros();
+        int64_t now = backend->clock.ClockMicros();
         if (!PaceStarted) {
             // Slot 0 lies where the backend says; without a word from it, the first frame is
             // on time by definition: the timeline starts with it.
             int64_t start = 0;
-            if (backend->TimelineStart && backend->TimelineStart(&start))
+            if (backend->clock.TimelineStart && backend->clock.TimelineStart(&start))
                 PaceStart = start;
             else
                 PaceStart = now - SlotMicros(slot);
@@ -138,8 +139,8 @@ static void ShowFrame(const PlatformBackend *backend) {
         const int64_t due = PaceStart + SlotMicros(slot);
         const FrameChoice choice = ChooseFrame(now, due);
         if (choice == FrameWaitThenPresent) {
-            backend->WaitUntil(due);
-            now = backend->ClockMicros();
+            backend->clock.WaitUntil(due);
+            now = backend->clock.ClockMicros();
         }
         EndDrift = now - due;
         if (choice == FrameDrop) {
@@ -148,21 +149,21 @@ static void ShowFrame(const PlatformBackend *backend) {
         }
         start = now;
     }
-    if (backend->Flip) backend->Flip();
+    if (backend->screen.Flip) backend->screen.Flip();
     if (Paced(backend))
         PresentTimes.push_back(
-            int32_t(std::min<int64_t>(backend->ClockMicros() - start, INT32_MAX)));
+            int32_t(std::min<int64_t>(backend->clock.ClockMicros() - start, INT32_MAX)));
     ++FramesPresented;
-    if (backend->Presented) backend->Presented(OpenBackBuffer());
+    if (backend->host.Presented) backend->host.Presented(OpenBackBuffer());
 }
 
 void PresentFrame() {
     if (PaintOpenOnBackBuffer()) StopPaint();
     RedirectSlot = -1;
-    const PlatformBackend *backend = Backend();
+    const PlatformBackend *backend = CurrentPlatformBackend();
     const bool unseen = Seeking();
     if (DisplayOpen) ShowFrame(backend);
-    if (!unseen && backend->PumpMessages && backend->PumpMessages()) EndProgram();
+    if (!unseen && backend->host.PumpMessages && backend->host.PumpMessages()) EndProgram();
     if (!unseen && PresentObserver) PresentObserver();
 }
 
@@ -175,7 +176,7 @@ bool DrawingOnBackBuffer() { return DisplayOpen && RedirectSlot < 0; }
 void SleepMs(int ms) { SleepOnTimeline(ms < 0 ? 0 : ms); }
 
 void SleepOnTimeline(int ms) {
-    const PlatformBackend *backend = Backend();
+    const PlatformBackend *backend = CurrentPlatformBackend();
     if (Seeking()) {
         // An unseen sleep only moves the timeline on, unless it carries the next frame onto
         // the moment or past it: the moment lies in the slots this sleep holds the last
@@ -186,21 +187,21 @@ void SleepOnTimeline(int ms) {
             PaceLine = after;
             return;
         }
-        ReachMoment(backend);
+        ReachMoment();
     }
     TimelineSleep(&PaceLine, ms);
     if (!(DisplayOpen && PaceStarted && Paced(backend))) {
-        if (backend->Sleep) backend->Sleep(ms);
+        if (backend->host.Sleep) backend->host.Sleep(ms);
         return;
     }
     // The sleep ends where the timeline puts it, counted from the last frame's slot; a run
     // that is behind the timeline does not sleep at all.
     const int64_t until = PaceStart + SlotMicros(PaceLine.slot) + PaceLine.sleptMs * 1000;
-    if (backend->ClockMicros() < until) backend->WaitUntil(until);
+    if (backend->clock.ClockMicros() < until) backend->clock.WaitUntil(until);
 }
 
 int NextPresentDue(int64_t *micros) {
-    if (Seeking() || !(DisplayOpen && PaceStarted && Paced(Backend()))) return 0;
+    if (Seeking() || !(DisplayOpen && PaceStarted && Paced(CurrentPlatformBackend()))) return 0;
     *micros = PaceStart + SlotMicros(TimelineNextSlot(PaceLine));
     return 1;
 }

@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 #include "platform/base/timeline.h"
 
@@ -56,8 +57,6 @@ SpriteSlot *SpriteAt(int slot);
 // Puts a new buffer into a sprite slot (releasing what it held); clip = whole buffer.
 void PlaceSprite(int slot, PixelBufferRef buffer, int mode);
 
-// The backend in use (the null backend when none was set); never null.
-const PlatformBackend *Backend();
 // The backend's back buffer when the display is open, else nullptr.
 PixelSurface *OpenBackBuffer();
 // The buffer blits, clears, grabs and quads go to: the redirected sprite or the back
@@ -132,7 +131,7 @@ void NoteBufferWrite(const PixelBuffer &buffer);
 // Forgets what was kept (the display closes).
 void ForgetHeldBack();
 // The moment is reached (what was held back already drawn: display.cpp's ReachMoment): the
-// seek ends and the observer is told.
+// seek ends and the observers are told.
 void EndSeek();
 // True when blits, clears and quads go to the back buffer (no redirect to a sprite).
 bool DrawingOnBackBuffer();

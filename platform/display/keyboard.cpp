@@ -11,8 +11,8 @@ int StartKeyboardService() { return 1; }
 void ReleaseKeyboard() { std::memset(KeySnapshot, 0, sizeof KeySnapshot); }
 
 void ReadKeyboard() {
-    const PlatformBackend *backend = Backend();
-    if (!backend->ReadKeys) return;
+    const PlatformBackend *backend = CurrentPlatformBackend();
+    if (!backend->host.ReadKeys) return;
     // Frames run unseen on the way to a moment read no keys: every key is up.
     if (Seeking()) {
         std::memset(KeySnapshot, 0, sizeof KeySnapshot);
@@ -20,7 +20,7 @@ void ReadKeyboard() {
     }
     uint8_t keys[256];
     // When the keys cannot be read, the previous snapshot stays.
-    if (backend->ReadKeys(keys)) std::memcpy(KeySnapshot, keys, sizeof KeySnapshot);
+    if (backend->host.ReadKeys(keys)) std::memcpy(KeySnapshot, keys, sizeof KeySnapshot);
 }
 
 int KeyReleased(int key) {

@@ -84,9 +84,11 @@ int FrameUnseen(int keepSlots);
 // Draws what was held back of the back buffer's drawing, for a caller that draws there
 // past the display service (the engine's render). Nothing while the run does not seek.
 void DrawHeldBack();
-// Called once the moment is reached, with the slot of the first frame to be shown: the
-// music goes there. nullptr for none.
-void SetSeekObserver(void (*observer)(int64_t slot));
+// Adds an observer called once the moment is reached, with the slot of the first frame to
+// be shown (the runner's music goes there; the headless runner traces it and starts its
+// video there). Observers (up to four) are called in the order added; one added again is
+// kept once.
+void AddSeekObserver(void (*observer)(int64_t slot));
 // Called at the end of every PresentFrame of a frame not unseen (shown or dropped), outside
 // the frame's timing: the music layer keeps its output there. nullptr for none.
 void SetPresentObserver(void (*observer)());

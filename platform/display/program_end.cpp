@@ -4,8 +4,8 @@
 #include "platform/display/display_internal.h"
 
 void ShowMessageBox(const char *text, int flags) {
-    const PlatformBackend *backend = Backend();
-    if (backend->ShowMessage) backend->ShowMessage(text ? text : "", flags);
+    const PlatformBackend *backend = CurrentPlatformBackend();
+    if (backend->host.ShowMessage) backend->host.ShowMessage(text ? text : "", flags);
 }
 
 static void (*EndProgramHandler)() = nullptr;

@@ -23,8 +23,8 @@ void SeedRandom(uint32_t seed) {
 
 int RandomUpTo(int n) {
     if (!RandomSeeded) {
-        const PlatformBackend *backend = Backend();
-        SeedRandom(backend->Ticks ? backend->Ticks() : 0);
+        const PlatformBackend *backend = CurrentPlatformBackend();
+        SeedRandom(backend->host.Ticks ? backend->host.Ticks() : 0);
     }
     if (n <= 0) {
         NextRandom();  // every call draws once, whatever n is

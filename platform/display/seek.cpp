@@ -31,7 +31,8 @@ struct KeptDraw {
 };
 
 int64_t SeekSlot = -1;  // the moment the run goes to; -1: none
-void (*SeekObserver)(int64_t slot) = nullptr;
+constexpr int MostSeekObservers = 4;
+void (*SeekObservers[MostSeekObservers])(int64_t slot) = {};
 std::vector<KeptDraw> Kept;
 std::vector<int32_t> KeptCorners;
 std::vector<const PixelBuffer *> KeptSources;  // the buffers the kept draws draw from
@@ -59,7 +60,15 @@ void SeekToSlot(int64_t slot) {
     Forget();
 }
 
-void SetSeekObserver(void (*observer)(int64_t slot)) { SeekObserver = observer; }
+void AddSeekObserver(void (*observer)(int64_t slot)) {
+    for (auto &kept : SeekObservers) {
+        if (kept == observer) return;
+        if (kept == nullptr) {
+            kept = observer;
+            return;
+        }
+    }
+}
 
 int Seeking() { return SeekSlot >= 0 ? 1 : 0; }
 
@@ -149,5 +158,6 @@ void EndSeek() {
     if (SeekSlot < 0) return;
     const int64_t slot = NextFrameSlot();
     SeekSlot = -1;
-    if (SeekObserver != nullptr) SeekObserver(slot);
+    for (auto *observer : SeekObservers)
+        if (observer != nullptr) observer(slot);
 }

@@ -7,7 +7,7 @@
 
 #include "platform/base/key_event_queue.h"
 #include "platform/display/display_internal.h"
-#include "platform/hosts/backend.h"
+#include "platform/hosts/null_backend.h"
 
 static std::vector<uint32_t> NullPixels;
 static PixelSurface NullSurface = {nullptr, 0, 0, 0};
@@ -68,16 +68,24 @@ static void NullPresented(const PixelSurface *frame) {
                     frame->pixels + int64_t(y) * frame->pitch, size_t(frame->width) * 4);
 }
 
-static const PlatformBackend NullTable = {
-    NullOpenScreen,   NullBackBuffer, NullFlip,  NullCloseScreen,
-    NullPumpMessages, NullReadKeys,   NullSleep, NullShowMessage,
-    NullTicks,        NullPresented,  nullptr,   nullptr,  // not paced: see NullBackendClockMicros
-    nullptr,          nullptr,                             // no window mode
-    nullptr,                                               // the first present starts the timeline
-    nullptr,                                               // nothing to count after a seek
-};
+BackendScreen NullScreen() {
+    return BackendScreen{NullOpenScreen,  NullBackBuffer, NullFlip,
+                         NullCloseScreen, nullptr,        nullptr};
+}
 
-const PlatformBackend *NullBackend() { return &NullTable; }
+BackendHost NullHost() {
+    return BackendHost{NullPumpMessages, NullReadKeys, NullSleep,
+                       NullShowMessage,  NullTicks,    NullPresented};
+}
+
+BackendClock NullPacedClock() {
+    return BackendClock{NullBackendClockMicros, NullBackendWaitUntil, nullptr, nullptr};
+}
+
+const PlatformBackend *NullBackend() {
+    static const PlatformBackend table{NullScreen(), NullHost(), BackendClock{}};
+    return &table;
+}
 
 void NullBackendReset() {
     NullFrames = 0;

@@ -13,7 +13,8 @@
 #include <SDL.h>
 
 #include "platform/base/key_event_queue.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/sdl_host.h"
 
 // SDL's event subsystem must be up before events or key states are read.
 static void SdlHostStart() {
@@ -81,7 +82,7 @@ static int CloseAsked = 0;     // the window system asked to close, not yet repo
 // screen has a window mode.
 static void ToggleWindowMode() {
     const PlatformBackend *backend = CurrentPlatformBackend();
-    if (backend && backend->ToggleWindowMode) backend->ToggleWindowMode();
+    if (backend && backend->screen.ToggleWindowMode) backend->screen.ToggleWindowMode();
 }
 
 // Takes every waiting event: key changes are kept for the reads, a close request is kept
@@ -178,16 +179,11 @@ static void SdlShowMessage(const char *text, int flags) {
     SDL_ShowSimpleMessageBox(SdlMessageBoxIcon(flags), "", text, parent);
 }
 
-void FillSdlHost(PlatformBackend *backend) {
-    if (!backend) return;
+BackendHost SdlHost() {
     SdlHostStart();
-    backend->PumpMessages = SdlPumpMessages;
-    backend->ReadKeys = SdlReadKeys;
-    backend->Sleep = SdlSleep;
-    backend->ShowMessage = SdlShowMessage;
-    backend->Ticks = SdlTicks;
-    backend->ClockMicros = SdlClockMicros;
-    backend->WaitUntil = SdlWaitUntil;
     ClearKeyEventQueue(&SdlKeys);
     CloseAsked = 0;
+    return BackendHost{SdlPumpMessages, SdlReadKeys, SdlSleep, SdlShowMessage, SdlTicks, nullptr};
 }
+
+BackendClock SdlWallClock() { return BackendClock{SdlClockMicros, SdlWaitUntil, nullptr, nullptr}; }

@@ -1,78 +1,47 @@
-// web_backend.cpp - the web page's backend pieces: the browser's clock (still while the page
-// is hidden), waits on its animation frames, the present into the page's canvas through SDL's
-// emscripten video, Escape taps from the page, and the figures the page reads.
+// web_backend.cpp - the web page's backend parts: the browser's wall clock (still while the
+// page is hidden or held), waits on its animation frames, the present into the page's canvas
+// through SDL's emscripten video, Escape taps from the page, and the figures the page reads.
 #include "platform/hosts/web_backend.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "platform/display/platform.h"
+#include "platform/display/display_backend.h"
 
 // ---------------------------------------------------------------------------------------
-// The page's side, in the browser's own language. Module.velkClock keeps the time the page
-// spent hidden and the length of the screen's refresh. (Not formatted as C++: the format
-// would split JavaScript's operators, such as ===.)
+// The page's side, in the browser's own language: it reports facts (the browser's time, the
+// time the page stood still, each animation frame) and decides nothing of the pacing. (Not
+// formatted as C++: the format would split JavaScript's operators, such as ===.)
 // ---------------------------------------------------------------------------------------
 // clang-format off
 
-// The clock. While the sound library's worklet output is open (Module.velkAudio.heardMs, in
-// sound/modplay_web_output.cpp), it is the music as it is heard: the position reaching the
-// listener, plus a constant taken when that clock takes over, so that it goes on from where
-// the clock stood, less the user's audio offset (Module.velkClock.offsetMs: positive shows
-// the pictures that much later) once the music plays. Otherwise it is the browser's: it stands still while the
-// page is hidden, and from the program's start until the page says go (Module.velkGo, called
-// on the click on Play) when the page asked for that (Module.velkHold): the program then gets
-// ready and shows its first frame behind the start screen, and the timeline starts with the
-// click (the user's offset later). While the clock stands still, the page's audio context is
-// suspended (a browser keeps it so anyway until the first click or tap), so the music and
-// the pictures pause and go on together; the music's clock holds then of itself.
+// Module.velkClock: the browser's time less the time the page stood still: while it is
+// hidden, and from the program's start until the page says go (Module.velkGo, called on the
+// click on Play) when the page asked for that (Module.velkHold). While it stands still the
+// page's audio context is suspended, so the music stands still with it; it goes on at an
+// animation frame's time, so that the timeline's slots fall on the screen's refreshes.
 EM_JS(void, WebClockStart, (), {
     if (Module.velkClock) return;
-    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}, refresh: 1000 / 60, last: 0, gaps: [],
-                                followsMusic: false, offsetMs: 0, offsetApplied: 0, music: null, shift: 0, value: 0};
-    c.wall = function(t) {
-        if (c.stoppedAt >= 0 && t > c.stoppedAt) t = c.stoppedAt;
-        return t - c.stoppedTotal;
-    };
-    c.now = function(t) {
-        if (t === undefined) t = performance.now();
-        var a = Module.velkAudio;
-        var heard = c.followsMusic && a && a.heardMs ? a.heardMs(t) : -1;
-        var v;
-        if (heard >= 0) {
-            if (c.music === null) c.music = c.value - heard + c.offsetApplied;
-            if (a.report) c.offsetApplied = c.offsetMs;
-            v = heard + c.music - c.offsetApplied;
-        } else {
-            if (c.music !== null) { c.shift = c.value - c.wall(t); c.music = null; c.offsetApplied = 0; }
-            v = c.wall(t) + c.shift;
-        }
-        c.value = v;
-        return v;
-    };
-    c.value = performance.now();
-    c.source = function() { return c.music !== null ? 'music' : 'browser'; };
-    var audio = function() { return Module.SDL2 && Module.SDL2.audioContext; };
-    // The clock goes on at an animation frame's time, so that the timeline's slots fall on
-    // the screen's refreshes; the sound at once (a click may start it, a frame may not).
+    var c = Module.velkClock = {stoppedAt: -1, stoppedTotal: 0, reasons: {}};
+    c.wall = function(t) { return Math.min(t, c.stoppedAt >= 0 ? c.stoppedAt : t) - c.stoppedTotal; };
+    c.source = function() { return _VelkClockFollowsMusic() ? 'music' : 'browser'; };
     var update = function() {
         var stopped = Object.keys(c.reasons).length > 0;
-        var a = audio();
+        var a = Module.SDL2 && Module.SDL2.audioContext;
         if (stopped && c.stoppedAt < 0) {
             c.stoppedAt = performance.now();
             if (a && a.state === 'running') a.suspend();
         } else if (!stopped && c.stoppedAt >= 0) {
             if (a && a.state === 'suspended') a.resume();
-            var offset = c.reasons.held === undefined && c.held ? c.offsetMs : 0;
             requestAnimationFrame(function(t) {
                 if (Object.keys(c.reasons).length > 0 || c.stoppedAt < 0) return;
-                c.stoppedTotal += Math.max(0, t - c.stoppedAt) + offset;
+                c.stoppedTotal += Math.max(0, t - c.stoppedAt);
                 c.stoppedAt = -1;
             });
-            c.held = false;
         }
     };
     c.pause = function(reason) { c.reasons[reason] = true; update(); };
@@ -83,40 +52,20 @@ EM_JS(void, WebClockStart, (), {
     visibility();
     if (Module.velkHold) {
         c.pause('held');
-        c.held = true;
         Module.velkGo = function() { c.go('held'); };
     }
 });
 
-EM_JS(double, WebClockMs, (), { return Module.velkClock.now(); });
+EM_JS(double, WebTimeMs, (), { return performance.now(); });
 
-// Resolves at the first animation frame whose time is within half a refresh of dueMs. The
-// refresh is the shortest of the last eight gaps between two frames in a row, and counts as
-// a 60 Hz one at most: a frame is never shown more than half a slot before its time.
-EM_ASYNC_JS(void, WebWaitForFrame, (double dueMs), {
-    var c = Module.velkClock;
-    await new Promise(function(resolve) {
-        var tick = function(t) {
-            if (Module.velkStopped) return;   // a stopped run is never woken
-            if (c.last > 0 && t > c.last) {
-                c.gaps.push(t - c.last);
-                if (c.gaps.length > 8) c.gaps.shift();
-                c.refresh = Math.max(3, Math.min(1000 / 60, Math.min.apply(null, c.gaps)));
-            }
-            c.last = t;
-            if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
-            if (c.now(t) >= dueMs - c.refresh / 2) resolve();
-            else requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
+// The browser's time t less the time the page stood still up to it.
+EM_JS(double, WebWallAtMs, (double t), { return Module.velkClock.wall(t); });
+
+// The time of the next animation frame; a stopped run is never woken.
+EM_ASYNC_JS(double, WebNextFrame, (), {
+    return await new Promise(function(resolve) {
+        requestAnimationFrame(function(t) { if (!Module.velkStopped) resolve(t); });
     });
-    c.last = 0;   // the next wait starts its own run of frames
-});
-
-// Whether a frame due at dueMs may be shown now: the clock is within half a refresh of it.
-EM_JS(int, WebFrameDueNow, (double dueMs), {
-    var c = Module.velkClock;
-    return c.now() >= dueMs - c.refresh / 2 ? 1 : 0;
 });
 
 // A turn for the browser without waiting for a frame (a message to ourselves: timers are
@@ -180,10 +129,6 @@ EM_JS(void, WebSoundFill, (), {
     if (Module.velkAudio && Module.velkAudio.fill) Module.velkAudio.fill();
 });
 
-EM_JS(void, WebSetAudioOffset, (int ms), { Module.velkClock.offsetMs = ms; });
-
-EM_JS(void, WebSetFollowsMusic, (int on), { Module.velkClock.followsMusic = !!on; });
-
 EM_JS(int, WebClockHeld, (), { return Module.velkClock.reasons.held ? 1 : 0; });
 
 EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
@@ -195,44 +140,72 @@ EM_JS(uint32_t, WebDateTicks, (), { return Date.now() % 4294967296; });
 
 namespace {
 
-PlatformBackend Engine{};  // the engine's screen and the SDL host, as filled before
+BackendScreen OffscreenEngine{};  // the engine's screen, rendering into memory: the canvas shows it
+BackendHost SdlEvents{};          // the SDL host: the window's messages and keys, message boxes
 SDL_Window *Window = nullptr;
-double LastTurnMs = 0;    // when the browser last had a turn
+double LastTurnMs = 0;    // when the browser last had a turn (performance.now)
 bool FirstShown = false;  // the page was told of the first frame
 
 constexpr double TurnEveryMs = 8;
 
-int64_t WebClockMicros() { return int64_t(WebClockMs() * 1000.0); }
+// The screen's refresh: the shortest of the last eight gaps between two animation frames in a
+// row, counted as a 60 Hz one at most, so that a frame is never shown more than half a slot
+// before its time.
+constexpr int RefreshGaps = 8;
+double Gaps[RefreshGaps] = {};
+int GapCount = 0, NextGap = 0;
+double RefreshMs = 1000.0 / 60;
 
-// A wait for a time within half a refresh of the clock returns at once (a clock over this
-// one that waits for what it still lacks asks for such short waits).
+void NoteFrameGap(double gapMs) {
+    Gaps[NextGap] = gapMs;
+    NextGap = (NextGap + 1) % RefreshGaps;
+    if (GapCount < RefreshGaps) ++GapCount;
+    double shortest = Gaps[0];
+    for (int i = 1; i < GapCount; ++i) shortest = std::min(shortest, Gaps[i]);
+    RefreshMs = std::clamp(shortest, 3.0, 1000.0 / 60);
+}
+
+int64_t WebWallMicros() { return int64_t(WebWallAtMs(WebTimeMs()) * 1000.0); }
+
+int64_t WebWaitSlackMicros() { return int64_t(RefreshMs * 500.0); }
+
+// Waits for the browser's animation frames, up to the first whose time is within half a
+// refresh of the time asked (at once when the clock is there already). The sound's ring is
+// filled at every frame.
 void WebWaitUntil(int64_t micros) {
-    if (WebFrameDueNow(double(micros) / 1000.0)) return;
+    const double dueMs = double(micros - WebWaitSlackMicros()) / 1000.0;
+    if (WebWallAtMs(WebTimeMs()) >= dueMs) return;
     // A run held before its start that waits before its first present (its timeline starts
     // later than its first frame) is as ready as it gets: the page is told so.
     if (!FirstShown && WebClockHeld()) {
         FirstShown = true;
         WebFirstFrame();
     }
-    WebWaitForFrame(double(micros) / 1000.0);
-    LastTurnMs = WebClockMs();
+    double last = 0;  // each wait starts its own run of frames
+    for (;;) {
+        const double t = WebNextFrame();
+        if (last > 0 && t > last) NoteFrameGap(t - last);
+        last = t;
+        WebSoundFill();
+        if (WebWallAtMs(t) >= double(micros - WebWaitSlackMicros()) / 1000.0) break;
+    }
+    LastTurnMs = WebTimeMs();
 }
 
 // After every present or dropped present: a turn for the browser when it has had none for a while.
 int WebPumpMessages() {
     WebSoundFill();
-    if (WebClockMs() - LastTurnMs >= TurnEveryMs) {
+    if (WebTimeMs() - LastTurnMs >= TurnEveryMs) {
         WebYield();
-        LastTurnMs = WebClockMs();
+        LastTurnMs = WebTimeMs();
     }
-    return Engine.PumpMessages ? Engine.PumpMessages() : 0;
+    return SdlEvents.PumpMessages ? SdlEvents.PumpMessages() : 0;
 }
 
 void WebSleep(int ms) {
     WebTimerWait(ms > 0 ? ms : 0);
-    LastTurnMs = WebClockMs();
+    LastTurnMs = WebTimeMs();
 }
-
 uint32_t WebTicks() { return WebDateTicks(); }
 
 // The page's taps reach the keyboard as SDL key events: down and up, a tap between two reads.
@@ -247,15 +220,16 @@ int WebReadKeys(uint8_t keys[256]) {
             SDL_PushEvent(&event);
         }
     }
-    return Engine.ReadKeys ? Engine.ReadKeys(keys) : 0;
+    return SdlEvents.ReadKeys ? SdlEvents.ReadKeys(keys) : 0;
 }
 
 // The engine's screen (offscreen) and a window of its size: the page's canvas.
 int WebOpenScreen(int width, int height, int depth, const char *title) {
-    if (!Engine.OpenScreen || !Engine.OpenScreen(width, height, depth, title)) return 0;
+    if (!OffscreenEngine.OpenScreen || !OffscreenEngine.OpenScreen(width, height, depth, title))
+        return 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SDL_Log("web: SDL video: %s", SDL_GetError());
-        Engine.CloseScreen();
+        OffscreenEngine.CloseScreen();
         return 0;
     }
     Window = SDL_CreateWindow(title, 0, 0, width, height, 0);
@@ -264,7 +238,7 @@ int WebOpenScreen(int width, int height, int depth, const char *title) {
         if (Window != nullptr) SDL_DestroyWindow(Window);
         Window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Engine.CloseScreen();
+        OffscreenEngine.CloseScreen();
         return 0;
     }
     return 1;
@@ -273,8 +247,8 @@ int WebOpenScreen(int width, int height, int depth, const char *title) {
 // The engine flips (it only counts offscreen); its back buffer goes into the window surface,
 // which SDL puts into the canvas.
 void WebFlip() {
-    if (Engine.Flip) Engine.Flip();
-    PixelSurface *back = Engine.BackBuffer ? Engine.BackBuffer() : nullptr;
+    if (OffscreenEngine.Flip) OffscreenEngine.Flip();
+    PixelSurface *back = OffscreenEngine.BackBuffer ? OffscreenEngine.BackBuffer() : nullptr;
     SDL_Surface *surface = Window ? SDL_GetWindowSurface(Window) : nullptr;
     if (!back || !back->pixels || !surface) return;
     const int width = back->width < surface->w ? back->width : surface->w;
@@ -305,35 +279,33 @@ void WebCloseScreen() {
         Window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (Engine.CloseScreen) Engine.CloseScreen();
+    if (OffscreenEngine.CloseScreen) OffscreenEngine.CloseScreen();
 }
 
 }  // namespace
 
-void FillWebBackend(PlatformBackend *backend) {
-    if (!backend) return;
-    Engine = *backend;
-    // The browser gets its turns from this backend only, on the timeline: SDL would otherwise
-    // give it one (a timer) at every window update and in every SDL_Delay.
+BackendScreen WebCanvasScreen(const BackendScreen &offscreen) {
+    OffscreenEngine = offscreen;
+    return BackendScreen{WebOpenScreen,  offscreen.BackBuffer,       WebFlip,
+                         WebCloseScreen, offscreen.ToggleWindowMode, offscreen.ShowCursor};
+}
+
+BackendHost WebHost(const BackendHost &sdl) {
+    SdlEvents = sdl;
+    // The browser gets its turns from this host and the page's clock only, on the timeline:
+    // SDL would otherwise give it one (a timer) at every window update and in every SDL_Delay.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     WebClockStart();
-    LastTurnMs = WebClockMs();
-    backend->OpenScreen = WebOpenScreen;
-    backend->Flip = WebFlip;
-    backend->CloseScreen = WebCloseScreen;
-    backend->PumpMessages = WebPumpMessages;
-    backend->ReadKeys = WebReadKeys;
-    backend->Sleep = WebSleep;
-    backend->Ticks = WebTicks;
-    backend->ClockMicros = WebClockMicros;
-    backend->WaitUntil = WebWaitUntil;
+    LastTurnMs = WebTimeMs();
+    return BackendHost{WebPumpMessages, WebReadKeys, WebSleep, sdl.ShowMessage, WebTicks, nullptr};
+}
+
+BackendClock WebWallClock() {
+    WebClockStart();
+    return BackendClock{WebWallMicros, WebWaitUntil, WebWaitSlackMicros, nullptr};
 }
 
 void WebWaitMs(int ms) { WebTimerWait(ms > 0 ? ms : 0); }
-
-void WebClockFollowsMusic(int on) { WebSetFollowsMusic(on); }
-
-void SetWebAudioOffset(int ms) { WebSetAudioOffset(ms < -2000 ? -2000 : ms > 2000 ? 2000 : ms); }
 
 void WebReportStep(const char *name) { WebStep(name ? name : ""); }
 

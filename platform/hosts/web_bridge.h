@@ -23,7 +23,11 @@
     /* the timeline's slot of the frame under way, for the time bar (web_main.cpp) */              \
     X(double, VelkMomentSlot, (void))                                                              \
     /* the run stopped where it waits, for a run at another moment (web_backend.cpp) */            \
-    X(void, VelkStopRun, (void))
+    X(void, VelkStopRun, (void))                                                                   \
+    /* the user's audio offset, to the run waiting behind the start screen (web_main.cpp) */       \
+    X(void, VelkSetAudioOffset, (int ms))                                                          \
+    /* whether the pacing clock follows the music, for stats().clock (web_main.cpp) */             \
+    X(int, VelkClockFollowsMusic, (void))
 
 // The page's JavaScript that the program calls: functions of the JavaScript library files
 // (web/js/*.js, each named after the C++ file that calls it, linked with --js-library),
@@ -34,7 +38,9 @@
     /* a made file, to the maker's worker (web/js/content_maker.js) */                             \
     X(void, WebMade, (const char *path))                                                           \
     /* the made file a run waits for, and how long it waited (web/js/web_content.js) */            \
-    X(void, WebWaitingFor, (const char *path, double ms))
+    X(void, WebWaitingFor, (const char *path, double ms))                                          \
+    /* whether the page gives the run the worklet output (web/js/web_main.js) */                   \
+    X(int, WebSoundIsWorklet, (void))
 
 // The page's JavaScript that the program calls and that hands the browser its turn before it
 // returns (a wait under Asyncify): library functions as above, each written as
@@ -51,9 +57,9 @@
 #define VELK_WEB_INLINE_CALLS(X)                                                                   \
     /* platform/hosts/web_backend.cpp: the page's clock, waits, taps and reports */                \
     X(WebClockStart)                                                                               \
-    X(WebClockMs)                                                                                  \
-    X(WebWaitForFrame)                                                                             \
-    X(WebFrameDueNow)                                                                              \
+    X(WebTimeMs)                                                                                   \
+    X(WebWallAtMs)                                                                                 \
+    X(WebNextFrame)                                                                                \
     X(WebYield)                                                                                    \
     X(WebTimerWait)                                                                                \
     X(WebStopPageSide)                                                                             \
@@ -62,8 +68,6 @@
     X(WebEnd)                                                                                      \
     X(WebFirstFrame)                                                                               \
     X(WebSoundFill)                                                                                \
-    X(WebSetAudioOffset)                                                                           \
-    X(WebSetFollowsMusic)                                                                          \
     X(WebClockHeld)                                                                                \
     X(WebDateTicks)                                                                                \
     /* sound/output_worklet.cpp: the sound's worklet output */                                     \

@@ -1,7 +1,8 @@
 // dot_test_display.cpp - the null display the dot tests run on, and a hook on presented frames.
 #include "dot_test_display.h"
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 
 namespace {
@@ -11,7 +12,7 @@ void (*PresentedHook)(int) = nullptr;
 
 // The null backend counts frames in its own Presented, so it runs first.
 void HookedPresented(const PixelSurface *frame) {
-    if (NullBackend()->Presented) NullBackend()->Presented(frame);
+    if (NullBackend()->host.Presented) NullBackend()->host.Presented(frame);
     if (PresentedHook) PresentedHook(NullBackendFramesPresented());
 }
 
@@ -19,7 +20,7 @@ void HookedPresented(const PixelSurface *frame) {
 
 void OpenTestDisplay(void (*onPresented)(int framesPresented)) {
     HookedBackend = *NullBackend();
-    HookedBackend.Presented = HookedPresented;
+    HookedBackend.host.Presented = HookedPresented;
     PresentedHook = onPresented;
     SetPlatformBackend(&HookedBackend);
     NullBackendReset();

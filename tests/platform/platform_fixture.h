@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 
 class PlatformTest : public ::testing::Test {

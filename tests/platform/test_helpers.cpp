@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hosts/sdl_host.h"
 #include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(PlatformTest, AFailedReadKeepsThePreviousSnapshot) {
     NullBackendSetKey(KeyEscape, 1);
     ReadKeyboard();
     PlatformBackend failing = *NullBackend();
-    failing.ReadKeys = FailingReadKeys;
+    failing.host.ReadKeys = FailingReadKeys;
     SetPlatformBackend(&failing);
     NullBackendSetKey(KeyEscape, 0);
     ReadKeyboard();
@@ -223,8 +224,7 @@ TEST_F(PlatformTest, SleepAndMessagesGoThroughTheBackend) {
 // The SDL host's tick count, which seeds RandomUpTo, counts from the machine's start, so
 // two runs of the demo get seeds far apart; message box flags pick the icon, 0 none.
 TEST(PlatformSdlHost, TicksCountFromTheMachinesStartAndFlagsPickTheIcon) {
-    PlatformBackend host{};
-    FillSdlHost(&host);
+    const BackendHost host = SdlHost();
     ASSERT_NE(host.Ticks, nullptr);
 #if defined(__linux__)
     double uptime = 0;  // seconds since the machine started
@@ -272,7 +272,7 @@ TEST(PlatformExit, ACloseRequestEndsTheProgramInPresentFrame) {
     EXPECT_EXIT(
         {
             static PlatformBackend closing = *NullBackend();
-            closing.PumpMessages = CloseRequested;
+            closing.host.PumpMessages = CloseRequested;
             SetPlatformBackend(&closing);
             SetEndProgramHandler(MarkShutdown);
             PresentFrame();

@@ -172,7 +172,7 @@ class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int>
         PlatformTest::SetUp();
         UseQuadTier(GetParam());
         SetQuadFiltering(1);
-        PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
+        PixelSurface *back = CurrentPlatformBackend()->screen.BackBuffer();
         ASSERT_NE(back, nullptr);
         screen.width = back->width;
         screen.height = back->height;
@@ -248,7 +248,7 @@ class QuadModel : public PlatformTest, public ::testing::WithParamInterface<int>
 
     // The whole back buffer, all four bytes of every pixel, against the model.
     void ExpectScreen(const std::string &what) {
-        const PixelSurface *back = CurrentPlatformBackend()->BackBuffer();
+        const PixelSurface *back = CurrentPlatformBackend()->screen.BackBuffer();
         for (int y = 0; y < back->height; ++y) {
             const uint32_t *row = back->pixels + size_t(y) * back->pitch;
             const uint32_t *want = screen.pixels.data() + size_t(y) * screen.width;

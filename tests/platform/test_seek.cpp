@@ -19,7 +19,7 @@ class Seek : public PlatformTest {
     // The back buffer's pixel in colour form, read straight from the backend's memory, so
     // that the reading draws nothing held back (a paint on the back buffer would).
     static uint32_t Peek(int x, int y) {
-        const PixelSurface *back = NullBackend()->BackBuffer();
+        const PixelSurface *back = NullBackend()->screen.BackBuffer();
         const uint32_t pixel = back->pixels[int64_t(y) * back->pitch + x];
         return (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/timeline.h"
+#include "platform/hosts/sdl_host.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::vector<int64_t> FlipTimes;  // fake clock when it began
 void RecordingFlip() {
     FlipFrames.push_back(CurrentFrame);
     FlipTimes.push_back(NullBackendClockMicros());
-    NullBackend()->Flip();
+    NullBackend()->screen.Flip();
 }
 
 TEST_F(PlatformTest, PresentsArePacedOnTheTimeline) {
@@ -71,10 +72,8 @@ TEST_F(PlatformTest, PresentsArePacedOnTheTimeline) {
         {"50 ms sleeps after a 1 s stall", 300, 1, 3, 50, 10, 1000, 280, 20},
     };
     for (const PacedCase &c : cases) {
-        PlatformBackend paced = *NullBackend();
-        paced.Flip = RecordingFlip;
-        paced.ClockMicros = NullBackendClockMicros;
-        paced.WaitUntil = NullBackendWaitUntil;
+        PlatformBackend paced{NullScreen(), NullHost(), NullPacedClock()};
+        paced.screen.Flip = RecordingFlip;
         SetPlatformBackend(&paced);
         NullBackendReset();
         NullBackendSetPresentCost(int64_t(c.presentMs * 1000));
@@ -145,11 +144,9 @@ TEST_F(PlatformTest, TheTimelineStartsWhereTheBackendPutsIt) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        PlatformBackend paced = *NullBackend();
-        paced.Flip = RecordingFlip;
-        paced.ClockMicros = NullBackendClockMicros;
-        paced.WaitUntil = NullBackendWaitUntil;
-        paced.TimelineStart = [](int64_t *micros) {
+        PlatformBackend paced{NullScreen(), NullHost(), NullPacedClock()};
+        paced.screen.Flip = RecordingFlip;
+        paced.clock.TimelineStart = [](int64_t *micros) {
             ++StartAsked;
             if (GivenStartKnown) *micros = GivenStart;
             return GivenStartKnown;
@@ -224,8 +221,7 @@ TEST_F(PlatformTest, ATapBetweenTwoReadsIsSeen) {
 
 // The SDL host keeps its key events the same way: a tap pushed between two reads.
 TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads) {
-    PlatformBackend host = *NullBackend();
-    FillSdlHost(&host);
+    const PlatformBackend host{NullScreen(), SdlHost(), BackendClock{}};
     SetPlatformBackend(&host);
     SDL_Event event{};
     event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
@@ -248,10 +244,9 @@ TEST_F(PlatformTest, TheSdlHostSeesATapBetweenTwoReads) {
 int WindowToggles = 0;
 int CursorShows = 0;
 TEST_F(PlatformTest, AltEnterAndTheCursorGoToTheScreenThroughTheTable) {
-    PlatformBackend host = *NullBackend();
-    FillSdlHost(&host);
-    host.ToggleWindowMode = [] { ++WindowToggles; };
-    host.ShowCursor = [] { ++CursorShows; };
+    PlatformBackend host{NullScreen(), SdlHost(), BackendClock{}};
+    host.screen.ToggleWindowMode = [] { ++WindowToggles; };
+    host.screen.ShowCursor = [] { ++CursorShows; };
     SetPlatformBackend(&host);
     WindowToggles = CursorShows = 0;
     SDL_Event event{};

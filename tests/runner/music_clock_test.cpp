@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/display/platform.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "runner/music.h"
 #include "runner/music_clock.h"
 
@@ -99,17 +100,26 @@ TEST(PacingClock, AHeardPositionStandingStillTwoSecondsHandsOverToTheWallClock) 
     EXPECT_EQ(ReadPacingClock(&clock, true, 417000, wall), 448000);
 }
 
+// The page standing still (hidden, or held behind its start screen): its wall clock and its
+// music both hold, however many reads that lasts, and the clock holds with them; nothing
+// is handed to the wall clock, and both go on together from there.
+TEST(PacingClock, AWallClockStandingStillWithTheMusicHoldsItForAsLongAsItLasts) {
+    PacingClock clock;
+    EXPECT_EQ(ReadPacingClock(&clock, true, 250000, 4000000), 250000);
+    for (int read = 0; read < 1000; ++read)
+        ASSERT_EQ(ReadPacingClock(&clock, true, 266000, 4016000), 266000) << "read " << read;
+    EXPECT_EQ(ReadPacingClock(&clock, true, 282000, 4032000), 282000);
+    EXPECT_TRUE(clock.onMusic);
+}
+
 // Over the null backend's virtual wall clock, the way the demo fills its backend.
-class MusicClock : public testing::Test {
+class MusicClockTable : public testing::Test {
   protected:
     void SetUp() override {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         NullBackendReset();
         NullBackendAdvanceClock(3000000);
-        Table = *NullBackend();
-        Table.ClockMicros = NullBackendClockMicros;
-        Table.WaitUntil = NullBackendWaitUntil;
-        FillMusicClock(&Table, 0);
+        Table = PlatformBackend{NullScreen(), NullHost(), MusicClock(NullPacedClock(), 0)};
         SetPlatformBackend(&Table);
     }
     void TearDown() override {
@@ -119,71 +129,103 @@ class MusicClock : public testing::Test {
     PlatformBackend Table{};
 };
 
-TEST_F(MusicClock, WithoutSoundTheWallClockPacesAndTheFirstPresentStartsTheTimeline) {
-    EXPECT_EQ(Table.ClockMicros(), 3000000);
+TEST_F(MusicClockTable, WithoutSoundTheWallClockPacesAndTheFirstPresentStartsTheTimeline) {
+    EXPECT_EQ(Table.clock.ClockMicros(), 3000000);
     NullBackendAdvanceClock(16667);
-    EXPECT_EQ(Table.ClockMicros(), 3016667);
-    Table.WaitUntil(3100000);
+    EXPECT_EQ(Table.clock.ClockMicros(), 3016667);
+    Table.clock.WaitUntil(3100000);
     EXPECT_EQ(NullBackendClockMicros(), 3100000);
-    EXPECT_EQ(Table.ClockMicros(), 3100000);
+    EXPECT_EQ(Table.clock.ClockMicros(), 3100000);
     int64_t start = -1, heard = -1;
-    ASSERT_NE(Table.TimelineStart, nullptr);
-    EXPECT_EQ(Table.TimelineStart(&start), 0);
+    ASSERT_NE(Table.clock.TimelineStart, nullptr);
+    EXPECT_EQ(Table.clock.TimelineStart(&start), 0);
     EXPECT_EQ(MusicTimeOfPresent(3200000, &heard), 0);
 }
 
 // With a live output (SDL's dummy driver plays in real time): the clock is the music's, slot
 // 0 lies on the first module's start, and when the music stops at the end the wall clock
 // goes on from the value reached, exactly as far as the wall clock moves.
-TEST_F(MusicClock, TheMusicPacesWhilePlayingAndTheWallClockGoesOnFromItAfter) {
+TEST_F(MusicClockTable, TheMusicPacesWhilePlayingAndTheWallClockGoesOnFromItAfter) {
     ASSERT_NE(InitSound(44100, 4, 0), 0);
     StartFirstModule();
     int64_t first = -1, start = -1, heard = -1;
     ASSERT_NE(FirstModuleStartMicros(&first), 0);
-    const int64_t before = Table.ClockMicros();
+    const int64_t before = Table.clock.ClockMicros();
     ASSERT_NE(HeardMusicMicros(&heard), 0);
     EXPECT_GE(heard, before);  // the clock reads the music's position, not the wall's 3 s
     EXPECT_LT(before, 3000000);
     // Slot 0 is handed to the screen a refresh before the module's first frame is heard.
-    ASSERT_NE(Table.TimelineStart(&start), 0);
+    ASSERT_NE(Table.clock.TimelineStart(&start), 0);
     EXPECT_EQ(start, first - PresentLatencyMicros);
     ASSERT_NE(MusicTimeOfPresent(start + 16667, &heard), 0);
     EXPECT_EQ(heard, first + 16667);
-    int64_t last = Table.ClockMicros();
+    int64_t last = Table.clock.ClockMicros();
     for (int i = 0; i < 20; ++i) {
         SDL_Delay(2);
-        const int64_t now = Table.ClockMicros();
+        const int64_t now = Table.clock.ClockMicros();
         EXPECT_GE(now, last);
         last = now;
     }
     StopMusic();
     EXPECT_EQ(HeardMusicMicros(&heard), 0);
-    const int64_t stopped = Table.ClockMicros();
+    const int64_t stopped = Table.clock.ClockMicros();
     EXPECT_GE(stopped, last);
     NullBackendAdvanceClock(5000);
-    EXPECT_EQ(Table.ClockMicros(), stopped + 5000);
+    EXPECT_EQ(Table.clock.ClockMicros(), stopped + 5000);
     EXPECT_EQ(MusicTimeOfPresent(stopped, &heard), 0);
 }
 
-// --audio-offset: slot 0 lies that much later (or earlier) than the first module's start;
-// the music's time of a present leaves it out, so a module put on a present still lands
-// where the video has it.
-TEST_F(MusicClock, TheAudioOffsetMovesThePicturesNotTheMusic) {
+// A wall clock whose waits end up to a slack before the time asked (the page's: the screen
+// refresh nearest it): the music clock's waits end as near, and ask it for no more.
+int64_t SlackWaits = 0;
+int64_t EightMsSlack() { return 8000; }
+void CountedWaitUntil(int64_t micros) {
+    ++SlackWaits;
+    NullBackendWaitUntil(micros - EightMsSlack());
+}
+
+TEST_F(MusicClockTable, AWaitEndsWithinTheWallClocksSlack) {
+    Table.clock = MusicClock(
+        BackendClock{NullBackendClockMicros, CountedWaitUntil, EightMsSlack, nullptr}, 0);
+    ASSERT_NE(Table.clock.WaitSlackMicros, nullptr);
+    EXPECT_EQ(Table.clock.WaitSlackMicros(), 8000);
+    SlackWaits = 0;
+    const int64_t now = Table.clock.ClockMicros();
+    Table.clock.WaitUntil(now + 50000);
+    EXPECT_EQ(SlackWaits, 1);
+    EXPECT_EQ(Table.clock.ClockMicros(), now + 50000 - 8000);
+    Table.clock.WaitUntil(now + 50000);  // within the slack already: no wait
+    EXPECT_EQ(SlackWaits, 1);
+}
+
+// --audio-offset: the clock reads that much less (or more) than the music heard, so slot 0,
+// still at the first module's start on its readings, comes that much later (or earlier)
+// against the music; the music's time of a present leaves it out, so a module put on a
+// present still lands where the video has it. A change of the offset moves the clock by it.
+TEST_F(MusicClockTable, TheAudioOffsetMovesThePicturesNotTheMusic) {
     for (int offsetMs : {180, -150}) {
         SCOPED_TRACE(offsetMs);
-        Table = *NullBackend();
-        Table.ClockMicros = NullBackendClockMicros;
-        Table.WaitUntil = NullBackendWaitUntil;
-        FillMusicClock(&Table, offsetMs);
+        Table.clock = MusicClock(NullPacedClock(), offsetMs);
         ASSERT_NE(InitSound(44100, 4, 0), 0);
         StartFirstModule();
-        int64_t first = -1, start = -1, heard = -1;
+        int64_t first = -1, start = -1, heard = -1, heardAfter = -1;
         ASSERT_NE(FirstModuleStartMicros(&first), 0);
-        Table.ClockMicros();
-        ASSERT_NE(Table.TimelineStart(&start), 0);
-        EXPECT_EQ(start, first + offsetMs * 1000 - PresentLatencyMicros);
+        ASSERT_NE(HeardMusicMicros(&heard), 0);
+        const int64_t now = Table.clock.ClockMicros();
+        ASSERT_NE(HeardMusicMicros(&heardAfter), 0);
+        EXPECT_GE(now + offsetMs * 1000, heard);
+        EXPECT_LE(now + offsetMs * 1000, heardAfter);
+        ASSERT_NE(Table.clock.TimelineStart(&start), 0);
+        EXPECT_EQ(start, first - PresentLatencyMicros);
         ASSERT_NE(MusicTimeOfPresent(start + 16667, &heard), 0);
         EXPECT_EQ(heard, first + 16667);
+        // The page's start screen changes it: the clock moves by the change.
+        SetMusicAudioOffset(offsetMs + 40);
+        ASSERT_NE(HeardMusicMicros(&heard), 0);
+        const int64_t moved = Table.clock.ClockMicros();
+        ASSERT_NE(HeardMusicMicros(&heardAfter), 0);
+        EXPECT_GE(moved + (offsetMs + 40) * 1000, heard);
+        EXPECT_LE(moved + (offsetMs + 40) * 1000, heardAfter);
         StopMusic();
     }
 }

@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "assets/pictures.h"
 #include "platform/display/platform.h"
 #include "state/program_state.h"
@@ -24,14 +25,14 @@ inline std::vector<int> Sleeps;
 
 inline void HookPresented(const PixelSurface *frame) {
     const PlatformBackend *null = NullBackend();
-    if (null->Presented != nullptr) null->Presented(frame);
+    if (null->host.Presented != nullptr) null->host.Presented(frame);
     int index = PresentCount++;
     if (OnPresented) OnPresented(index, frame);
 }
 
 inline void HookSleep(int ms) {
     Sleeps.push_back(ms);
-    NullBackend()->Sleep(ms);
+    NullBackend()->host.Sleep(ms);
 }
 
 // A pixel of a presented frame in the colour form (red in the low byte).
@@ -99,8 +100,8 @@ class SceneTest : public ::testing::Test {
     void SetUp() override {
         static PlatformBackend hooked;
         hooked = *NullBackend();
-        hooked.Presented = scenetest::HookPresented;
-        hooked.Sleep = scenetest::HookSleep;
+        hooked.host.Presented = scenetest::HookPresented;
+        hooked.host.Sleep = scenetest::HookSleep;
         SetPlatformBackend(&hooked);
         SetEndProgramHandler(scenetest::UnexpectedEnd);
         NullBackendReset();

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
+#include "platform/hosts/null_backend.h"
 #include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
@@ -97,10 +98,9 @@ bool OpenTestDisplay() {
     if (!EngineLoaded()) return false;
     UseOffscreen3D(1);
     if (InitEngine3D() == 0) return false;
-    Backend = *NullBackend();
-    NullPresented = Backend.Presented;
-    Backend.Presented = RecordingPresented;
-    FillEngineScreen(&Backend);
+    Backend = PlatformBackend{EngineScreen(), NullHost(), BackendClock{}};
+    NullPresented = Backend.host.Presented;
+    Backend.host.Presented = RecordingPresented;
     SetPlatformBackend(&Backend);
     NullBackendReset();
     opened = OpenDisplay(640, 480, 32, "test") != 0 ? 1 : 0;

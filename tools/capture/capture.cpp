@@ -13,7 +13,7 @@
 
 #include "bindings/engine_binding.h"
 #include "platform/capture_system/headless.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/platform.h"
 #include "platform/system/libraries.h"
 #include "runner/music.h"
 #include "runner/runner.h"
@@ -41,7 +41,7 @@ double SecondsBetween(Clock::time_point from, Clock::time_point to) {
 void PrintStats() {
     const Clock::time_point now = Clock::now();
     std::fprintf(stderr, "velkaroshin-capture: stats: %ld frames presented, %.3f s",
-                 FramesPresented, SecondsBetween(ProgramStart, now));
+                 FramesPresented(), SecondsBetween(ProgramStart, now));
     if (MomentSeen)
         std::fprintf(
             stderr,
@@ -66,6 +66,12 @@ void CaptureEnd() {
     if (Options.stats) PrintStats();
 }
 
+// --stats: when the moment of --at was reached.
+void NoteMomentTime(int64_t) {
+    MomentAt = Clock::now();
+    MomentSeen = true;
+}
+
 bool MakeFolder(const std::string &folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -78,11 +84,6 @@ bool MakeFolder(const std::string &folder) {
 }
 
 }  // namespace
-
-void NoteMomentReached() {
-    MomentAt = Clock::now();
-    MomentSeen = true;
-}
 
 int main(int argc, char **argv) {
     std::string error;
@@ -121,6 +122,7 @@ int main(int argc, char **argv) {
     SetSoundCallObserver(TraceSoundCall);
     SetShutdownObserver(CaptureEnd);
     InstallCaptureBackend();
+    AddSeekObserver(NoteMomentTime);
 
     PrepareProgram();
     SeekStart = Clock::now();

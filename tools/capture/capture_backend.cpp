@@ -1,48 +1,42 @@
-// capture_backend.cpp - the headless backend: the engine's screen with a wrapped flip, a
-// scripted keyboard and a virtual clock on the 60 Hz timeline.
+// capture_backend.cpp - the headless backend: the engine's screen, a scripted host that saves
+// and films each frame presented, and no pacing clock: the display's timeline is the run's.
 #include "tools/capture/capture_backend.h"
 
 #include <cstdio>
 
 #include "bindings/engine_binding.h"
-#include "platform/hosts/backend.h"
+#include "platform/display/display_backend.h"
 #include "tools/capture/capture_frames.h"
 #include "tools/capture/capture_state.h"
 #include "tools/capture/capture_trace.h"
 #include "tools/capture/capture_video.h"
 
-long FramesPresented = 0;
-Timeline RunTimeline;
-
 namespace {
 
-PlatformBackend Backend{};
-void (*EngineFlip)() = nullptr;  // the engine's own flip, wrapped by CaptureFlip
 bool ClosingStarted = false;
 long ClosingStartFrame = 0;
 
-void CaptureFlip() {
-    // The frame about to be shown is the back buffer as it stands before the flip.
-    PixelSurface *frame = Backend.BackBuffer != nullptr ? Backend.BackBuffer() : nullptr;
-    SaveWantedFrame(frame);
-    if (Filming() && frame != nullptr && frame->pixels != nullptr) KeepFilmImage(*frame);
-    if (EngineFlip != nullptr) EngineFlip();
-    TimelineFrame(&RunTimeline);
-    ++FramesPresented;
-    if (Filming()) AdvanceFilm();
+// The frame just presented (the engine's offscreen flip leaves the back buffer as it is):
+// saved when wanted, and filmed up to the slot the timeline has reached.
+void CapturePresented(const PixelSurface *frame) {
+    SaveWantedFrame(frame, FramesPresented() - 1);
+    if (!Filming()) return;
+    if (frame != nullptr && frame->pixels != nullptr) KeepFilmImage(*frame);
+    AdvanceFilm();
 }
 
 // A close request once the frame limit is reached: the run ends as EndProgram ends it.
 int CapturePumpMessages() {
-    return Options.maxFrames > 0 && FramesPresented >= Options.maxFrames ? 1 : 0;
+    return Options.maxFrames > 0 && FramesPresented() >= Options.maxFrames ? 1 : 0;
 }
 
 bool EscapeDown() {
+    const long presented = FramesPresented();
     for (const FrameRange &range : Options.escape) {
-        if (FramesPresented >= range.first && FramesPresented <= range.last) return true;
+        if (presented >= range.first && presented <= range.last) return true;
     }
     // In the closing scene: down once closeAfter of its frames are presented, up a frame later.
-    return ClosingStarted && FramesPresented - ClosingStartFrame == Options.closeAfter;
+    return ClosingStarted && presented - ClosingStartFrame == Options.closeAfter;
 }
 
 int CaptureReadKeys(uint8_t keys[256]) {
@@ -51,9 +45,9 @@ int CaptureReadKeys(uint8_t keys[256]) {
     return 1;
 }
 
+// The display has counted the sleep on its timeline already.
 void CaptureSleep(int ms) {
     TraceSleep(ms);
-    TimelineSleep(&RunTimeline, ms);
     if (Filming() && ms > 0) AdvanceFilm();
 }
 
@@ -64,37 +58,40 @@ void CaptureShowMessage(const char *text, int flags) {
 
 // The virtual clock: the time of the slot the next present lands on.
 uint32_t CaptureTicks() {
-    return static_cast<uint32_t>(SlotMicros(TimelineNextSlot(RunTimeline)) / 1000);
+    return static_cast<uint32_t>(SlotMicros(TimelineNextSlot(RunTimeline())) / 1000);
 }
 
-// The moment of --at is reached: the counts go on from the frames run unseen.
-void CaptureMomentReached(const Timeline *line) {
-    NoteMomentReached();
-    FramesPresented = long(line->frames);
-    RunTimeline = *line;
-    TraceSeek(TimelineNextSlot(*line));
-    if (Filming())
-        FilmFromMoment(*line, Backend.BackBuffer != nullptr ? Backend.BackBuffer() : nullptr);
+// The moment of --at is reached: the trace says so and the video starts there.
+void TraceAndFilmFromMoment(int64_t slot) {
+    TraceSeek(slot);
+    if (Filming()) {
+        const PixelSurface *back = CurrentPlatformBackend()->screen.BackBuffer();
+        FilmFromMoment(RunTimeline(), back);
+    }
 }
 
 }  // namespace
 
+const Timeline &RunTimeline() {
+    static const Timeline none{};
+    return Seeking() ? none : DisplayTimeline();
+}
+
+long FramesPresented() { return long(RunTimeline().frames); }
+
 void NoteKeyboardStep(const SequenceStep &step) {
     if (step.id != StepClosingScene) return;
     ClosingStarted = true;
-    ClosingStartFrame = FramesPresented;
+    ClosingStartFrame = FramesPresented();
 }
 
 void InstallCaptureBackend() {
-    FillEngineScreen(&Backend);
-    EngineFlip = Backend.Flip;
-    Backend.Flip = CaptureFlip;
-    Backend.PumpMessages = CapturePumpMessages;
-    Backend.ReadKeys = CaptureReadKeys;
-    Backend.Sleep = CaptureSleep;
-    Backend.ShowMessage = CaptureShowMessage;
-    Backend.Ticks = CaptureTicks;
-    Backend.Presented = nullptr;
-    Backend.MomentReached = CaptureMomentReached;
-    SetPlatformBackend(&Backend);
+    static const PlatformBackend backend{
+        EngineScreen(),
+        BackendHost{CapturePumpMessages, CaptureReadKeys, CaptureSleep, CaptureShowMessage,
+                    CaptureTicks, CapturePresented},
+        BackendClock{},  // not paced: every frame is presented at once
+    };
+    SetPlatformBackend(&backend);
+    AddSeekObserver(TraceAndFilmFromMoment);
 }

@@ -9,11 +9,11 @@
 #include "tools/capture/capture_state.h"
 #include "tools/png/png_writer.h"
 
-void SaveWantedFrame(const PixelSurface *frame) {
-    if (Options.outFolder.empty() || !FrameWanted(Options, FramesPresented)) return;
+void SaveWantedFrame(const PixelSurface *frame, long number) {
+    if (Options.outFolder.empty() || !FrameWanted(Options, number)) return;
     if (frame == nullptr || frame->pixels == nullptr) return;
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%06ld.png", FramesPresented);
+    std::snprintf(name, sizeof name, "frame-%06ld.png", number);
     std::string path = Options.outFolder + "/" + name;
     if (!WritePngPixels(path, frame->pixels, frame->width, frame->height, frame->pitch))
         std::fprintf(stderr, "velkaroshin-capture: cannot write %s\n", path.c_str());

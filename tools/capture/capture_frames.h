@@ -6,9 +6,9 @@
 
 #include "platform/display/platform.h"
 
-// The frame about to be presented, numbered FramesPresented, as --out/frame-NNNNNN.png when
+// The frame presented as frame `number` (0 the first), as --out/frame-NNNNNN.png when
 // --frames wants it; a file that cannot be written is reported on stderr and the run goes on.
-void SaveWantedFrame(const PixelSurface *frame);
+void SaveWantedFrame(const PixelSurface *frame, long number);
 
 // --pictures: every carried picture as folder/picture-NN.bmp, NN its slot. 0, or 1 after
 // reporting a file that cannot be written.

@@ -5,9 +5,11 @@
 #include "tools/capture/capture_options.h"
 
 extern CaptureOptions Options;  // the command line (capture.cpp)
-extern long FramesPresented;    // frames presented so far (capture_backend.cpp)
-extern Timeline RunTimeline;    // the run on the 60 Hz timeline: the presents and the sleeps
-                                // between them (capture_backend.cpp)
 
-// The run reached the moment of --at (capture.cpp: --stats tells how long that took).
-void NoteMomentReached();
+// The run on the 60 Hz timeline, the presents and the sleeps between them: the display's
+// (platform/display/display_backend.h), and none while the run goes to the moment of --at,
+// whose frames are neither presented nor filmed; from the moment on, the display's counts
+// with the unseen frames, so a run's frames keep a whole run's numbers (capture_backend.cpp).
+const Timeline &RunTimeline();
+// Frames presented so far, as counted on RunTimeline.
+long FramesPresented();

@@ -30,7 +30,7 @@ std::string JsonText(const char *text) {
 
 void TraceLine(const std::string &fields) {
     if (Trace == nullptr) return;
-    std::fprintf(Trace, "{%s,\"frame\":%ld}\n", fields.c_str(), FramesPresented);
+    std::fprintf(Trace, "{%s,\"frame\":%ld}\n", fields.c_str(), FramesPresented());
 }
 
 }  // namespace

@@ -85,11 +85,11 @@ void KeepFilmImage(const PixelSurface &frame) {
 }
 
 void AdvanceFilm() {
-    const int64_t frames = VideoFramesAt(RunTimeline);
+    const int64_t frames = VideoFramesAt(RunTimeline());
     for (; VideoFramesSent < frames; ++VideoFramesSent) {
         if (!SendVideoFrame(LastImage.data(), ScreenWidth)) VideoFailed();
     }
-    const int64_t samples = AudioSamplesAt(RunTimeline, VideoSampleRate);
+    const int64_t samples = AudioSamplesAt(RunTimeline(), VideoSampleRate);
     while (AudioFramesSent < samples) {
         const int count =
             static_cast<int>(std::min<int64_t>(samples - AudioFramesSent, AudioChunkFrames));

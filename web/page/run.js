@@ -216,10 +216,10 @@ againButton.addEventListener('click', () => {
 playButton.addEventListener('click', play);
 
 // The offset control: 10 ms a press. The run waiting behind the start screen takes it
-// too (its clock applies the offset when the music starts).
+// too (its pacing clock, VelkSetAudioOffset in web/web_main.cpp).
 function changeOffset(step) {
   setOffset(audioOffsetMs + step);
-  if (next) next.then((module) => { if (module.velkClock) module.velkClock.offsetMs = audioOffsetMs; }, () => {});
+  if (next) next.then((module) => module._VelkSetAudioOffset(audioOffsetMs), () => {});
 }
 document.getElementById('offset-down').addEventListener('click', () => changeOffset(-10));
 document.getElementById('offset-up').addEventListener('click', () => changeOffset(10));
