@@ -8,7 +8,11 @@
 # shellcheck source=scripts/wine-env.sh
 source "$(dirname "$0")/../scripts/wine-env.sh"
 out=$(mktemp) && err=$(mktemp) || exit 1
-"$WINE64" "$@" >"$out" 2>"$err" </dev/null
+# Without address randomisation (setarch -R): Debian's Wine has no preloader to keep the
+# low addresses Windows programs need free, and now and then (about one test run in ten
+# here) a randomly placed mapping took the one of the shared user data, and the program
+# ended at once with "failed to map the shared user data: c0000018".
+setarch -R "$WINE64" "$@" >"$out" 2>"$err" </dev/null
 status=$?
 tr -d '\r' <"$out"
 tr -d '\r' <"$err" >&2

@@ -13,8 +13,6 @@ unset DISPLAY WAYLAND_DISPLAY
 "$WINESERVER" -p 60 2>/dev/null || true   # one server for the run, gone a minute after its last use
 started=$SECONDS
 status=0
-# A Wine program now and then fails to start at all (no output, gone in 0.2 s) while
-# another starts beside it; the windows test preset gives such a test one more try.
 ctest --preset windows -j2 || status=$?
 "$WINESERVER" -k || true     # this prefix's server only
 echo "ci-windows: tests under Wine took $((SECONDS - started)) s"

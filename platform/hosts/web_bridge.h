@@ -40,7 +40,21 @@
     /* the made file a run waits for, and how long it waited (web/js/web_content.js) */            \
     X(void, WebWaitingFor, (const char *path, double ms))                                          \
     /* whether the page gives the run the worklet output (web/js/web_main.js) */                   \
-    X(int, WebSoundIsWorklet, (void))
+    X(int, WebSoundIsWorklet, (void))                                                              \
+    /* platform/hosts/web_backend.cpp, its page side (web/js/web_backend.js): the browser's */     \
+    /* wall clock (Module.velkClock: the browser's time less the time the page stood still), */    \
+    /* whether it is held, the page's taps and the reports to the page */                          \
+    X(void, WebClockStart, (void))                                                                 \
+    X(double, WebTimeMs, (void))                                                                   \
+    X(double, WebWallAtMs, (double t))                                                             \
+    X(int, WebClockHeld, (void))                                                                   \
+    X(void, WebStopPageSide, (void))                                                               \
+    X(int, WebTakeEscapeTaps, (void))                                                              \
+    X(void, WebStep, (const char *name))                                                           \
+    X(void, WebEnd, (double framesRun, double presented, double dropped, double driftMs))          \
+    X(void, WebFirstFrame, (void))                                                                 \
+    X(void, WebSoundFill, (void))                                                                  \
+    X(uint32_t, WebDateTicks, (void))
 
 // The page's JavaScript that the program calls and that hands the browser its turn before it
 // returns (a wait under Asyncify): library functions as above, each written as
@@ -48,28 +62,17 @@
 //   Name: function (...) { return Asyncify.handleAsync(async () => { ... }); },
 // which the web build names to Asyncify (ASYNCIFY_IMPORTS) from this list:
 // X(return type, name, parameters).
-#define VELK_WEB_WAITS(X)
+#define VELK_WEB_WAITS(X)                                                                          \
+    /* web_backend.cpp's waits (web/js/web_backend.js): the next animation frame's time, a */      \
+    /* turn for the browser, a timer's wait; none ends once the page stopped the run */            \
+    X(double, WebNextFrame, (void))                                                                \
+    X(void, WebYield, (void))                                                                      \
+    X(void, WebTimerWait, (int ms))
 
-// The page's JavaScript that is still written inside EM_JS blocks of the two files named,
-// each to move into a library file of its own (web/js/web_backend.js,
-// web/js/output_worklet.js) and into VELK_WEB_CALLS with its signature (an EM_ASYNC_JS
-// block into VELK_WEB_WAITS): X(name).
+// The page's JavaScript that is still written inside EM_JS blocks of the file named, to move
+// into a library file of its own (web/js/output_worklet.js) and into VELK_WEB_CALLS with
+// its signature (an EM_ASYNC_JS block into VELK_WEB_WAITS): X(name).
 #define VELK_WEB_INLINE_CALLS(X)                                                                   \
-    /* platform/hosts/web_backend.cpp: the page's clock, waits, taps and reports */                \
-    X(WebClockStart)                                                                               \
-    X(WebTimeMs)                                                                                   \
-    X(WebWallAtMs)                                                                                 \
-    X(WebNextFrame)                                                                                \
-    X(WebYield)                                                                                    \
-    X(WebTimerWait)                                                                                \
-    X(WebStopPageSide)                                                                             \
-    X(WebTakeEscapeTaps)                                                                           \
-    X(WebStep)                                                                                     \
-    X(WebEnd)                                                                                      \
-    X(WebFirstFrame)                                                                               \
-    X(WebSoundFill)                                                                                \
-    X(WebClockHeld)                                                                                \
-    X(WebDateTicks)                                                                                \
     /* sound/output_worklet.cpp: the sound's worklet output */                                     \
     X(WebAudioOpen)                                                                                \
     X(WebAudioClose)                                                                               \
@@ -85,11 +88,11 @@
 #define VELK_WEB_VALUES(X)                                                                         \
     /* page: the run's clock stands still until velkGo() (the run made ready before Play) */       \
     X(velkHold)                                                                                    \
-    /* clock (web_backend.cpp): starts a held run's clock; the page calls it on Play */            \
+    /* clock (web/js/web_backend.js): starts a held run's clock; the page calls it on Play */      \
     X(velkGo)                                                                                      \
     /* page: what the program tells it: step(name), presented(), end(figures), run(info) */        \
     X(velkPage)                                                                                    \
-    /* clock: the page's clock (source(), offsetMs, pause and go, ...) */                          \
+    /* clock: the page's clock (source(), wall(t), pause(reason) and go(reason), stop()) */        \
     X(velkClock)                                                                                   \
     /* sound output (output_worklet.cpp): the worklet's ring (figures(), heardMs(t), */            \
     /* fill(), ...) */                                                                             \

@@ -12,6 +12,6 @@ mergeInto(LibraryManager.library, {
   // SDL's audio (the page without AudioWorklet) asks for its audio context to be resumed at
   // the first click or key, through listeners on the document and the canvas: the page's
   // clock resumes it itself, on Play and when the page shows again
-  // (platform/hosts/web_backend.cpp).
+  // (web/js/web_backend.js).
   $autoResumeAudioContext: function () {},
 });

@@ -71,7 +71,7 @@ async function load() {
 }
 
 // A fresh run of the program: its own memory and state, ready for callMain. A held run's
-// clock stands still until velkGo() (platform/hosts/web_backend.cpp); its sound goes through an
+// clock stands still until velkGo() (web/js/web_backend.js); its sound goes through an
 // audio context made here, suspended until then: into the worklet whose processor
 // (sound-worklet.js) is loaded here where the browser has AudioWorklet, else through SDL's
 // audio (which takes the context it finds).

@@ -4,7 +4,7 @@
 // them again after a change), played from ring frame F on; what of it is past already is
 // left out and counted (lateFrames).
 //
-// The program (sound/modplay_web_output.cpp) mixes on the page's main thread and posts
+// The program (sound/output_worklet.cpp) mixes on the page's main thread and posts
 // {chunk: Float32Array of interleaved stereo frames}; this processor plays them in order, one
 // render quantum at a time, so that a slow frame on the main thread no longer starves the
 // sound as long as the ring holds more than the frame takes. When the ring runs dry it plays
