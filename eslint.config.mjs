@@ -9,7 +9,8 @@ import globals from 'globals';
 const emscriptenLibrary = {
   mergeInto: 'readonly', LibraryManager: 'readonly', Module: 'readonly', UTF8ToString: 'readonly',
   HEAPF32: 'readonly', HEAPF64: 'readonly', HEAPU8: 'readonly', HEAP32: 'readonly', Asyncify: 'readonly',
-  _VelkSoundFill: 'readonly', _VelkClockFollowsMusic: 'readonly',
+  _VelkSoundFill: 'readonly', _VelkSoundHeardMs: 'readonly', _VelkSoundFigure: 'readonly',
+  _VelkClockFollowsMusic: 'readonly',
 };
 
 export default [

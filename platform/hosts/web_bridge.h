@@ -3,8 +3,9 @@
 // Every side reads these lists: the program's C++ declares the calls below from them, the web
 // build makes emscripten's EXPORTED_FUNCTIONS and the page's bridge.js (names the page checks
 // a run against) from them (web/bridge.mjs), and the same tool, in the web build and in the
-// house stage, refuses a name used on either side that is not listed here, and an entry that
-// nothing uses. One entry a line, in the form below: the tool reads this file as text.
+// house stage, refuses a name used on either side that is not listed here, an entry that
+// nothing uses, and any EM_JS block (the program's JavaScript lives in web/js/ alone). One
+// entry a line, in the form below: the tool reads this file as text.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,20 @@
     X(void, WebEnd, (double framesRun, double presented, double dropped, double driftMs))          \
     X(void, WebFirstFrame, (void))                                                                 \
     X(void, WebSoundFill, (void))                                                                  \
-    X(uint32_t, WebDateTicks, (void))
+    X(uint32_t, WebDateTicks, (void))                                                              \
+    /* sound/output_worklet.cpp, its page side (web/js/output_worklet.js): the worklet's */        \
+    /* node and Module.velkAudio opened (the context's rate; 0: no worklet), closed, or the */     \
+    /* figures of SDL's output in its place; the ring's lead, the mix posted to its end or */      \
+    /* in place of what it holds from a ring frame on, the facts of a read of the clock */         \
+    /* (WorkletFacts' 13, in its order) and the browser's time */                                  \
+    X(int, WebAudioOpen, (void))                                                                   \
+    X(void, WebAudioClose, (void))                                                                 \
+    X(void, WebAudioFallback, (void))                                                              \
+    X(double, WebAudioLeadMs, (void))                                                              \
+    X(void, WebAudioPost, (const float *stereo, int frames))                                       \
+    X(void, WebAudioReplace, (double from, const float *stereo, int frames))                       \
+    X(void, WebAudioFacts, (double atMs, double *out))                                             \
+    X(double, WebAudioNowMs, (void))
 
 // The page's JavaScript that the program calls and that hands the browser its turn before it
 // returns (a wait under Asyncify): library functions as above, each written as
@@ -69,20 +83,6 @@
     X(void, WebYield, (void))                                                                      \
     X(void, WebTimerWait, (int ms))
 
-// The page's JavaScript that is still written inside EM_JS blocks of the file named, to move
-// into a library file of its own (web/js/output_worklet.js) and into VELK_WEB_CALLS with
-// its signature (an EM_ASYNC_JS block into VELK_WEB_WAITS): X(name).
-#define VELK_WEB_INLINE_CALLS(X)                                                                   \
-    /* sound/output_worklet.cpp: the sound's worklet output */                                     \
-    X(WebAudioOpen)                                                                                \
-    X(WebAudioClose)                                                                               \
-    X(WebAudioFallback)                                                                            \
-    X(WebAudioLeadMs)                                                                              \
-    X(WebAudioPost)                                                                                \
-    X(WebAudioFacts)                                                                               \
-    X(WebAudioNowMs)                                                                               \
-    X(WebAudioReplace)
-
 // The values on a run's Module (emscripten's object of the run) that the page and the
 // program's JavaScript share, with who puts each there: X(name).
 #define VELK_WEB_VALUES(X)                                                                         \
@@ -94,7 +94,7 @@
     X(velkPage)                                                                                    \
     /* clock: the page's clock (source(), wall(t), pause(reason) and go(reason), stop()) */        \
     X(velkClock)                                                                                   \
-    /* sound output (output_worklet.cpp): the worklet's ring (figures(), heardMs(t), */            \
+    /* sound output (web/js/output_worklet.js): the worklet's ring (figures(), heardMs(t), */      \
     /* fill(), ...) */                                                                             \
     X(velkAudio)                                                                                   \
     /* page: the worklet's processor is loaded into the run's audio context */                     \
