@@ -7,12 +7,13 @@
 //        given, such as _main), its ASYNCIFY_IMPORTS (the list's waits) and the page's
 //        bridge.js (an ES module of the list's names)
 //
-// The check refuses, with the file and the name: a Module.velk* value, a run._Velk* export,
-// an EM_JS block or a JavaScript library function (web/js/*.js) that the list lacks; an
-// export no C++ defines, a call no library file defines or defines with another number of
-// parameters, an EM_JS name listed that no C++ has; and a listed value nothing uses.
+// The check refuses, with the file and the name: a Module.velk* value, a run._Velk* export
+// or a JavaScript library function (web/js/*.js) that the list lacks; an export no C++
+// defines, a call no library file defines or defines with another number of parameters; a
+// listed value nothing uses; and any EM_JS or EM_ASYNC_JS block in the C++ (the program's
+// JavaScript lives in the library files alone).
 import {readFileSync, readdirSync, writeFileSync} from 'node:fs';
-import {dirname, join, relative} from 'node:path';
+import {basename, dirname, join, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -22,9 +23,12 @@ const listPath = join(root, 'platform/hosts/web_bridge.h');
 function readList() {
   const text = readFileSync(listPath, 'utf8');
   const lists = {};
+  const known = ['VELK_WEB_EXPORTS', 'VELK_WEB_CALLS', 'VELK_WEB_WAITS', 'VELK_WEB_VALUES'];
   let current = null;
   for (const line of text.split('\n')) {
     const start = /^#define (VELK_WEB_\w+)\(X\)/.exec(line);
+    if (start && !known.includes(start[1]))
+      throw new Error(`${relative(root, listPath)}: the list ${start[1]} is none of ${known.join(', ')}`);
     if (start) {
       current = lists[start[1]] = [];
       continue;
@@ -46,7 +50,6 @@ function readList() {
     exports: calls(lists.VELK_WEB_EXPORTS || []),
     calls: calls([...(lists.VELK_WEB_CALLS || []), ...(lists.VELK_WEB_WAITS || [])]),
     waits: calls(lists.VELK_WEB_WAITS || []),
-    inline: names(lists.VELK_WEB_INLINE_CALLS || []),
     values: names(lists.VELK_WEB_VALUES || []),
   };
 }
@@ -67,9 +70,8 @@ function filesUnder(folder, test, found = []) {
 function check(list) {
   const problems = [];
   const listed = (entries) => new Set(entries.map((entry) => entry.name || entry));
-  const exports = listed(list.exports), calls = listed(list.calls), inline = listed(list.inline);
-  const values = listed(list.values);
-  const valuesUsed = new Set(), exportsDefined = new Set(), inlineFound = new Set();
+  const exports = listed(list.exports), calls = listed(list.calls), values = listed(list.values);
+  const valuesUsed = new Set(), exportsDefined = new Set();
   const callsDefined = new Map();
   const refuse = (file, what) => problems.push(`${relative(root, file)}: ${what}`);
 
@@ -105,9 +107,11 @@ function check(list) {
     const web = /EM_(ASYNC_)?JS|EMSCRIPTEN_KEEPALIVE|__EMSCRIPTEN__|emscripten\.h/.test(text);
     if (!web) continue;
     checkValues(file, text);
-    for (const [, name] of text.matchAll(/\bEM_(?:ASYNC_)?JS\(\s*[^,]+,\s*(\w+)/g)) {
-      if (inline.has(name)) inlineFound.add(name);
-      else refuse(file, `the EM_JS block ${name} is not in the bridge list (its JavaScript belongs in web/js/)`);
+    for (const [, kind, name] of text.matchAll(/\b(EM_(?:ASYNC_)?JS)\(\s*[^,]+,\s*(\w+)/g)) {
+      const stem = basename(file).replace(/\.\w+$/, '');
+      refuse(file, `the ${kind} block ${name}: the program's JavaScript lives in library files, not in ` +
+                   `${kind} (its body into web/js/${stem}.js, its entry into the bridge list's ` +
+                   `${kind === 'EM_JS' ? 'VELK_WEB_CALLS' : 'VELK_WEB_WAITS'}; CONVENTIONS.md, "The web build")`);
     }
     for (const [, name] of text.matchAll(/\bextern "C"[^;{(]*?\b(Velk[A-Z]\w*)\s*\([^)]*\)\s*\{/g)) {
       if (exports.has(name)) exportsDefined.add(name);
@@ -122,7 +126,6 @@ function check(list) {
     else if (found.count !== parameters)
       refuse(found.file, `${name} takes ${found.count} parameters, the bridge list gives it ${parameters}`);
   }
-  for (const name of inline) if (!inlineFound.has(name)) refuse(listPath, `the EM_JS block ${name} is in no C++ file`);
   for (const name of values) if (!valuesUsed.has(name)) refuse(listPath, `the value ${name} is used nowhere`);
   return problems;
 }
@@ -156,5 +159,5 @@ export const Values = Object.freeze(${names(list.values)});
 } else {
   console.log(`bridge: ${list.exports.length} exports, ${list.calls.length} library calls ` +
               `(${list.waits.length} of them waits), ` +
-              `${list.inline.length} EM_JS blocks still inline, ${list.values.length} values: every side agrees`);
+              `${list.values.length} values: every side agrees`);
 }
