@@ -23,7 +23,12 @@
 #   - going to moments: a link with #t= starts there, the arrows, a click on the time bar and
 #     its buttons go where they say with the run's seed, the link button copies the moment's
 #     address, ten seeks leave no old run in memory, Escape still ends the demo; the time
-#     bar's screenshots on a desktop and a phone.
+#     bar's screenshots on a desktop and a phone;
+#   - by the keyboard alone: the start screen's controls in order, Enter on Play, the time
+#     bar's controls, Escape, Play again, each ended run's audio context closed; a tap on the
+#     closing picture of a touch screen shows the time bar, whose End ends; a maker that fails
+#     says so and its "Try again" makes the rest; the capture that waits for the makers'
+#     files held back gives the Linux capture's trace and frames (tests/web/visitor-checks.mjs).
 # Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -143,6 +148,10 @@ $CHECKS live "$URL" "$OUT" || status=1
 moments_started=$SECONDS
 $CHECKS moments "$URL" "$OUT" || status=1
 echo "ci-web: the moments' checks took $((SECONDS - moments_started)) s"
+# As visitors meet it: the keyboard alone, a touch screen's closing picture, a maker that fails
+# and makers too slow for the capture, which waits and gives the Linux capture's frames.
+node tests/web/visitor-checks.mjs all "$URL" "$OUT" "$LIST" "$OUT/linux/trace.jsonl" || status=1
+same_frames "$OUT/linux/frames" "$OUT/web/waiting/frames" "waiting for the makers: frames" || status=1
 
 # A new build replaces the old one whole on the next visit: the site and a copy of it as a
 # next build would be (another index.html, so another service worker), served one after the

@@ -179,6 +179,11 @@ BackendHost WebHost(const BackendHost &sdl) {
     // The browser gets its turns from this host and the page's clock only, on the timeline:
     // SDL would otherwise give it one (a timer) at every window update and in every SDL_Delay.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    // SDL's keys come from the canvas alone, not the whole window: a run made ready behind the
+    // start screen takes no key of the page's own controls, and while the demo plays the keys
+    // reach it when the canvas has the focus (the page gives it the focus on Play, and hands
+    // an Escape pressed elsewhere on as a tap). Read when the window is made.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     WebClockStart();
     LastTurnMs = WebTimeMs();
     return BackendHost{WebPumpMessages, WebReadKeys, WebSleep, sdl.ShowMessage, WebTicks, nullptr};

@@ -27,8 +27,8 @@
 // The engine's screen (with UseOffscreen3D(1) before it opens) shown in the page's canvas.
 BackendScreen WebCanvasScreen(const BackendScreen &offscreen);
 // The page's host over the SDL host's window messages, keys and message boxes: the browser
-// gets its turns, the page's Escape taps become key events, Sleep is a timer, and the ticks
-// are the browser's date.
+// gets its turns, the keys come from the page's canvas alone, the page's Escape taps become
+// key events, Sleep is a timer, and the ticks are the browser's date.
 BackendHost WebHost(const BackendHost &sdl);
 // The browser's wall clock, still while the page stands still, and waits on its animation
 // frames.

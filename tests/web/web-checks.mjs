@@ -33,49 +33,14 @@
 //                                                     4x slower
 //
 // The browser is Debian's (CHROMIUM, default /usr/lib/chromium/chromium-headless-shell);
-// playwright-core downloads none of its own.
-import {chromium} from 'playwright-core';
+// playwright-core downloads none of its own (browser.mjs).
 import fs from 'node:fs';
 import path from 'node:path';
+import {fail, saveCapture, sleep, watchedPage, withBrowser} from './browser.mjs';
 
-const executablePath = process.env.CHROMIUM || '/usr/lib/chromium/chromium-headless-shell';
 const [mode, ...args] = process.argv.slice(2);
 
-function fail(text) {
-  console.error('web-checks: ' + text);
-  process.exitCode = 1;
-}
-
-async function withBrowser(work) {
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-  });
-  try {
-    return await work(browser);
-  } finally {
-    await browser.close();
-  }
-}
-
-// A page whose errors and failed or foreign requests are collected.
-async function watchedPage(context, origin) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console error: ' + message.text());
-  });
-  page.on('request', (request) => {
-    const url = request.url();
-    if (!url.startsWith(origin) && !url.startsWith('data:')) problems.push('request outside the origin: ' + url);
-  });
-  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
-  return {page, problems};
-}
-
 const fixed = (x) => (typeof x === 'number' ? x.toFixed(1) : String(x));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // --- frames: three frames of every step that presents any (its first, middle and last),
 // and every 97th frame of the run.
@@ -108,13 +73,7 @@ async function capture(url, list, outDir, at) {
     await page.waitForFunction(() => window.velkaroshin && window.velkaroshin.done, null,
                                {timeout: 20 * 60 * 1000, polling: 500});
     const seconds = (Date.now() - started) / 1000;
-    const trace = await page.evaluate(() => window.velkaroshin.trace);
-    fs.writeFileSync(path.join(outDir, 'trace.jsonl'), trace);
-    for (const n of list.split(',')) {
-      const url = await page.evaluate((n) => window.velkaroshin.framePng(n), Number(n));
-      const name = 'frame-' + n.padStart(6, '0') + '.png';
-      fs.writeFileSync(path.join(outDir, 'frames', name), Buffer.from(url.split(',')[1], 'base64'));
-    }
+    const trace = await saveCapture(page, list, outDir);
     const frames = trace.trim().split('\n').map((l) => JSON.parse(l)).pop().frame;
     const runSeconds = (await page.evaluate(() => window.velkaroshin.captureMs)) / 1000;
     if (at) console.log(`capture in the page from ${at}: to frame ${frames} in ${runSeconds.toFixed(2)} s`);

@@ -2,8 +2,7 @@
 // demo runs, taps on the picture, and the showing and hiding of the controls (the full screen
 // button and the time bar).
 import {seekTo, wantedMoment} from './seeking.js';
-import {body, fullscreenButton, momentInput, page, timebar, tip} from './shared.js';
-import {api} from './test-interface.js';
+import {body, canvas, fullscreenButton, page, timebar, tip} from './shared.js';
 import {barInUse, layoutMarks, showMoment} from './timebar.js';
 
 let pageLeavesFullscreen = false;
@@ -44,7 +43,10 @@ function tapEscape() {
   if (page.run) page.run.velkEscapeTaps = (page.run.velkEscapeTaps | 0) + 1;
 }
 
-// Keys the page takes for itself while the demo runs; after the end it takes none.
+// Keys the page takes for itself while the demo runs; after the end it takes none. SDL
+// listens for keys on the canvas alone (platform/hosts/web_backend.cpp), which has the focus
+// while the demo plays: the page's own controls keep the browser's keys (Tab, Enter, Space,
+// the time bar's), and the keys below never reach the demo.
 document.addEventListener('keydown', (event) => {
   if (page.state !== 'playing') return;
   const fullscreenKey = (event.code === 'KeyF' && !event.ctrlKey && !event.metaKey && !event.altKey) ||
@@ -63,23 +65,21 @@ document.addEventListener('keydown', (event) => {
     seekTo(wantedMoment() + (event.key === 'ArrowLeft' ? -5 : 5));
     return;
   }
-  if (event.key === 'Tab') showControls();
-  if (pageKey(event)) {
+  // Tab moves the focus, from the picture too (SDL would hold it back), and shows the controls.
+  if (event.key === 'Tab') {
+    showControls();
     event.stopPropagation();
     return;
   }
-  // Escape goes on to the demo, and leaves full screen too.
-  if (event.key === 'Escape') leaveFullscreen();
-}, true);
-// Keys the page's own controls take, kept from the demo, whose keyboard handling (SDL's)
-// would hold back what the browser does with them: Tab moves the focus, Enter and Space
-// press the focused button, the time bar's keys move it.
-const barKeys = ['Home', 'End', 'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown'];
-const pageKey = (event) => event.key === 'Tab' ||
-  ((event.key === 'Enter' || event.key === ' ') && event.target instanceof HTMLButtonElement) ||
-  (event.target === momentInput && barKeys.includes(event.key));
-document.addEventListener('keypress', (event) => {
-  if (page.state === 'playing' && pageKey(event)) event.stopPropagation();
+  // Escape reaches the demo from the picture; pressed on one of the page's controls, it is
+  // handed on as a tap. It leaves full screen too.
+  if (event.key === 'Escape') {
+    leaveFullscreen();
+    if (event.target !== canvas) {
+      event.preventDefault();
+      if (!event.repeat) tapEscape();
+    }
+  }
 }, true);
 const isArrow = (event) => (event.key === 'ArrowLeft' || event.key === 'ArrowRight') &&
                            !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
@@ -89,8 +89,6 @@ document.addEventListener('keyup', (event) => {
       (event.key === 'Enter' && event.altKey) || isArrow(event)) {
     event.preventDefault();
     event.stopPropagation();
-  } else if (pageKey(event)) {
-    event.stopPropagation();   // (Space presses a button when it comes up)
   }
 }, true);
 
@@ -99,17 +97,15 @@ fullscreenButton.addEventListener('click', (event) => {
   toggleFullscreen();
 });
 
-// A tap or a click on the picture: on the closing picture it is Escape; elsewhere it shows
-// the full screen button, the time bar (and the pointer) for a while.
+// A tap or a click on the picture shows the full screen button, the time bar (and the
+// pointer) for a while, on the closing picture too; the time bar's End is Escape, for a touch
+// screen: it ends the demo, and on the closing picture starts the closing slide.
 let controlsTimer = 0;
-document.getElementById('stage').addEventListener('pointerdown', (event) => {
-  if (page.state !== 'playing') return;
-  if (api.step === 'ClosingScene') {
-    event.preventDefault();
-    tapEscape();
-    return;
-  }
-  showControls();
+document.getElementById('stage').addEventListener('pointerdown', () => {
+  if (page.state === 'playing') showControls();
+});
+document.getElementById('stop').addEventListener('click', () => {
+  if (page.state === 'playing') tapEscape();
 });
 document.addEventListener('pointermove', (event) => {
   if (page.state === 'playing' && event.pointerType === 'mouse') showControls();
@@ -127,17 +123,22 @@ export function showControls() {
   clearTimeout(controlsTimer);
   controlsTimer = setTimeout(() => {
     // Not while the bar is being dragged, under the pointer or reached by the keyboard.
-    if (barInUse() || (timebar.contains(document.activeElement) && keyboardUsed)) showControls();
+    if (barInUse() || (controlsFocused() && keyboardUsed)) showControls();
     else hideControls();
   }, 2500);
 }
 
+const controlsFocused = () => timebar.contains(document.activeElement) || document.activeElement === fullscreenButton;
+
+// The controls hidden; the focus they had goes back to the picture while the demo plays.
 export function hideControls() {
+  const hadFocus = controlsFocused();
   clearTimeout(controlsTimer);
   fullscreenButton.hidden = true;
   body.classList.remove('pointer');
   timebar.hidden = true;
   tip.hidden = true;
+  if (hadFocus && page.state === 'playing') canvas.focus({preventScroll: true});
 }
 
 let keyboardUsed = false;

@@ -7,7 +7,8 @@
 // when the program is. Every run gets every file made so far when it is made and each later
 // one as it comes; a run that wants one not made yet waits for it
 // (platform/hosts/web_content.h). The maker works beside the page's own thread, which draws
-// the frames: nothing holds a frame back but the copy of a file into the runs.
+// the frames: nothing holds a frame back but the copy of a file into the runs. A maker that
+// fails says so on the start screen with "Try again", which gives its share to a new one.
 import {showProblem} from './shared.js';
 
 export const made = new Map();  // path -> bytes
@@ -16,10 +17,9 @@ const liveRuns = new Set();     // the runs the files go into
 let makerStartMs = null;
 let makerFirstSceneMs = null;
 let makerDoneMs = null;
-let makerDoneOk, makerFailed;
-// Every file made (rejected when a maker fails).
-export const makerDone = new Promise((resolve, reject) => { makerDoneOk = resolve; makerFailed = reject; });
-makerDone.catch(() => {});
+let makerDoneOk;
+// Every file made (by a maker made again, where one failed).
+export const makerDone = new Promise((resolve) => { makerDoneOk = resolve; });
 // The first scene's content: the first module and the opening logo.
 const firstScene = ['/fandiro.mod', '/made/picture-01.bmp'];
 
@@ -48,28 +48,54 @@ export function leaveMade(module) {
 const makerCount = Math.min(2, Math.max(1, (navigator.hardwareConcurrency || 1) - 1));
 let makers = [];
 let makersLeft = 0;
+let program = null;      // what the makers are given: the compiled program and its data
+let programData = null;
+let failedShares = [];   // the shares of the makers that failed, for "Try again"
 
 // The workers, made with the page (their script is read meanwhile).
 export function makeMakers() {
   for (const maker of makers) maker.terminate();
+  failedShares = [];
   makers = [];
   for (let i = 0; i < makerCount; ++i) makers.push(makeMaker());
 }
 
 // The workers start once the program is compiled and its data is in.
 export function startMakers(compiledProgram, dataBytes) {
+  program = compiledProgram;
+  programData = dataBytes;
   makerStartMs = performance.now();
   makersLeft = makers.length;
-  makers.forEach((maker, index) =>
-    maker.postMessage({module: compiledProgram, data: dataBytes, index: index, count: makers.length}));
+  makers.forEach(giveShare);
+}
+
+const giveShare = (maker, index) =>
+  maker.postMessage({module: program, data: programData, index: index, count: makers.length});
+
+// "Try again" after a maker failed: its share is made again by a new one (the files it made
+// before it failed are kept, the same bytes again are not).
+function makeFailedAgain() {
+  for (const index of failedShares.splice(0)) {
+    makers[index] = makeMaker();
+    giveShare(makers[index], index);
+  }
 }
 
 function makeMaker() {
   const maker = new Worker('maker.js');
+  let failed = false;
+  const fail = (text) => {
+    if (failed) return;
+    failed = true;
+    maker.terminate();
+    failedShares.push(makers.indexOf(maker));
+    showProblem(text, makeFailedAgain);
+  };
   maker.onmessage = (event) => {
     const message = event.data;
+    if (failed) return;
     if (message.log) console.log('maker: ' + message.log);
-    if (message.path) {
+    if (message.path && !made.has(message.path)) {
       made.set(message.path, message.bytes);
       madeBytes += message.bytes.length;
       for (const module of liveRuns) putMade(module, message.path, message.bytes);
@@ -77,21 +103,17 @@ function makeMaker() {
         makerFirstSceneMs = performance.now();
     }
     if (message.done) {
+      if (message.code !== 0) {
+        fail('The demo could not make its pictures and music (code ' + message.code + ').');
+        return;
+      }
       maker.terminate();
-      if (message.code === 0) {
-        if (--makersLeft === 0) {
-          makerDoneMs = performance.now();
-          makerDoneOk();
-        }
-      } else {
-        makerFailed(new Error('the maker ended with code ' + message.code));
-        showProblem('The demo could not make its pictures and music (code ' + message.code + ').');
+      if (--makersLeft === 0) {
+        makerDoneMs = performance.now();
+        makerDoneOk();
       }
     }
   };
-  maker.onerror = (event) => {
-    makerFailed(new Error(event.message));
-    showProblem('The demo could not make its pictures and music: ' + event.message);
-  };
+  maker.onerror = (event) => fail('The demo could not make its pictures and music: ' + event.message);
   return maker;
 }

@@ -19,6 +19,8 @@
 //   index.html?capture&frames=LIST     the headless runner: virtual clock, no sound, no waits
 //   index.html?capture&at=T&frames=L   the same from the moment T (its --at: seconds, m:ss or
 //                                      a step's name), the frames keeping a whole run's numbers
+//   index.html?capture&making&frames=L the same, started at once beside the makers: it waits
+//                                      for what is not made yet, as the demo does
 //   index.html?capture&pictures        the headless runner's --pictures: the carried pictures
 //   index.html?audio-offset=MS         the pictures MS later against the music (-2000..2000;
 //                                      the start screen's control sets it too, kept in

@@ -7,7 +7,7 @@ import {joinMade, leaveMade, makeMakers, makerDone, startMakers} from './makers.
 import {clampMoment, seekTo} from './seeking.js';
 import {
   againButton, autostart, body, canvas, capture, endPanel, fullscreenButton, offsetValue, page, params,
-  playButton, retryButton, showProblem, hideProblem, startPanel,
+  playButton, showProblem, hideProblem, startPanel,
 } from './shared.js';
 import {api} from './test-interface.js';
 import {playLabel, setAddress, showMarks} from './timebar.js';
@@ -33,6 +33,7 @@ let compiled = null;     // the program, compiled once
 let data = null;         // velkaroshin.data (the modules and the font), fetched once
 let next = null;         // Promise of a run made ready before it is wanted
 let clickedAt = 0;
+let captureStarted = 0;
 
 // The program ends with exit(), which unwinds the stack by throwing; when that happens in a
 // run woken from a wait, the throw reaches the page as a rejected promise. It is the end,
@@ -149,6 +150,10 @@ async function play() {
   startPanel.hidden = true;
   endPanel.hidden = true;
   body.classList.add('playing');
+  // The keys go to the demo from here on (SDL listens on the canvas); Tab reaches the picture
+  // again from the controls.
+  canvas.tabIndex = 0;
+  canvas.focus({preventScroll: true});
   const run = page.run = await next;
   next = null;
   run.velkWaitedAtPlay = run.velkWaitedMs || 0;
@@ -168,6 +173,7 @@ function ended(code) {
   const run = page.run;
   if (run) leaveMade(run);
   if (capture) {
+    api.captureMs = performance.now() - captureStarted;
     if (!params.has('pictures')) api.trace = run.FS.readFile('/trace.jsonl', {encoding: 'utf8'});
     api.done = true;
     if (code !== 0) console.error('velkaroshin-capture ended with code ' + code);
@@ -177,6 +183,10 @@ function ended(code) {
   body.classList.remove('playing', 'pointer');
   fullscreenButton.hidden = true;
   hideControls();
+  canvas.removeAttribute('tabindex');
+  // The run's sound is over: its audio context goes (the next run makes its own).
+  const audioContext = run && run.SDL2 && run.SDL2.audioContext;
+  if (audioContext && audioContext.state !== 'closed') audioContext.close().catch(() => {});
   page.startMoment = 0;
   setAddress(null);
   if (document.fullscreenElement) leaveFullscreen();
@@ -201,9 +211,12 @@ function prepare() {
       keepSite();
     }
     if (page.state === 'ended' || page.state === 'loading') {
-      if (page.state === 'loading') page.state = 'ready';
       playButton.disabled = false;
       playButton.textContent = playLabel();
+      // The focus comes to Play once it is offered, unless the visitor has put it elsewhere.
+      if (page.state === 'loading' && (!document.activeElement || document.activeElement === document.body))
+        playButton.focus();
+      if (page.state === 'loading') page.state = 'ready';
     }
   }, (e) => showProblem('The demo could not start: ' + e));
 }
@@ -234,12 +247,13 @@ async function runCapture() {
   if (params.has('at')) args.push('--at', params.get('at'));
   if (list) args.push('--out', '/frames', '--frames', list);
   startPanel.hidden = true;
-  await makerDone;   // the capture's run never waits: everything is made first
+  // The capture's run waits for nothing: everything is made first; with ?making it starts at
+  // once, beside the makers, and waits for what is not made yet as the demo does.
+  if (!params.has('making')) await makerDone;
   const run = page.run = await makeRun(false);
   page.state = 'playing';
-  const started = performance.now();
+  captureStarted = performance.now();
   run.callMain(args);
-  api.captureMs = performance.now() - started;
 }
 
 // --- offline: the service worker ------------------------------------------------------
@@ -272,17 +286,10 @@ export function start() {
     if (capture) return runCapture();
     playButton.textContent = 'Preparing\u2026';
     prepare();
-    if (autostart) {
-      next.then(() => { page.state = 'ready'; play(); });
-    } else {
-      playButton.focus();
-    }
+    if (autostart) next.then(() => { page.state = 'ready'; play(); });
   }, (e) => {
     console.warn('download: ' + e);
     playButton.hidden = true;
-    showProblem('The demo could not be downloaded. Check the connection and try again.');
-    retryButton.hidden = false;
-    retryButton.focus();
+    showProblem('The demo could not be downloaded. Check the connection and try again.', start);
   });
 }
-retryButton.addEventListener('click', start);

@@ -1,5 +1,6 @@
 // shared.js - what the page's modules share: the address's settings, the page's elements, the
-// run under way and the page's state, and the start screen's word on a problem.
+// run under way and the page's state, and the start screen's word on a problem with its
+// "Try again".
 
 export const params = new URLSearchParams(location.search);
 export const capture = params.has('capture');
@@ -35,10 +36,17 @@ export const page = {
   startMoment: 0,      // the moment the next run starts at (the address's #t=)
 };
 
-export function showProblem(text) {
+// A problem, in a viewer's words, on the start screen (over the demo, if it plays); with a
+// way to mend it, "Try again" beside it, which does that once.
+let retryAction = null;
+export function showProblem(text, retry) {
   problem.textContent = text;
   problem.hidden = false;
+  if (page.state === 'playing') playButton.hidden = true;
   startPanel.hidden = false;
+  retryAction = retry || null;
+  retryButton.hidden = !retry;
+  if (retry) retryButton.focus();
   console.error(text);
 }
 
@@ -46,4 +54,18 @@ export function showProblem(text) {
 export function hideProblem() {
   problem.hidden = true;
   retryButton.hidden = true;
+  retryAction = null;
 }
+
+retryButton.addEventListener('click', () => {
+  const retry = retryAction;
+  hideProblem();
+  if (page.state === 'playing') {
+    startPanel.hidden = true;
+    playButton.hidden = false;
+    canvas.focus({preventScroll: true});
+  } else if (!playButton.hidden && !playButton.disabled) {
+    playButton.focus();
+  }
+  if (retry) retry();
+});
