@@ -11,8 +11,10 @@
 //                                                      Enter; the audio contexts made and closed
 //   node visitor-checks.mjs touch URL OUTDIR           a touch screen: a tap on the closing
 //                                                      picture shows the time bar, its End ends
-//   node visitor-checks.mjs maker URL OUTDIR           a maker that fails partway: the page
-//                                                      says so, its "Try again" makes the rest
+//   node visitor-checks.mjs maker URL OUTDIR           a maker that fails partway, on the start
+//                                                      screen and while the demo plays: the
+//                                                      page says so, its "Try again" makes
+//                                                      the rest
 //   node visitor-checks.mjs waiting URL LIST TRACE OUTDIR
 //                                                      the capture started beside the makers
 //                                                      (?capture&making), two files held back
@@ -20,7 +22,7 @@
 //                                                      TRACE (the Linux capture's), its frames
 //                                                      LIST in OUTDIR/web/waiting/frames
 //
-// Screenshots land in OUTDIR (keyboard-*.png, touch-closing.png, maker-failed.png). The maker
+// Screenshots land in OUTDIR (keyboard-*.png, touch-closing.png, maker-failed*.png). The maker
 // check counts the files a whole making gives from the Linux capture's pictures in
 // OUTDIR/linux/pictures (ci-web.sh writes them), and two modules.
 import fs from 'node:fs';
@@ -79,11 +81,13 @@ function keepAudioContexts() {
 // Stands between the page and its makers (an init script): the first maker's messages after
 // its `failAfter` files become its failure ({done, code 1}: what the maker posts when its
 // program ends with an error); a file named in `hold` is held back, with every later message
-// of its maker, until window.velkRelease(path). window.velkHeld lists the held files that came.
+// of its maker, until window.velkRelease(path), or window.velkFailHeld() makes each maker
+// holding one fail in its place. window.velkHeld lists the held files that came.
 function betweenMakers({failAfter, hold}) {
   const Made = window.Worker;
   const held = new Set(hold || []);
   const queues = [];
+  const failure = new MessageEvent('message', {data: {done: true, code: 1}});
   let count = 0;
   window.velkHeld = [];
   window.velkRelease = (file) => {
@@ -92,21 +96,28 @@ function betweenMakers({failAfter, hold}) {
       while (queue.events.length > 0 && !held.has(queue.events[0].data.path)) queue.deliver(queue.events.shift());
     }
   };
+  window.velkFailHeld = () => {
+    held.clear();
+    for (const queue of queues.filter((q) => q.events.length > 0)) {
+      queue.events = [];
+      queue.failed = true;
+      queue.deliver(failure);
+    }
+  };
   window.Worker = class extends Made {
     constructor(...args) {
       super(...args);
       const index = count++;
-      const queue = {events: [], deliver: null};
+      const queue = {events: [], deliver: null, failed: false};
       queues.push(queue);
       let files = 0;
-      let failed = false;
       this.velkBetween = (handler) => (event) => {
         queue.deliver = (e) => handler.call(this, e);
         const file = event.data.path;
-        if (failed) return;
+        if (queue.failed) return;
         if (failAfter !== undefined && index === 0 && file && ++files > failAfter) {
-          failed = true;
-          handler.call(this, new MessageEvent('message', {data: {done: true, code: 1}}));
+          queue.failed = true;
+          queue.deliver(failure);
         } else if (queue.events.length > 0 || held.has(file)) {
           if (held.has(file)) window.velkHeld.push(file);
           queue.events.push(event);
@@ -292,42 +303,63 @@ async function touch(url, outDir) {
   });
 }
 
-// --- maker: the first maker fails after two files
+// --- maker: a maker fails partway, on the start screen (the first maker after two files) and
+// while the demo plays (the maker of a later scene's picture, once the demo plays)
+const MakerFailures = [
+  {name: 'on the start screen', query: '', between: {failAfter: 2}, shot: 'maker-failed.png',
+    failed: async () => {}, after: 'play'},
+  {name: 'while the demo plays', query: '?autostart', between: {hold: ['/made/picture-19.bmp']},
+    shot: 'maker-failed-playing.png', after: 'canvas',
+    failed: async (page) => {
+      await playing(page);
+      await page.waitForFunction(() => window.velkHeld.length > 0, null, {timeout: 30000});
+      await page.evaluate(() => window.velkFailHeld());
+    }},
+];
+
 async function maker(url, outDir) {
   const origin = new URL(url).origin;
   const whole = fs.readdirSync(path.join(outDir, 'linux', 'pictures')).length + 2;
   await withBrowser(async (browser) => {
-    const context = await browser.newContext({viewport: {width: 1280, height: 800}, serviceWorkers: 'block'});
-    await context.addInitScript(betweenMakers, {failAfter: 2});
-    const {page, problems} = await watchedPage(context, origin);
-    await page.goto(url);
-    await page.waitForSelector('#retry', {state: 'visible', timeout: 60000});
-    await sleep(200);
-    const said = await page.textContent('#problem');
-    const onRetry = await focused(page);
-    const madeThen = (await page.evaluate(() => window.velkaroshin.made())).files;
-    await page.screenshot({path: path.join(outDir, 'maker-failed.png')});
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null &&
-                                     !document.getElementById('play').disabled, null, {timeout: 60000});
-    const made = (await page.evaluate(() => window.velkaroshin.made())).files;
-    const problemGone = !(await page.locator('#problem').isVisible());
-    const onPlay = await focused(page);
-    await page.keyboard.press('Enter');
-    await playing(page);
-    await sleep(2000);
-    const run = await framesRun(page);
-    console.log(`maker: the first maker failed after 2 files: "${said}" (${madeThen} files made by then), the focus on ` +
-                `${onRetry}; Enter on Try again: ${made} of ${whole} files made, the message ` +
-                `${problemGone ? 'gone' : 'still shown'}, the focus on ${onPlay}; Enter: ${run} frames run in 2 s`);
-    if (said !== 'The demo could not make its pictures and music (code 1).') fail('maker: the page says ' + JSON.stringify(said));
-    if (onRetry !== 'retry') fail(`maker: the focus is on ${onRetry}, not Try again`);
-    if (made !== whole || !problemGone) fail(`maker: after Try again ${made} of ${whole} files made`);
-    if (onPlay !== 'play') fail(`maker: after Try again the focus is on ${onPlay}`);
-    if (run < 60) fail(`maker: ${run} frames run in 2 s after Try again`);
-    // The failure and its message are what this check asked for.
-    for (const p of problems.filter((p) => !p.startsWith('console error: The demo could not make'))) fail('maker: ' + p);
-    await context.close();
+    for (const failure of MakerFailures) {
+      const context = await browser.newContext({viewport: {width: 1280, height: 800}, serviceWorkers: 'block'});
+      await context.addInitScript(betweenMakers, failure.between);
+      const {page, problems} = await watchedPage(context, origin);
+      await page.goto(url + failure.query);
+      await failure.failed(page);
+      await page.waitForSelector('#retry', {state: 'visible', timeout: 60000});
+      await sleep(200);
+      const said = await page.textContent('#problem');
+      const onRetry = await focused(page);
+      const then = {files: (await page.evaluate(() => window.velkaroshin.made())).files, state: await state(page),
+                    play: await page.locator('#play').isVisible()};
+      await page.screenshot({path: path.join(outDir, failure.shot)});
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null &&
+                                       !document.getElementById('play').disabled, null, {timeout: 60000});
+      const made = (await page.evaluate(() => window.velkaroshin.made())).files;
+      const problemGone = !(await page.locator('#problem').isVisible());
+      const onAfter = await focused(page);
+      if (failure.after === 'play') await page.keyboard.press('Enter');
+      await playing(page);
+      const from = await framesRun(page);
+      await sleep(2000);
+      const run = (await framesRun(page)) - from;
+      console.log(`maker ${failure.name}: "${said}" (${then.files} files made by then, ${then.state}, Play ` +
+                  `${then.play ? 'shown' : 'hidden'}), the focus on ${onRetry}; Enter on Try again: ${made} of ` +
+                  `${whole} files made, the message ${problemGone ? 'gone' : 'still shown'}, the focus on ${onAfter}; ` +
+                  `${run} frames run in the next 2 s`);
+      const where = `maker ${failure.name}: `;
+      if (said !== 'The demo could not make its pictures and music (code 1).') fail(where + 'the page says ' + JSON.stringify(said));
+      if (onRetry !== 'retry') fail(where + `the focus is on ${onRetry}, not Try again`);
+      if (then.play !== (then.state !== 'playing')) fail(where + `Play ${then.play ? 'shown' : 'hidden'} while ${then.state}`);
+      if (made !== whole || !problemGone) fail(where + `after Try again ${made} of ${whole} files made`);
+      if (onAfter !== failure.after) fail(where + `after Try again the focus is on ${onAfter}`);
+      if (run < 60) fail(where + `${run} frames run in 2 s after Try again`);
+      // The failure and its message are what this check asked for.
+      for (const p of problems.filter((p) => !p.startsWith('console error: The demo could not make'))) fail(where + p);
+      await context.close();
+    }
   });
 }
 
