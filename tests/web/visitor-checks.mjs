@@ -287,6 +287,8 @@ async function touch(url, outDir) {
     await sleep(1000);
     const after = {state: await state(page), step: await page.evaluate(() => window.velkaroshin.step)};
     await page.screenshot({path: path.join(outDir, 'touch-closing.png')});
+    // (Tapped again first: the bar hides 2.5 s after the last tap.)
+    await page.touchscreen.tap(422, 195);
     const tapped = Date.now();
     await page.tap('#stop');
     const over = await ended(page).then(() => true, () => false);
