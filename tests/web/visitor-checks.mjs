@@ -223,9 +223,16 @@ async function keyboard(url, outDir) {
     const toPicture = await walk(page, 'Shift+Tab', 4);
     await sleep(3000);
     const barGone = !(await page.locator('#timebar').isVisible());
-    await page.keyboard.press('f');
-    await sleep(500);
-    const full = await page.evaluate(() => document.fullscreenElement !== null);
+    const before = await moment(page);
+    const arrowed = await seekKey('ArrowRight') - before;
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+    const screens = [];   // full screen after F, Alt+Enter and Alt+Enter
+    for (const key of ['f', 'Alt+Enter', 'Alt+Enter']) {
+      await page.keyboard.press(key);
+      await sleep(500);
+      screens.push(await fullScreen());
+    }
+    const full = screens.join() === 'true,false,true';
     await page.keyboard.press('Escape');
     await ended(page).catch(() => fail('keyboard: Escape on the picture did not end the demo'));
     const left = await page.waitForFunction(() => document.fullscreenElement === null, null, {timeout: 3000})
@@ -234,11 +241,13 @@ async function keyboard(url, outDir) {
     const onAgain = await focused(page);
     await page.screenshot({path: path.join(outDir, 'keyboard-end.png')});
     console.log(`keyboard: Shift+Tab to the picture: ${toPicture.join(' -> ')}, the bar ${barGone ? 'gone' : 'still shown'} ` +
-                `3 s later; F: ${full ? 'full screen' : 'no full screen'}; Escape: the end screen, ` +
+                `3 s later; ArrowRight: ${arrowed.toFixed(2)} s on; full screen after F, Alt+Enter, Alt+Enter: ` +
+                `${screens.join(', ')}; Escape: the end screen, ` +
                 `${left ? 'full screen left' : 'still full screen'}, the focus on ${onAgain}`);
     if (toPicture[toPicture.length - 1] !== 'canvas') fail('keyboard: Shift+Tab from the bar went ' + toPicture.join(', '));
     if (!barGone) fail('keyboard: the bar stays with the focus on the picture');
-    if (!full || !left) fail('keyboard: F and Escape on the picture: full screen ' + full + ', left ' + left);
+    if (arrowed < 4.5 || arrowed > 6.5) fail(`keyboard: ArrowRight on the picture went ${arrowed} s on`);
+    if (!full || !left) fail(`keyboard: full screen after F, Alt+Enter, Alt+Enter: ${screens}; left at Escape: ${left}`);
     if (onAgain !== 'again') fail(`keyboard: the end screen's focus is on ${onAgain}`);
 
     // Play again by Enter; Escape from the time bar ends it.
