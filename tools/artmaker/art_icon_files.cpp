@@ -33,8 +33,8 @@ bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alp
     return ok;
 }
 
-// Rounds of refinement after the median cut: past eight the palette hardly moves.
-constexpr int PaletteRounds = 8;
+// Rounds of refinement after the median cut: past sixteen the palette hardly moves.
+constexpr int PaletteRounds = 16;
 
 bool WritePngPalette(const std::string &path, const Canvas &canvas, const Mask &alpha) {
     if (alpha.width != canvas.width || alpha.height != canvas.height) return false;
