@@ -847,16 +847,22 @@ async function moments(url, outDir) {
     for (const p of problems) fail('moments: ' + p);
     await context.close();
 
+    // A phone upright, WIDTH x HEIGHT, playing from 2:30, its time bar shown by a tap.
+    const phoneWithBar = async (width, height, deviceScaleFactor) => {
+      const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor, isMobile: true, hasTouch: true});
+      const watched = await watchedPage(context, origin);
+      await watched.page.goto(url + '?autostart#t=150');
+      await watched.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(500);
+      await watched.page.touchscreen.tap(width / 2, height / 2);
+      await watched.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
+      await sleep(300);
+      return {context, ...watched};
+    };
+
     // A phone: a tap shows the time bar, its steps as ticks.
-    const phone = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3,
-                                            isMobile: true, hasTouch: true});
-    const onPhone = await watchedPage(phone, origin);
-    await onPhone.page.goto(url + '?autostart#t=150');
-    await onPhone.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
-    await sleep(500);
-    await onPhone.page.touchscreen.tap(195, 420);
-    await onPhone.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
-    await sleep(300);
+    const onPhone = await phoneWithBar(390, 844, 3);
+    const phone = onPhone.context;
     await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone.png')});
     const shownLabels = await onPhone.page.evaluate(() => [...document.querySelectorAll('.mark span')]
       .filter((label) => label.getBoundingClientRect().width > 0).length);
@@ -887,15 +893,7 @@ async function moments(url, outDir) {
     // The narrowest phone, 360 px upright: the bar's controls stand on one row, the link
     // button's words its label, the full-screen button drawn (no font's glyph), none of them
     // under another.
-    const narrow = await browser.newContext({viewport: {width: 360, height: 740}, deviceScaleFactor: 2,
-                                             isMobile: true, hasTouch: true});
-    const onNarrow = await watchedPage(narrow, origin);
-    await onNarrow.page.goto(url + '?autostart#t=150');
-    await onNarrow.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
-    await sleep(500);
-    await onNarrow.page.touchscreen.tap(180, 370);
-    await onNarrow.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
-    await sleep(300);
+    const onNarrow = await phoneWithBar(360, 740, 2);
     const row = await onNarrow.page.evaluate(() => {
       const boxes = [...document.querySelectorAll('#timebar .row > *'), document.getElementById('fullscreen')]
         .filter((element) => element.checkVisibility())
@@ -919,7 +917,7 @@ async function moments(url, outDir) {
     if (row.shareName !== 'Link to this moment') fail(`phone at 360 px: the link button is named "${row.shareName}"`);
     if (!row.fullDrawn) fail('the full-screen button is not drawn');
     for (const p of onNarrow.problems) fail('phone at 360 px: ' + p);
-    await narrow.close();
+    await onNarrow.context.close();
   });
 }
 
