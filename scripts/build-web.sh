@@ -8,6 +8,9 @@
 #   scripts/build-web.sh --prepare  only the installs and the source downloads: after it,
 #                                   --deps needs neither apt nor the network, so it can run
 #                                   in the background beside other work (as .ci/run does)
+#   VELK_SITE_ADDRESS=https://host/path/ scripts/build-web.sh
+#                                   the site for that address: its shared link's tags name
+#                                   the picture absolutely (unset: relative to the page)
 #
 # The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/web; each library is built
 # once into its own folder there, named by its Debian version and a key of the compiler, the
@@ -217,7 +220,7 @@ export VELK_HOST_TOOLS=$HOST_BIN
 
 # --- the project, for the web (the web preset: build-web/project, the site in build-web/site) --
 SITE=$BUILD/site
-cmake --preset web >/dev/null
+cmake --preset web -DVELK_SITE_ADDRESS="${VELK_SITE_ADDRESS:-}" >/dev/null
 cmake --build --preset web -j"$JOBS"
 
 # Our own licence, the list of what is whose and the notices of what the page carries.

@@ -14,16 +14,19 @@
 #     audio plays; the audio offset is shown, kept and moves the pictures; a hidden page
 #     pauses; Escape ends it, the
 #     page says so and takes no more keys; a tap starts it on a phone (landscape and
-#     portrait), the picture at 4:3 filling the screen's height or width, after the button
+#     portrait), the picture at 4:3 filling the screen's height or width (upright its whole
+#     width, the hint to turn the phone below it; across no hint), after the button
 #     said Loading..., Preparing... and Play;
 #   - a second visit with the network off plays from the service worker's copy, with its
 #     sound; the manifest as Chromium reads it (no errors, a name, full screen, icons of 192
-#     and 512 px); a failed download of the program says so and its "Try again" plays; a new
-#     build replaces the old one whole on the next visit;
+#     and 512 px and a maskable one), Apple's touch icon, all of them of their named sizes
+#     and 60 KB together; the shared link's tags and their 1200 x 630 picture; a failed
+#     download of the program says so and its "Try again" plays; a new build replaces the old
+#     one whole on the next visit;
 #   - going to moments: a link with #t= starts there, the arrows, a click on the time bar and
 #     its buttons go where they say with the run's seed, the link button copies the moment's
-#     address, ten seeks leave no old run in memory, Escape still ends the demo; the time
-#     bar's screenshots on a desktop and a phone;
+#     address, ten seeks leave no old run in memory, Escape still ends the demo; at 360 px
+#     the time bar's row on one line; the time bar's screenshots on a desktop and phones;
 #   - by the keyboard alone: the start screen's controls in order, Enter on Play, the time
 #     bar's controls, Escape, Play again, each ended run's audio context closed; a tap on the
 #     closing picture of a touch screen shows the time bar, whose End ends; a maker that fails

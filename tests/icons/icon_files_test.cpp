@@ -1,5 +1,6 @@
 // icon_files_test.cpp - the Windows icon file and the window's icon hold the pixels of the
-// menu entry's icons, in the forms Windows and SDL read.
+// menu entry's icons, in the forms Windows and SDL read; the web page's icons and its shared
+// link's picture.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -28,11 +29,16 @@ uint32_t Get32(const std::vector<uint8_t> &bytes, size_t at) {
     return Get16(bytes, at) | Get16(bytes, at + 2) << 16;
 }
 
-// A PNG's pixels as red, green, blue, alpha, row by row from the top (empty when unreadable).
-std::vector<uint8_t> PngPixels(const void *bytes, size_t size) {
+// A PNG's pixels as red, green, blue, alpha, row by row from the top (empty when unreadable);
+// its side and whether it is a palette picture, when asked.
+std::vector<uint8_t> PngPixels(const void *bytes, size_t size, png_uint_32 *width = nullptr,
+                               png_uint_32 *height = nullptr, bool *palette = nullptr) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes, size) == 0) return {};
+    if (width != nullptr) *width = image.width;
+    if (height != nullptr) *height = image.height;
+    if (palette != nullptr) *palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
@@ -119,6 +125,41 @@ TEST_F(IconFiles, WindowIconIsTheMenuIconAtSixtyFour) {
     for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
     EXPECT_EQ(raw, rgba);
     EXPECT_EQ(ReadFile(VELK_CARRIED_WINDOW_ICON), raw);
+}
+
+// The web page's icons and its shared link's picture: palette pictures of the sizes the page
+// names; the badge transparent in its corners and opaque in the middle, the whole square
+// and the picture opaque everywhere.
+TEST_F(IconFiles, WebPicturesArePalettesOfTheirSizes) {
+    const std::string maker = std::string("'") + VELK_ARTMAKER + "'";
+    ASSERT_EQ(std::system((maker + " --web-icons '" + Folder + "'").c_str()), 0);
+    ASSERT_EQ(std::system((maker + " --share-picture '" + Folder + "/share.png'").c_str()), 0);
+    const struct {
+        const char *name;
+        png_uint_32 width, height;
+        bool opaque;
+    } cases[] = {{"velkaroshin-192.png", 192, 192, false},
+                 {"velkaroshin-512.png", 512, 512, false},
+                 {"velkaroshin-square-180.png", 180, 180, true},
+                 {"share.png", 1200, 630, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = ReadFile(Folder + "/" + c.name);
+        png_uint_32 width = 0, height = 0;
+        bool palette = false;
+        const std::vector<uint8_t> rgba =
+            PngPixels(file.data(), file.size(), &width, &height, &palette);
+        ASSERT_EQ(rgba.size(), size_t{c.width} * c.height * 4);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_TRUE(palette);
+        bool opaque = true;
+        for (size_t i = 3; i < rgba.size(); i += 4) opaque = opaque && rgba[i] == 255;
+        EXPECT_EQ(opaque, c.opaque);
+        const size_t middle = (size_t{c.height} / 2 * c.width + c.width / 2) * 4;
+        EXPECT_EQ(rgba[middle + 3], 255);
+        EXPECT_EQ(rgba[3], c.opaque ? 255 : 0);  // the top left corner
+    }
 }
 
 }  // namespace

@@ -70,6 +70,29 @@ TEST_F(PngWriter, BytesReadBackAsWritten) {
     }
 }
 
+// A palette picture reads back as its entries' colours and alphas, pixel by pixel; with every
+// entry opaque, and with some not (the alphas are kept then).
+TEST_F(PngWriter, PaletteIndicesReadBackAsTheirColours) {
+    const int width = 5, height = 3;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> palette;  // red, green, blue, alpha
+    } cases[] = {{"opaque", {10, 20, 30, 255, 200, 100, 0, 255, 1, 2, 3, 255}},
+                 {"with alpha", {10, 20, 30, 0, 200, 100, 0, 128, 1, 2, 3, 255}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> indices, expected;
+        for (int i = 0; i < width * height; ++i) {
+            indices.push_back(static_cast<uint8_t>(i * 7 % 3));
+            const uint8_t *entry = &c.palette[indices.back() * 4u];
+            expected.insert(expected.end(), entry, entry + 4);
+        }
+        const std::string path = PathOf("palette.png");
+        ASSERT_TRUE(WritePngPaletteFile(path, indices.data(), width, height, c.palette.data(), 3));
+        EXPECT_EQ(ReadBack(path, PNG_FORMAT_RGBA, width, height), expected);
+    }
+}
+
 // The display's pixels (blue, green, red, fourth byte in memory) come out as red, green,
 // blue; the fourth byte and the pixels between width and pitch are left out.
 TEST_F(PngWriter, DisplayPixelsBecomeRgbRows) {
@@ -93,6 +116,9 @@ TEST_F(PngWriter, DisplayPixelsBecomeRgbRows) {
 TEST_F(PngWriter, RefusesWhatIsNoPictureAndWritesNothing) {
     const std::vector<uint8_t> bytes(64 * 4, 0);
     const std::vector<uint32_t> pixels(64, 0);
+    const uint8_t palette[257 * 4] = {};
+    std::vector<uint8_t> pastPalette(16, 1);
+    pastPalette[9] = 2;
     const std::string path = PathOf("refused.png");
     std::vector<uint8_t> encoded;
     const struct {
@@ -111,6 +137,12 @@ TEST_F(PngWriter, RefusesWhatIsNoPictureAndWritesNothing) {
         {"no pixels", WritePngPixels(path, nullptr, 4, 4, 4)},
         {"pitch below width", WritePngPixels(path, pixels.data(), 8, 4, 7)},
         {"no height", WritePngPixels(path, pixels.data(), 8, 0, 8)},
+        {"no palette", WritePngPaletteFile(path, bytes.data(), 4, 4, nullptr, 2)},
+        {"an empty palette", WritePngPaletteFile(path, bytes.data(), 4, 4, palette, 0)},
+        {"a palette past 256", WritePngPaletteFile(path, bytes.data(), 4, 4, palette, 257)},
+        {"an index past the palette",
+         WritePngPaletteFile(path, pastPalette.data(), 4, 4, palette, 2)},
+        {"no indices", WritePngPaletteFile(path, nullptr, 4, 4, palette, 2)},
     };
     for (const auto &c : cases) EXPECT_FALSE(c.written) << c.what;
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -120,6 +152,10 @@ TEST_F(PngWriter, UnwritablePathIsAFailure) {
     const std::vector<uint8_t> bytes(4 * 4 * 3, 0);
     const std::vector<uint32_t> pixels(16, 0);
     EXPECT_FALSE(WritePngFile(PathOf("no-such-folder/a.png"), bytes.data(), 4, 4, 3));
+    const uint8_t palette[4] = {0, 0, 0, 255};
+    const std::vector<uint8_t> indices(16, 0);
+    EXPECT_FALSE(
+        WritePngPaletteFile(PathOf("no-such-folder/c.png"), indices.data(), 4, 4, palette, 1));
     EXPECT_FALSE(WritePngPixels(PathOf("no-such-folder/b.png"), pixels.data(), 4, 4, 4));
     EXPECT_FALSE(WritePngFile(folder.String(), bytes.data(), 4, 4, 3));  // a folder, not a file
 }

@@ -14,8 +14,9 @@
 //   node web-checks.mjs live URL OUTDIR               the live checks (sound, pace, errors,
 //                                                     Escape, end, phones, a CPU 4x slower,
 //                                                     no AudioWorklet, the audio offset, a
-//                                                     second visit offline, the manifest, a
-//                                                     failed download), screenshots
+//                                                     second visit offline, the manifest and
+//                                                     icons, the shared link's tags and picture,
+//                                                     a failed download), screenshots
 //   node web-checks.mjs update URL LINK OLD NEW       a new build replaces the old one whole on
 //                                                     the next visit: URL serves the folder
 //                                                     LINK, a link to OLD, then to NEW
@@ -27,7 +28,8 @@
 //                                                     with #t=, the arrows, a click on the time
 //                                                     bar, the link button, ten seeks and the
 //                                                     memory after, Escape; the time bar's
-//                                                     screenshots (desktop, phone)
+//                                                     screenshots (desktop, phone), its row
+//                                                     on one line at 360 px
 //   node web-checks.mjs seektimes URL COUNT           the figures of COUNT seeks to spread
 //                                                     moments, at full speed and with the CPU
 //                                                     4x slower
@@ -295,12 +297,70 @@ async function live(url, outDir) {
       console.log(`manifest: ${manifest.url}, ${manifest.errors.length} errors, name ${read.name}, ` +
                   `display ${read.display}, icons ${sizes.join(' ')}`);
       if (manifest.errors.length) fail('manifest: ' + manifest.errors.map((e) => e.message).join('; '));
-      if (!read.name || read.display !== 'fullscreen' || sizes.join(' ') !== '192x192 512x512')
+      if (!read.name || read.display !== 'fullscreen' || sizes.join(' ') !== '180x180 192x192 512x512')
         fail('manifest: ' + manifest.data);
-      for (const icon of read.icons || []) {
-        const response = await page.request.get(new URL(icon.src, manifest.url).href);
-        if (!response.ok() || (await response.body()).length === 0) fail('manifest: no icon ' + icon.src);
+      const maskable = (read.icons || []).filter((icon) => (icon.purpose || '').split(' ').includes('maskable'));
+      if (maskable.length !== 1 || maskable[0].purpose !== 'maskable') fail('manifest: no icon of its own is maskable');
+      // Every icon (the manifest's and Apple's) is a PNG of the size it is named with; all of
+      // them together at most 60 KB. The maskable one is opaque to its corners.
+      const touchIcon = await page.evaluate(() => {
+        const link = document.querySelector('link[rel="apple-touch-icon"]');
+        return link ? {src: link.href, sizes: link.getAttribute('sizes'), type: 'image/png'} : null;
+      });
+      if (!touchIcon || touchIcon.sizes !== '180x180') fail('head: no apple-touch-icon of 180 px');
+      const icons = [...(read.icons || []), ...(touchIcon ? [touchIcon] : [])];
+      let iconBytes = 0;
+      const iconFiles = new Set();
+      for (const icon of icons) {
+        const address = new URL(icon.src, manifest.url).href;
+        const response = await page.request.get(address);
+        const bytes = response.ok() ? (await response.body()).length : 0;
+        if (bytes === 0) fail('icons: no icon ' + icon.src);
+        if (!iconFiles.has(address)) iconBytes += bytes;
+        iconFiles.add(address);
+        const seen = await page.evaluate(async (address) => {
+          const image = new Image();
+          image.src = address;
+          await image.decode();
+          const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+          const drawn = canvas.getContext('2d');
+          drawn.drawImage(image, 0, 0);
+          const corner = drawn.getImageData(0, 0, 1, 1).data[3];
+          return {size: `${image.naturalWidth}x${image.naturalHeight}`, corner};
+        }, address);
+        if (seen.size !== icon.sizes || (icon.type || 'image/png') !== 'image/png')
+          fail(`icons: ${icon.src} is ${seen.size}, named ${icon.sizes} ${icon.type}`);
+        if ((icon.purpose || '').includes('maskable') && seen.corner !== 255) fail(`icons: the maskable ${icon.src} is not opaque`);
       }
+      console.log(`icons: ${icons.map((icon) => `${icon.src} ${icon.sizes}${icon.purpose ? ' ' + icon.purpose : ''}`).join(', ')}; ` +
+                  `${iconFiles.size} files, ${iconBytes} bytes together`);
+      if (iconBytes > 60 * 1024) fail(`icons: ${iconBytes} bytes together, more than 60 KB`);
+      // What a shared link shows: the description, the theme colour, Open Graph's and the
+      // Twitter card's tags, and their picture as large as they say.
+      const head = await page.evaluate(() => {
+        const tag = (key) => {
+          const found = document.querySelector(`meta[property="${key}"], meta[name="${key}"]`);
+          return found ? found.getAttribute('content') : null;
+        };
+        const keys = ['description', 'theme-color', 'og:type', 'og:title', 'og:description', 'og:image',
+                      'og:image:width', 'og:image:height', 'og:image:alt', 'twitter:card', 'twitter:title',
+                      'twitter:description', 'twitter:image', 'twitter:image:alt'];
+        return Object.fromEntries(keys.map((key) => [key, tag(key)]));
+      });
+      const missing = Object.keys(head).filter((key) => !head[key]);
+      if (missing.length) fail('head: no ' + missing.join(', '));
+      if (head['twitter:card'] !== 'summary_large_image' || head['twitter:image'] !== head['og:image'])
+        fail('head: the Twitter card is ' + JSON.stringify(head));
+      const pictureAddress = new URL(head['og:image'] || 'share.png', url).href;
+      const pictureResponse = await page.request.get(pictureAddress);
+      const picture = pictureResponse.ok() ? await pictureResponse.body() : Buffer.alloc(0);
+      // A PNG's size: its header's width and height, at bytes 16 and 20.
+      const pictureSize = picture.length > 24 ? `${picture.readUInt32BE(16)}x${picture.readUInt32BE(20)}` : 'none';
+      if (pictureSize !== `${head['og:image:width']}x${head['og:image:height']}` || pictureSize !== '1200x630')
+        fail(`head: the shared link's picture is ${pictureSize}, its tags say ${head['og:image:width']}x${head['og:image:height']}`);
+      if (picture.length) fs.writeFileSync(path.join(outDir, 'share-picture.png'), picture);
+      console.log(`shared link: "${head['og:title']}", "${head['og:description']}", ${head['og:image']} ${pictureSize} ` +
+                  `(${picture.length} bytes), ${head['twitter:card']}; description "${head.description}"; theme ${head['theme-color']}`);
       await context.setOffline(true);
       await page.reload();
       await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
@@ -461,8 +521,20 @@ async function live(url, outDir) {
       const fitWidth = Math.min(width, height * 4 / 3);
       if (Math.abs(box.width - fitWidth) > 1 || Math.abs(box.height - fitWidth * 3 / 4) > 1)
         fail(`phone ${name}: the picture is ${box.width} x ${box.height} on a ${width} x ${height} screen`);
+      if (name === 'portrait' && Math.abs(box.width - width) > 0.5) fail(`phone upright: the picture is ${box.width} of ${width} px wide`);
+      // Upright, the hint to turn the phone shows below the picture, wholly on the screen;
+      // across, none.
+      const turn = await page.evaluate(() => {
+        const hint = document.getElementById('turn');
+        const at = hint.getBoundingClientRect();
+        return {shown: hint.checkVisibility(), top: at.top, bottom: at.bottom, words: hint.textContent.trim()};
+      });
+      if (turn.shown !== (name === 'portrait')) fail(`phone ${name}: the hint to turn the phone is ${turn.shown ? 'shown' : 'hidden'}`);
+      if (turn.shown && (turn.top < box.y + box.height || turn.bottom > height))
+        fail(`phone ${name}: the hint (${turn.top}-${turn.bottom}) is not between the picture's bottom ${box.y + box.height} and the screen's`);
       console.log(`phone ${name}: button ${words}, picture ${box.width.toFixed(1)} x ${box.height.toFixed(1)}, ` +
-                  `sound ${stats.audio}, ${stats.presented} frames shown`);
+                  `sound ${stats.audio}, ${stats.presented} frames shown; ` +
+                  (turn.shown ? `"${turn.words}" at ${turn.top.toFixed(0)}-${turn.bottom.toFixed(0)} px` : 'no hint to turn'));
       await page.screenshot({path: path.join(outDir, `phone-${name}.png`)});
       for (const p of problems) fail(`phone ${name}: ` + p);
       await context.close();
@@ -734,16 +806,22 @@ async function moments(url, outDir) {
     for (const p of problems) fail('moments: ' + p);
     await context.close();
 
+    // A phone upright, WIDTH x HEIGHT, playing from 2:30, its time bar shown by a tap.
+    const phoneWithBar = async (width, height, deviceScaleFactor) => {
+      const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor, isMobile: true, hasTouch: true});
+      const watched = await watchedPage(context, origin);
+      await watched.page.goto(url + '?autostart#t=150');
+      await watched.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
+      await sleep(500);
+      await watched.page.touchscreen.tap(width / 2, height / 2);
+      await watched.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
+      await sleep(300);
+      return {context, ...watched};
+    };
+
     // A phone: a tap shows the time bar, its steps as ticks.
-    const phone = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3,
-                                            isMobile: true, hasTouch: true});
-    const onPhone = await watchedPage(phone, origin);
-    await onPhone.page.goto(url + '?autostart#t=150');
-    await onPhone.page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 60000});
-    await sleep(500);
-    await onPhone.page.touchscreen.tap(195, 420);
-    await onPhone.page.waitForSelector('#timebar', {state: 'visible', timeout: 2000});
-    await sleep(300);
+    const onPhone = await phoneWithBar(390, 844, 3);
+    const phone = onPhone.context;
     await onPhone.page.screenshot({path: path.join(outDir, 'timebar-phone.png')});
     const shownLabels = await onPhone.page.evaluate(() => [...document.querySelectorAll('.mark span')]
       .filter((label) => label.getBoundingClientRect().width > 0).length);
@@ -770,6 +848,35 @@ async function moments(url, outDir) {
     if (!near(dragged, 180, 1.5)) fail(`phone: a drag to 3:00 went to ${dragged} s`);
     for (const p of onPhone.problems) fail('phone: ' + p);
     await phone.close();
+
+    // The narrowest phone, 360 px upright: the bar's controls stand on one row, the link
+    // button's words its label, the full-screen button drawn (no font's glyph), none of them
+    // under another.
+    const onNarrow = await phoneWithBar(360, 740, 2);
+    const row = await onNarrow.page.evaluate(() => {
+      const boxes = [...document.querySelectorAll('#timebar .row > *'), document.getElementById('fullscreen')]
+        .filter((element) => element.checkVisibility())
+        .map((element) => ({id: element.id, box: element.getBoundingClientRect()}));
+      const middles = boxes.filter((b) => b.id !== 'fullscreen').map((b) => b.box.top + b.box.height / 2);
+      const overlaps = [];
+      for (const [i, a] of boxes.entries())
+        for (const b of boxes.slice(i + 1))
+          if (a.box.left < b.box.right - 0.5 && b.box.left < a.box.right - 0.5 && a.box.top < b.box.bottom && b.box.top < a.box.bottom)
+            overlaps.push(a.id + '/' + b.id);
+      const share = document.getElementById('share'), full = document.getElementById('fullscreen');
+      return {spread: Math.max(...middles) - Math.min(...middles), overlaps, right: Math.max(...boxes.map((b) => b.box.right)),
+              shareName: share.getAttribute('aria-label'), shareText: share.innerText.trim(),
+              fullDrawn: full.querySelector('svg') !== null && full.textContent.trim() === ''};
+    });
+    await onNarrow.page.screenshot({path: path.join(outDir, 'timebar-phone-360.png')});
+    console.log(`phone at 360 px: the bar's row ${row.spread.toFixed(1)} px from one line, right edge ${row.right.toFixed(0)} px; ` +
+                `link button "${row.shareText}" named "${row.shareName}"; full-screen button drawn: ${row.fullDrawn}`);
+    if (row.spread > 2) fail(`phone at 360 px: the bar's controls take more than one row (${row.spread} px)`);
+    if (row.overlaps.length || row.right > 360) fail(`phone at 360 px: ${row.overlaps.join(', ')} overlap, or past the edge (${row.right})`);
+    if (row.shareName !== 'Link to this moment') fail(`phone at 360 px: the link button is named "${row.shareName}"`);
+    if (!row.fullDrawn) fail('the full-screen button is not drawn');
+    for (const p of onNarrow.problems) fail('phone at 360 px: ' + p);
+    await onNarrow.context.close();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/artmaker/art_files.h"
+#include "tools/artmaker/art_palette.h"
 #include "tools/png/png_writer.h"
 
 // The pixels with their alpha as bytes in the order red, green, blue, alpha (rgba true) or
@@ -28,6 +29,39 @@ bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alp
     if (alpha.width != canvas.width || alpha.height != canvas.height) return false;
     std::vector<uint8_t> rgba = PixelBytes(canvas, alpha, true);
     bool ok = WritePngFile(path, rgba.data(), canvas.width, canvas.height, 4);
+    if (!ok) std::fprintf(stderr, "artmaker: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+// Rounds of refinement after the median cut: past sixteen the palette hardly moves.
+constexpr int PaletteRounds = 16;
+
+bool WritePngPalette(const std::string &path, const Canvas &canvas, const Mask &alpha) {
+    if (alpha.width != canvas.width || alpha.height != canvas.height) return false;
+    const std::vector<uint8_t> rgba = PixelBytes(canvas, alpha, true);
+    // Colour words; every fully transparent pixel the same one, whatever colour it had.
+    std::vector<uint32_t> pixels(rgba.size() / 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        const uint8_t *p = &rgba[i * 4];
+        pixels[i] = p[3] == 0
+                        ? 0
+                        : static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                              static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+    std::vector<uint32_t> palette = MedianCutPalette(pixels, 256);
+    RefinePalette(pixels, PaletteRounds, &palette);
+    std::vector<uint8_t> entries(palette.size() * 4);
+    for (size_t i = 0; i < palette.size(); i++) {
+        entries[i * 4] = static_cast<uint8_t>(palette[i] >> 16);
+        entries[i * 4 + 1] = static_cast<uint8_t>(palette[i] >> 8);
+        entries[i * 4 + 2] = static_cast<uint8_t>(palette[i]);
+        entries[i * 4 + 3] = static_cast<uint8_t>(palette[i] >> 24);
+    }
+    std::vector<uint8_t> indices(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i++)
+        indices[i] = static_cast<uint8_t>(NearestEntry(pixels[i], palette, 0));
+    const bool ok = WritePngPaletteFile(path, indices.data(), canvas.width, canvas.height,
+                                        entries.data(), static_cast<int>(palette.size()));
     if (!ok) std::fprintf(stderr, "artmaker: cannot write %s\n", path.c_str());
     return ok;
 }

@@ -1,4 +1,4 @@
-// art_icon_files.h - the art maker's icon files: a canvas and its coverage averaged down to an installed size, written as an RGBA PNG, a Windows icon file or raw pixels.
+// art_icon_files.h - the art maker's icon files: a canvas and its coverage averaged down to an installed size, written as an RGBA or palette PNG, a Windows icon file or raw pixels.
 #pragma once
 
 #include <string>
@@ -9,6 +9,11 @@
 // A picture with an alpha channel, as an RGBA PNG file; alpha is the coverage mask of the
 // same size (0 transparent, 1 opaque).
 bool WritePngRgba(const std::string &path, const Canvas &canvas, const Mask &alpha);
+// The same picture as a palette PNG of up to 256 colours (median cut, refined), each with its
+// alpha: for the web page's pictures, whose bytes every visit downloads. No dithering, which
+// would cost more bytes than the colours it saves; the refinement keeps the steps between
+// neighbouring colours below what the eye picks out at the picture's size.
+bool WritePngPalette(const std::string &path, const Canvas &canvas, const Mask &alpha);
 // The canvas and its alpha averaged down to size x size (the source square and larger):
 // every output pixel is the area-weighted mean of the source pixels it covers, colours
 // weighted by their alpha so that transparent pixels lend no colour to the edges.

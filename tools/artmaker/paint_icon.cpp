@@ -1,9 +1,9 @@
-// paint_icon.cpp - the program's icon: the opening logo's chrome initial, copper bars and night sky on a rounded badge.
+// paint_icon.cpp - the program's icon: the opening logo's chrome initial, copper bars and night sky on a rounded badge, or over the whole square.
 #include <cmath>
 
 #include "tools/artmaker/art_pictures.h"
 
-IconArt PaintIcon() {
+IconArt PaintIcon(IconShape shape) {
     const int n = IconMasterSize;
     const float s = n / 512.0f;  // every length below is given for a 512-pixel master
     Canvas c = MakeCanvas(n, n, {0, 0, 0});
@@ -39,14 +39,19 @@ IconArt PaintIcon() {
         AddCopperBar(c, (386 + i * 11.0f) * s, 6 * s, HsvRgb(hues[6 - i], 0.85f, 0.45f), 0, n);
     }
 
-    // The initial of the logo's lettering, in its chrome style, filling the middle.
+    // The initial of the logo's lettering, in its chrome style, filling the middle; on the
+    // whole square smaller, its glow and all, inside the middle circle of 80 % of the side
+    // that a launcher's mask of any shape leaves whole.
+    const bool badged = shape == IconShape::Badge;
     const char *letter = "V";
     int size = static_cast<int>(200 * s);
-    while (CapHeight(SansBold, size) < static_cast<int>(300 * s)) size++;
+    const int capWanted = static_cast<int>((badged ? 300 : 224) * s);
+    while (CapHeight(SansBold, size) < capWanted) size++;
     const int cap = CapHeight(SansBold, size);
     const int baseline = (n + cap) / 2;
+    const int left = (n - TextWidth(SansBold, size, letter)) / 2;
     Mask text = MakeMask(n, n);
-    DrawText(text, SansBold, size, (n - TextWidth(SansBold, size, letter)) / 2, baseline, letter);
+    DrawText(text, SansBold, size, left, baseline, letter);
     const float k = size / 115.0f;  // the letter's scale against the logo's lettering
     ShapeStyle chrome;
     chrome.fill = ChromeRamp();
@@ -62,8 +67,14 @@ IconArt PaintIcon() {
     chrome.glowStrength = 1.1f;
     chrome.shadowOffset = static_cast<int>(5 * k);
     PaintStyledShape(c, text, chrome);
-    AddSparkle(c, n * 0.31f, static_cast<float>(baseline - cap) + 8 * s, 60 * s,
-               MakeRgb(255, 255, 255));
+    AddSparkle(c, badged ? n * 0.31f : left + 0.3f * cap,
+               static_cast<float>(baseline - cap) + 8 * s, 60 * s, MakeRgb(255, 255, 255));
+    if (!badged) {
+        // The launcher gives the shape: the sky fills the square, every pixel opaque.
+        Mask whole = MakeMask(n, n);
+        for (float &v : whole.values) v = 1;
+        return {c, whole};
+    }
 
     // The badge: rounded corners, with a thin steel rim like the dot logo's.
     Mask badge = MakeMask(n, n);

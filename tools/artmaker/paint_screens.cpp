@@ -16,80 +16,90 @@ static bool SphereLight(float cx, float cy, float r, float x, float y, float &nx
 }
 
 // Slot 1: the opening logo. Chrome title over a nebula, copper bars and a planet's rim.
-Canvas PaintLogo() {
-    Canvas c = MakeCanvas(640, 480, {0, 0, 0});
+Canvas PaintLogo() { return PaintLogoAt(640, 480); }
+
+// Every length is given for 640 x 480 and scaled by s; at s = 1 each product is exact.
+Canvas PaintLogoAt(int width, int height) {
+    const float s = height / 480.0f;
+    const auto scaled = [s](float length) { return static_cast<int>(length * s); };
+    Canvas c = MakeCanvas(width, height, {0, 0, 0});
     VerticalGradient(
-        c, 0, 480, {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
-    AddNebula(c, MakeRgb(150, 30, 140), MakeRgb(20, 90, 170), 150, 0.45f, 11);
-    PaintStars(c, 0, 0, 640, 480, 650, 1);
+        c, 0, height,
+        {{0, MakeRgb(2, 2, 14)}, {0.55f, MakeRgb(16, 6, 40)}, {1, MakeRgb(34, 8, 48)}});
+    AddNebula(c, MakeRgb(150, 30, 140), MakeRgb(20, 90, 170), 150 * s, 0.45f, 11);
+    // As many stars to the pixel as on the logo's 640 x 480.
+    PaintStars(c, 0, 0, width, height, static_cast<int>(650L * width * height / (640 * 480)), 1);
 
     // The rim of a big planet low on the screen, lit from above, with a blue atmosphere.
-    const float pcx = 320, pcy = 1400, pr = 1010;
-    for (int y = 330; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
+    const float pcx = width * 0.5f, pcy = 1400 * s, pr = 1010 * s;
+    for (int y = scaled(330); y < height; y++)
+        for (int x = 0; x < width; x++) {
             float dx = x + 0.5f - pcx, dy = y + 0.5f - pcy;
             float d = std::sqrt(dx * dx + dy * dy);
             if (d < pr) {
                 float depth = (pr - d);
-                float n = FractalNoise(x / 60.0f, y / 14.0f, 5, 3);
+                float n = FractalNoise(x / (60.0f * s), y / (14.0f * s), 5, 3);
                 Rgb ground = MixRgb(MakeRgb(10, 20, 60), MakeRgb(40, 70, 130), n);
-                float lit = std::exp(-depth / 35.0f);
+                float lit = std::exp(-depth / (35.0f * s));
                 PixelAt(c, x, y) = AddRgb(ScaleRgb(ground, 0.35f + 0.65f * lit),
                                           ScaleRgb(MakeRgb(120, 200, 255), lit * 0.8f));
             }
-            float halo = std::exp(-std::abs(d - pr) / 9.0f) +
-                         0.4f * std::exp(-std::max(d - pr, 0.0f) / 40.0f);
+            float halo = std::exp(-std::abs(d - pr) / (9.0f * s)) +
+                         0.4f * std::exp(-std::max(d - pr, 0.0f) / (40.0f * s));
             AddPixel(c, x, y, MakeRgb(70, 150, 255), halo * 0.8f);
         }
 
     // Copper bars above and below the title.
     const float hues[] = {0.0f, 0.08f, 0.15f, 0.55f, 0.62f, 0.75f, 0.85f};
     for (int i = 0; i < 7; i++) {
-        AddCopperBar(c, 108 + i * 7.0f, 4.0f, HsvRgb(hues[i], 0.85f, 0.55f), 0, 640);
-        AddCopperBar(c, 292 + i * 7.0f, 4.0f, HsvRgb(hues[6 - i], 0.85f, 0.45f), 0, 640);
+        AddCopperBar(c, (108 + i * 7.0f) * s, 4.0f * s, HsvRgb(hues[i], 0.85f, 0.55f), 0, width);
+        AddCopperBar(c, (292 + i * 7.0f) * s, 4.0f * s, HsvRgb(hues[6 - i], 0.85f, 0.45f), 0,
+                     width);
     }
 
     // The title, fitted to 580 pixels.
     const char *title = "Velkaroshin";
-    int size = 120;
-    while (size > 20 && TextWidth(SansBold, size, title, -2) > 580) size--;
-    int width = TextWidth(SansBold, size, title, -2);
-    int baseline = 245;
+    const int tracking = scaled(-2);
+    int size = scaled(120);
+    while (size > 20 && TextWidth(SansBold, size, title, tracking) > scaled(580)) size--;
+    int textWidth = TextWidth(SansBold, size, title, tracking);
+    int baseline = scaled(245);
     int top = baseline - CapHeight(SansBold, size);
-    Mask text = MakeMask(640, 480);
-    DrawText(text, SansBold, size, (640 - width) / 2, baseline, title, -2);
+    Mask text = MakeMask(width, height);
+    DrawText(text, SansBold, size, (width - textWidth) / 2, baseline, title, tracking);
     ShapeStyle chrome;
     chrome.fill = ChromeRamp();
     chrome.fillTop = static_cast<float>(top);
     chrome.fillBottom = static_cast<float>(baseline);
-    chrome.bevelRadius = 3;
-    chrome.relief = 12;
+    chrome.bevelRadius = scaled(3);
+    chrome.relief = 12 * s;
     chrome.specular = 0.9f;
-    chrome.outline = 3;
+    chrome.outline = scaled(3);
     chrome.outlineColour = MakeRgb(8, 6, 26);
-    chrome.glowRadius = 16;
+    chrome.glowRadius = scaled(16);
     chrome.glowColour = MakeRgb(60, 110, 255);
     chrome.glowStrength = 1.1f;
-    chrome.shadowOffset = 6;
+    chrome.shadowOffset = scaled(6);
     PaintStyledShape(c, text, chrome);
-    AddSparkle(c, (640 - width) / 2 + size * 0.1f, static_cast<float>(top) + 4, 26,
+    AddSparkle(c, (width - textWidth) / 2 + size * 0.1f, static_cast<float>(top) + 4 * s, 26 * s,
                MakeRgb(255, 255, 255));
-    AddSparkle(c, (640 + width) / 2 - size * 0.12f, static_cast<float>(baseline) - 6, 18,
-               MakeRgb(200, 220, 255));
+    AddSparkle(c, (width + textWidth) / 2 - size * 0.12f, static_cast<float>(baseline) - 6 * s,
+               18 * s, MakeRgb(200, 220, 255));
 
     // The line under it.
     const char *line = "a demo for the talversink demo party 2007";
-    Mask small = MakeMask(640, 480);
-    int lineWidth = TextWidth(SansBold, 15, line, 2);
-    DrawText(small, SansBold, 15, (640 - lineWidth) / 2, 362, line, 2);
+    const int lineSize = scaled(15), lineTracking = scaled(2), lineBaseline = scaled(362);
+    Mask small = MakeMask(width, height);
+    int lineWidth = TextWidth(SansBold, lineSize, line, lineTracking);
+    DrawText(small, SansBold, lineSize, (width - lineWidth) / 2, lineBaseline, line, lineTracking);
     ShapeStyle lavender;
     lavender.fill = {{0, MakeRgb(255, 230, 255)}, {1, MakeRgb(190, 150, 255)}};
-    lavender.fillTop = 350;
-    lavender.fillBottom = 362;
-    lavender.bevelRadius = 1;
-    lavender.relief = 3;
+    lavender.fillTop = 350 * s;
+    lavender.fillBottom = static_cast<float>(lineBaseline);
+    lavender.bevelRadius = scaled(1);
+    lavender.relief = 3 * s;
     lavender.specular = 0.3f;
-    lavender.glowRadius = 6;
+    lavender.glowRadius = scaled(6);
     lavender.glowColour = MakeRgb(150, 60, 200);
     lavender.glowStrength = 0.8f;
     PaintStyledShape(c, small, lavender);

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 // Sizes libpng takes (it refuses more than a million pixels a side) whose bytes fit in memory.
@@ -48,41 +50,95 @@ void NothingToFlush(png_structp) {}
 
 }  // namespace
 
-// Through libpng's full interface, which (unlike the simplified one) sets zlib's level: these
-// images are carried in the program or the page, so their size counts, not the time.
+// What one PNG file is written from: its rows, colour type and, for a palette, its entries.
+struct PngRows {
+    int width, height, type;
+    std::vector<png_bytep> rows;
+    std::vector<png_color> colours;  // the palette's, with their alphas
+    std::vector<png_byte> alphas;
+};
+
+// libpng's calls for one file, on structures made by the caller: libpng's errors return
+// here through setjmp, with no local of this function live across it.
+static bool WriteRows(png_structp write, png_infop info, PngRows *picture,
+                      std::vector<uint8_t> *png) {
+    if (setjmp(png_jmpbuf(write))) return false;
+    png_set_write_fn(write, png, AppendToVector, NothingToFlush);
+    png_set_IHDR(write, info, png_uint_32(picture->width), png_uint_32(picture->height), 8,
+                 picture->type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (picture->type == PNG_COLOR_TYPE_PALETTE) {
+        const int count = static_cast<int>(picture->colours.size());
+        png_set_PLTE(write, info, picture->colours.data(), count);
+        if (!std::all_of(picture->alphas.begin(), picture->alphas.end(),
+                         [](png_byte alpha) { return alpha == 255; }))
+            png_set_tRNS(write, info, picture->alphas.data(), count, nullptr);
+        // Indices are no quantities: predicting one from its neighbours only spreads them.
+        png_set_filter(write, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        png_set_filter(write, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    }
+    png_set_compression_level(write, 9);
+    png_write_info(write, info);
+    png_write_image(write, picture->rows.data());
+    png_write_end(write, nullptr);
+    return true;
+}
+
+// A picture as libpng's full interface writes it, which (unlike the simplified one) sets
+// zlib's level and takes a palette: these images are carried in the program or served by the
+// page, so their size counts, not the time. palette (count entries of red, green, blue,
+// alpha) only for PNG_COLOR_TYPE_PALETTE.
+static bool EncodeRows(const uint8_t *bytes, int width, int height, int type, size_t rowBytes,
+                       const uint8_t *palette, int count, std::vector<uint8_t> *png) {
+    png->clear();
+    PngRows picture{width, height, type, std::vector<png_bytep>(static_cast<size_t>(height)),
+                    {},    {}};
+    for (int y = 0; y < height; ++y)
+        picture.rows[size_t(y)] = const_cast<png_bytep>(bytes + y * rowBytes);
+    for (int i = 0; i < count; ++i) {
+        picture.colours.push_back({palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
+        picture.alphas.push_back(palette[i * 4 + 3]);
+    }
+    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = write != nullptr ? png_create_info_struct(write) : nullptr;
+    const bool written = info != nullptr && WriteRows(write, info, &picture, png);
+    png_destroy_write_struct(&write, info != nullptr ? &info : nullptr);
+    if (!written) png->clear();
+    return written;
+}
+
 bool EncodePng(const uint8_t *bytes, int width, int height, int channels,
                std::vector<uint8_t> *png) {
     png_image described;
     if (png == nullptr || !DescribePicture(bytes, width, height, channels, &described))
         return false;
-    png->clear();
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = write != nullptr ? png_create_info_struct(write) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&write, nullptr);
-        return false;
-    }
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    if (setjmp(png_jmpbuf(write))) {
-        png_destroy_write_struct(&write, &info);
-        png->clear();
-        return false;
-    }
     const int type = channels == 4   ? PNG_COLOR_TYPE_RGBA
                      : channels == 3 ? PNG_COLOR_TYPE_RGB
                                      : PNG_COLOR_TYPE_GRAY;
-    png_set_write_fn(write, png, AppendToVector, NothingToFlush);
-    png_set_IHDR(write, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(write, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_set_compression_level(write, 9);
-    const size_t rowBytes = static_cast<size_t>(width) * channels;
-    for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(bytes + y * rowBytes);
-    png_write_info(write, info);
-    png_write_image(write, rows.data());
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
-    return true;
+    return EncodeRows(bytes, width, height, type, static_cast<size_t>(width) * channels, nullptr, 0,
+                      png);
+}
+
+bool WritePngPaletteFile(const std::string &path, const uint8_t *indices, int width, int height,
+                         const uint8_t *paletteRgba, int count) {
+    png_image described;
+    if (paletteRgba == nullptr || count < 1 || count > 256 ||
+        !DescribePicture(indices, width, height, 1, &described))
+        return false;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < pixels; ++i)
+        if (indices[i] >= count) return false;
+    std::vector<uint8_t> png;
+    if (!EncodeRows(indices, width, height, PNG_COLOR_TYPE_PALETTE, static_cast<size_t>(width),
+                    paletteRgba, count, &png))
+        return false;
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) == 0 && written) return true;
+    std::remove(path.c_str());  // no half-written picture left behind
+    return false;
 }
 
 bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height,

@@ -17,6 +17,13 @@ bool WritePngFile(const std::string &path, const uint8_t *bytes, int width, int 
 bool EncodePng(const uint8_t *bytes, int width, int height, int channels,
                std::vector<uint8_t> *png);
 
+// A palette picture: one byte a pixel, rows top first and packed, each an index into the
+// palette of count entries (1 to 256), given as red, green, blue, alpha bytes; the alpha goes
+// into the file only when some entry is not opaque. False also when an index lies past the
+// palette.
+bool WritePngPaletteFile(const std::string &path, const uint8_t *indices, int width, int height,
+                         const uint8_t *paletteRgba, int count);
+
 // Pixels as the display keeps them (in memory blue, green, red, fourth byte), pitch pixels
 // from one row to the next, written as an RGB PNG; the fourth byte is left out.
 bool WritePngPixels(const std::string &path, const uint32_t *pixels, int width, int height,

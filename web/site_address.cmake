@@ -1,0 +1,15 @@
+# site_address.cmake - writes the page's index.html with the site's address in the shared link's tags: the picture's absolute address (og:image, twitter:image) and the page's own (og:url).
+#   cmake -DFROM=index.html -DTO=site/index.html -DADDRESS=https://host/path/ -P site_address.cmake
+if(NOT ADDRESS MATCHES "^https?://[^\"'<> ]+/$")
+  message(FATAL_ERROR "VELK_SITE_ADDRESS must be the site's http:// or https:// address, ending in /, not '${ADDRESS}'")
+endif()
+file(READ ${FROM} page)
+set(type_tag "<meta property=\"og:type\" content=\"website\">")
+string(FIND "${page}" "${type_tag}" at)
+string(FIND "${page}" "content=\"share.png\"" picture_at)
+if(at LESS 0 OR picture_at LESS 0)
+  message(FATAL_ERROR "${FROM} has no og:type tag or no share.png to give the address to")
+endif()
+string(REPLACE "content=\"share.png\"" "content=\"${ADDRESS}share.png\"" page "${page}")
+string(REPLACE "${type_tag}" "${type_tag}\n<meta property=\"og:url\" content=\"${ADDRESS}\">" page "${page}")
+file(WRITE ${TO} "${page}")
