@@ -62,7 +62,7 @@ same "the .deb (again as $deb_user)" "build-deb/$deb" "$again/build-deb/$deb"
 # --- the Windows zip and the page, with this tree's makers (their output is checked above
 # through the .deb's icons and below through every picture the page and the zip carry) ------
 if [ -x "$ROOT/build/bin/velk-artmaker" ]; then export VELK_HOST_TOOLS=$ROOT/build/bin; fi
-differently scripts/build-windows.sh > "$work/win.log" 2>&1 || { tail -30 "$work/win.log"; exit 1; }
+differently scripts/build-windows.sh --zip > "$work/win.log" 2>&1 || { tail -30 "$work/win.log"; exit 1; }
 same "the Windows zip" build-win64/velkaroshin-win64.zip "$again/build-win64/velkaroshin-win64.zip"
 differently scripts/build-web.sh > "$work/web.log" 2>&1 || { tail -30 "$work/web.log"; exit 1; }
 same "the page's zip" build-web/velkaroshin-web.zip "$again/build-web/velkaroshin-web.zip"
