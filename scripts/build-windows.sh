@@ -4,6 +4,7 @@
 # into a cache outside the tree, then the project, and writes build-win64/velkaroshin-win64.zip.
 #
 #   scripts/build-windows.sh            the zip (and the cross-built tests)
+#   scripts/build-windows.sh --zip      the zip alone, without building the tests
 #   scripts/build-windows.sh --deps     only the installs and the cached dependencies
 #
 # The dependency cache is ${XDG_CACHE_HOME:-$HOME/.cache}/velkaroshin/win64; each library is
@@ -19,7 +20,13 @@ JOBS=${VELK_JOBS:-2}
 HOST=x86_64-w64-mingw32
 
 only_deps=0
-if [ "${1:-}" = "--deps" ]; then only_deps=1; fi
+tests=ON
+case "${1:-}" in
+  --deps) only_deps=1 ;;
+  --zip) tests=OFF ;;
+  "") ;;
+  *) echo "build-windows: unknown option $1 (--deps or --zip)" >&2; exit 2 ;;
+esac
 
 TOOL="build-windows"
 # The installs, the source versions and downloads, build_dep, the makers and the licences,
@@ -118,7 +125,7 @@ host_tools
 # The executables' and libraries' PE time stamps are SOURCE_DATE_EPOCH (MinGW's ld reads it).
 source_date_epoch
 export VELK_HOST_TOOLS=$HOST_BIN
-cmake --preset windows >/dev/null
+cmake --preset windows -DVELK_BUILD_TESTS=$tests >/dev/null
 cmake --build --preset windows -j"$JOBS"
 
 # --- the zip -----------------------------------------------------------------------------------

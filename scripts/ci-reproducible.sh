@@ -20,7 +20,7 @@ work=$(mktemp -d /tmp/velk-repro.XXXXXX)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
-again_jobs=$((jobs > 1 ? jobs - 1 : 2))
+again_jobs=$((jobs + 1))   # another count than the first builds', and every core busy
 failures=0
 
 # The first difference between two files, in diffoscope's words.
@@ -28,13 +28,15 @@ explain() {  # first second
   echo "ci-reproducible: $1 and $2 differ:"
   diffoscope --no-progress --text - "$1" "$2" 2>&1 | head -60 || true
 }
+built_at=$SECONDS
 same() {  # what first second
   if cmp -s "$2" "$3"; then
-    echo "ci-reproducible: $1 the same: $(sha256sum < "$2" | cut -c1-16)..."
+    echo "ci-reproducible: $1 the same: $(sha256sum < "$2" | cut -c1-16)... (built again in $((SECONDS - built_at)) s)"
   else
     explain "$2" "$3"
     failures=$((failures + 1))
   fi
+  built_at=$SECONDS
 }
 
 # The second tree, deeper and elsewhere; the environment that differs from the first build.
@@ -62,7 +64,7 @@ same "the .deb (again as $deb_user)" "build-deb/$deb" "$again/build-deb/$deb"
 # --- the Windows zip and the page, with this tree's makers (their output is checked above
 # through the .deb's icons and below through every picture the page and the zip carry) ------
 if [ -x "$ROOT/build/bin/velk-artmaker" ]; then export VELK_HOST_TOOLS=$ROOT/build/bin; fi
-differently scripts/build-windows.sh > "$work/win.log" 2>&1 || { tail -30 "$work/win.log"; exit 1; }
+differently scripts/build-windows.sh --zip > "$work/win.log" 2>&1 || { tail -30 "$work/win.log"; exit 1; }
 same "the Windows zip" build-win64/velkaroshin-win64.zip "$again/build-win64/velkaroshin-win64.zip"
 differently scripts/build-web.sh > "$work/web.log" 2>&1 || { tail -30 "$work/web.log"; exit 1; }
 same "the page's zip" build-web/velkaroshin-web.zip "$again/build-web/velkaroshin-web.zip"
