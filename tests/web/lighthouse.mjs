@@ -22,7 +22,8 @@
 // three in the same browser before the runs) over PHONE_BENCHMARK, 800: the phone Lighthouse's
 // default makes on the 15-core machine the bounds were set on (benchmarkIndex about 3,200, so
 // about 4 there), at the bottom of what Lighthouse's benchmark calls a high-end phone.
-// Never under 1. The desktop profile is Lighthouse's own (no CPU slowdown).
+// Never under 1. The desktop profile is Lighthouse's own (no CPU slowdown). A run that other
+// work on the machine slowed (its own benchmark under 3/4 of the machine's) is run again.
 import {writeFileSync, mkdirSync} from 'node:fs';
 import path from 'node:path';
 import * as chromeLauncher from 'chrome-launcher';
@@ -33,6 +34,11 @@ import {pageFunctions} from 'lighthouse/core/lib/page-functions.js';
 
 const PHONE_BENCHMARK = 800;
 const RUNS = 3;
+// A run whose own benchmark (Lighthouse's, just before its load) is under this share of the
+// machine's was disturbed by other work on the machine: it is run again, at most RERUNS times
+// a profile, and its figures are printed but not judged.
+const DISTURBED = 0.75;
+const RERUNS = 2;
 const CHROMIUM = process.env.CHROMIUM_FULL || '/usr/bin/chromium';
 const FLAGS = ['--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required'];
 const BOUNDS = {
@@ -92,7 +98,7 @@ function config(profile, multiplier) {
   return {extends: 'lighthouse:default', settings};
 }
 
-async function audit(profile, run, multiplier) {
+async function audit(profile, run, multiplier, host) {
   const result = await withChromium((chrome) =>
     lighthouse(url, {port: chrome.port, logLevel: 'error', output: 'json'}, config(profile, multiplier)));
   const lhr = result.lhr;
@@ -109,15 +115,18 @@ async function audit(profile, run, multiplier) {
     ttiMs: ms('interactive'),
     benchmark: lhr.environment.benchmarkIndex,
     multiplier: lhr.configSettings.throttling.cpuSlowdownMultiplier,
+    run,
     lhr,
   };
   const score = (id) => (figures.scores[id] === null ? 'none' : figures.scores[id].toFixed(2));
   const s = (v) => `${(v / 1000).toFixed(2)} s`;
-  console.log(`lighthouse: ${profile} ${run}/${RUNS}: performance ${score('performance')}, ` +
+  figures.disturbed = figures.benchmark < DISTURBED * host;
+  console.log(`lighthouse: ${profile} ${run}: performance ${score('performance')}, ` +
               `accessibility ${score('accessibility')}, best practices ${score('best-practices')}, ` +
               `SEO ${score('seo')}; TBT ${Math.round(figures.tbtMs)} ms, FCP ${s(figures.fcpMs)}, ` +
               `LCP ${s(figures.lcpMs)}, TTI ${s(figures.ttiMs)} (benchmark ${Math.round(figures.benchmark)}, ` +
               `CPU ${figures.multiplier.toFixed(1)}x slower)` +
+              (figures.disturbed ? '; disturbed (its benchmark under 3/4 of the machine\'s): run again' : '') +
               (lhr.runWarnings.length ? `; warnings: ${lhr.runWarnings.join(' | ')}` : ''));
   for (const warning of lhr.runWarnings) console.log(`lighthouse:   ${warning}`);
   return figures;
@@ -126,14 +135,14 @@ async function audit(profile, run, multiplier) {
 // The audits that cost a category score in any run: what each found, run by run.
 function shortfalls(runs) {
   const found = new Map();
-  runs.forEach(({lhr}, i) => {
+  runs.forEach(({lhr, run}) => {
     for (const category of CATEGORIES) {
       for (const ref of lhr.categories[category].auditRefs.filter((r) => r.weight > 0)) {
         const audit = lhr.audits[ref.id];
         if (audit.score === null || audit.score >= 1) continue;
         const key = `${category}: ${audit.id}`;
         if (!found.has(key)) found.set(key, []);
-        found.get(key).push(`${audit.score}${audit.displayValue ? ` (${audit.displayValue})` : ''} in run ${i + 1}`);
+        found.get(key).push(`${audit.score}${audit.displayValue ? ` (${audit.displayValue})` : ''} in run ${run}`);
       }
     }
   });
@@ -152,7 +161,7 @@ function judge(profile, runs) {
     if (tbt > bounds.tbtMs) failures.push(`Total Blocking Time ${Math.round(tbt)} ms as the median, over ${bounds.tbtMs} ms`);
   }
   for (const category of CATEGORIES.filter((c) => c !== 'performance')) {
-    const low = runs.map((r, i) => [i + 1, r.scores[category] ?? 0]).filter(([, v]) => v < bounds[category]);
+    const low = runs.map((r) => [r.run, r.scores[category] ?? 0]).filter(([, v]) => v < bounds[category]);
     if (low.length) {
       failures.push(`${category} ${low.map(([run, v]) => `${v.toFixed(2)} in run ${run}`).join(', ')}`);
     }
@@ -174,10 +183,20 @@ const multiplier = Math.max(1, host / PHONE_BENCHMARK);
 console.log(`lighthouse: this machine's benchmarkIndex ${Math.round(host)}: the phone's CPU ` +
             `${multiplier.toFixed(2)}x slower (a phone of benchmarkIndex ${PHONE_BENCHMARK})`);
 let pass = true;
+let count = 0;
 for (const profile of ['mobile', 'desktop']) {
   const runs = [];
-  for (let run = 1; run <= RUNS; run++) runs.push(await audit(profile, run, multiplier));
+  for (let run = 1; runs.length < RUNS && run <= RUNS + RERUNS; run++) {
+    const figures = await audit(profile, run, multiplier, host);
+    count++;
+    if (!figures.disturbed) runs.push(figures);
+  }
+  if (runs.length < RUNS) {
+    console.log(`lighthouse: ${profile}: only ${runs.length} of ${RUNS + RERUNS} runs undisturbed: the machine is too busy to judge`);
+    pass = false;
+    continue;
+  }
   pass = judge(profile, runs) && pass;
 }
-console.log(`lighthouse: ${2 * RUNS} runs in ${((Date.now() - started) / 1000).toFixed(0)} s; reports in ${out}`);
+console.log(`lighthouse: ${count} runs in ${((Date.now() - started) / 1000).toFixed(0)} s; reports in ${out}`);
 process.exit(pass ? 0 : 1);
