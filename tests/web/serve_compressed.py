@@ -1,13 +1,14 @@
 # serve_compressed.py - serves the site on 127.0.0.1 as a static host would: compressed, with cache headers by file name, the page's CSP as a header, validators for revalidation.
 #
-#   python3 serve_compressed.py FOLDER PORT
+#   python3 serve_compressed.py FOLDER PORT [gzip]
 #
 # The one server of the site: scripts/serve-web.sh, the web checks (scripts/ci-web.sh) and the
 # page's figures (scripts/measure-web.sh) all use it.
 #   - Compression: brotli (quality 11) to a client that takes it, where Python has Debian's
-#     brotli module (python3-brotli), else gzip -9; a file that compresses by less than a
-#     tenth (the PNG icons) goes as it is. Every file is compressed once, before the port is
-#     opened, and again only when it changes, so no answer waits for a compression.
+#     brotli module (python3-brotli) and "gzip" is not given, else gzip -9; a file that
+#     compresses by less than a tenth (the PNG icons) goes as it is. Every file is compressed
+#     once, before the first answer (a request that comes sooner waits), and again only when
+#     it changes.
 #   - Cache-Control: a name that carries a hash of its content (NAME.HEX.EXT or NAME-HEX.EXT,
 #     at least 8 hex digits) may be kept a year unasked ("public, max-age=31536000,
 #     immutable"); every other name (index.html, the manifest, the service worker, and today
@@ -18,6 +19,7 @@
 #     (the page, its workers and the service worker alike).
 #   - Types: .wasm as application/wasm, the manifest as application/manifest+json.
 # It prints "serve_compressed: ready on http://127.0.0.1:PORT/ (ENCODINGS)" once it answers.
+# The port is 127.0.0.1's alone.
 import gzip
 import hashlib
 import html.parser
@@ -93,7 +95,7 @@ class File:
 
 
 ENCODINGS = [("gzip", lambda body: gzip.compress(body, 9, mtime=0))]
-if brotli:
+if brotli and sys.argv[3:] != ["gzip"]:
     ENCODINGS.insert(0, ("br", lambda body: brotli.compress(body, quality=11)))
 
 stamps = {}  # path -> ((mtime, size, inode), File)
@@ -181,13 +183,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: serve_compressed.py FOLDER PORT")
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["gzip"]):
+        sys.exit("usage: serve_compressed.py FOLDER PORT [gzip]")
     FOLDER, PORT = os.path.abspath(sys.argv[1]), int(sys.argv[2])
+    http.server.ThreadingHTTPServer.request_queue_size = 64
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
     for top, _, names in os.walk(FOLDER, followlinks=True):
         for name in names:
             served(os.path.join(top, name))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
     print("serve_compressed: ready on http://127.0.0.1:%d/ (%s)" % (PORT, ", ".join(name for name, _ in ENCODINGS)),
           flush=True)
     server.serve_forever()
