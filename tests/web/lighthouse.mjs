@@ -2,9 +2,12 @@
 //
 //   node lighthouse.mjs URL OUT_FOLDER
 //
-// URL is the site served as a host serves it (serve_compressed.py). Each run is a fresh
-// Chromium (Debian's, new headless mode; CHROMIUM_FULL names another) with a profile of its
-// own: a first visit, no service worker, nothing cached. Three runs on Lighthouse's mobile
+// URL is the site served as a host serves it (serve_compressed.py: compressed, the page's
+// Content-Security-Policy as a header as well as in its meta tag, so a run sees what the
+// policy refuses as console errors). Each run is a fresh Chromium (Debian's, new headless
+// mode; CHROMIUM_FULL names another) with a profile of its own: a first visit, nothing
+// cached, no service worker (the page registers its own once Play is ready, and its install,
+// which fetches the site again, falls after the load Lighthouse measures). Three runs on Lighthouse's mobile
 // profile and three on its desktop profile, each printed (the four scores; Total Blocking
 // Time, First and Largest Contentful Paint, Time to Interactive; the CPU benchmark and
 // slowdown), their reports in OUT_FOLDER. The bounds:
