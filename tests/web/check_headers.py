@@ -6,8 +6,8 @@
 # (brotli and gzip; gzip alone where this Python has no brotli), with gzip alone and with
 # neither: the answer's bytes,
 # once decoded, are the file's; its type is the one its name calls for; its Cache-Control
-# is "no-cache" (none of the site's names carries a hash); its Content-Security-Policy is
-# index.html's; asked again with its ETag it is a 304 without a body. The hash rule itself is
+# is "no-cache" (none of the site's names carries a hash); index.html alone carries the
+# Content-Security-Policy of its meta tag; asked again with its ETag it is a 304 without a body. The hash rule itself is
 # checked on a small folder of names with and without a hash, served by a second server.
 # The server listens on 127.0.0.1 alone. Prints one line a part, exits 1 on any fault.
 import gzip
@@ -92,7 +92,7 @@ def check_site(url, site):
             "status": (status, 200),
             "type": (headers.get("content-type"), TYPES.get(extension, "application/octet-stream")),
             "cache": (headers.get("cache-control"), "no-cache"),
-            "policy": (headers.get("content-security-policy"), policy),
+            "policy": (headers.get("content-security-policy"), policy if extension == ".html" else None),
             "vary": (headers.get("vary"), "Accept-Encoding"),
         }
         for what, (have, want) in wanted.items():
@@ -123,8 +123,8 @@ def check_site(url, site):
     status, _, _ = ask(url, "/no-such-file.js", {})
     if status != 404:
         fault("a missing file gave %d, not 404" % status)
-    print("check_headers: %d files of the site as a host serves them (%s), the page's policy on each, 304 when "
-          "unchanged" % (len(names), ", ".join("%d %s" % (n, e) for e, n in sorted(encodings.items()))))
+    print("check_headers: %d files of the site as a host serves them (%s), the page's policy with the page, 304 "
+          "when unchanged" % (len(names), ", ".join("%d %s" % (n, e) for e, n in sorted(encodings.items()))))
 
 
 def listens_on_loopback_only(url):
@@ -182,8 +182,9 @@ def check_rule():
                 _, headers, _ = ask("http://127.0.0.1:%d/" % port, "/" + name, {})
                 if headers.get("cache-control") != want:
                     fault("%s: Cache-Control %r, not %r" % (name, headers.get("cache-control"), want))
-                if headers.get("content-security-policy") != "default-src 'none'":
-                    fault("%s: the folder's policy not sent" % name)
+                want = "default-src 'none'" if name.endswith(".html") else None
+                if headers.get("content-security-policy") != want:
+                    fault("%s: Content-Security-Policy %r, not %r" % (name, headers.get("content-security-policy"), want))
         finally:
             server.terminate()
             server.wait()

@@ -26,7 +26,7 @@
 // default makes on the 15-core machine the bounds were set on (benchmarkIndex about 3,200, so
 // about 4 there), at the bottom of what Lighthouse's benchmark calls a high-end phone.
 // Never under 1. The desktop profile is Lighthouse's own (no CPU slowdown). A run that other
-// work on the machine slowed (its own benchmark under 3/4 of the machine's) is run again.
+// work on the machine slowed (its own benchmark under 2/3 of the machine's) is run again.
 import {writeFileSync, mkdirSync} from 'node:fs';
 import path from 'node:path';
 import * as chromeLauncher from 'chrome-launcher';
@@ -40,7 +40,7 @@ const RUNS = 3;
 // A run whose own benchmark (Lighthouse's, just before its load) is under this share of the
 // machine's was disturbed by other work on the machine: it is run again, at most RERUNS times
 // a profile, and its figures are printed but not judged.
-const DISTURBED = 0.75;
+const DISTURBED = 2 / 3;
 const RERUNS = 2;
 const CHROMIUM = process.env.CHROMIUM_FULL || '/usr/bin/chromium';
 const FLAGS = ['--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required'];
@@ -129,7 +129,7 @@ async function audit(profile, run, multiplier, host) {
               `SEO ${score('seo')}; TBT ${Math.round(figures.tbtMs)} ms, FCP ${s(figures.fcpMs)}, ` +
               `LCP ${s(figures.lcpMs)}, TTI ${s(figures.ttiMs)} (benchmark ${Math.round(figures.benchmark)}, ` +
               `CPU ${figures.multiplier.toFixed(1)}x slower)` +
-              (figures.disturbed ? '; disturbed (its benchmark under 3/4 of the machine\'s): run again' : '') +
+              (figures.disturbed ? '; disturbed (its benchmark under 2/3 of the machine\'s): run again' : '') +
               (lhr.runWarnings.length ? `; warnings: ${lhr.runWarnings.join(' | ')}` : ''));
   for (const warning of lhr.runWarnings) console.log(`lighthouse:   ${warning}`);
   return figures;

@@ -15,8 +15,9 @@
 #     every file of the site, none of whose names carries a hash) "no-cache": kept, but asked
 #     about each time, which the ETag (a hash of the content) answers with 304 when nothing
 #     changed.
-#   - Content-Security-Policy: the policy of FOLDER/index.html's meta tag, on every answer
-#     (the page, its workers and the service worker alike).
+#   - Content-Security-Policy: the policy of FOLDER/index.html's meta tag, with the page (an
+#     HTML file) and nothing else, as far as the meta tag reaches: a worker takes the policy
+#     sent with its own script, and the page's workers run under none of the page's.
 #   - Types: .wasm as application/wasm, the manifest as application/manifest+json.
 # It prints "serve_compressed: ready on http://127.0.0.1:PORT/ (ENCODINGS)" once it answers.
 # The port is 127.0.0.1's alone.
@@ -168,7 +169,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("ETag", tag)
         self.send_header("Vary", "Accept-Encoding")
         page = os.path.join(FOLDER, "index.html")
-        policy = served(page).policy if os.path.isfile(page) else None
+        policy = served(page).policy if path.endswith(".html") and os.path.isfile(page) else None
         if policy:
             self.send_header("Content-Security-Policy", policy)
         if unchanged:
