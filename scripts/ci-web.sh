@@ -79,10 +79,6 @@ trap 'kill $server 2>/dev/null || true' EXIT
 URL=http://127.0.0.1:$PORT/
 
 status=0
-/usr/bin/python3 tests/web/check_headers.py "$URL" build-web/site || status=1
-lighthouse_started=$SECONDS
-node tests/web/lighthouse.mjs "$URL" "$OUT/lighthouse" || status=1
-echo "ci-web: Lighthouse took $((SECONDS - lighthouse_started)) s"
 $CHECKS capture "$URL" "$LIST" "$OUT/web" || status=1
 if cmp -s "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl"; then
   echo "ci-web: trace identical to the Linux capture's ($(wc -l < "$OUT/linux/trace.jsonl") lines)"
@@ -173,6 +169,12 @@ serve "$OUT/served" "$OUT/update-server.log"
 update_server=$served
 trap 'kill $server $update_server 2>/dev/null || true' EXIT
 $CHECKS update "http://127.0.0.1:$PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
+
+# The site's answers as a host's, and Lighthouse's audits of a first visit.
+/usr/bin/python3 tests/web/check_headers.py "$URL" build-web/site || status=1
+lighthouse_started=$SECONDS
+node tests/web/lighthouse.mjs "$URL" "$OUT/lighthouse" || status=1
+echo "ci-web: Lighthouse took $((SECONDS - lighthouse_started)) s"
 
 echo "ci-web: took $((SECONDS - started)) s"
 exit $status
