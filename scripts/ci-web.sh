@@ -31,15 +31,19 @@
 #     bar's controls, Escape, Play again, each ended run's audio context closed; a tap on the
 #     closing picture of a touch screen shows the time bar, whose End ends; a maker that fails
 #     says so and its "Try again" makes the rest; the capture that waits for the makers'
-#     files held back gives the Linux capture's trace and frames (tests/web/visitor-checks.mjs).
-# Screenshots land in build-web/checks/. The Linux capture is build/bin's (scripts/run-tests.sh).
+#     files held back gives the Linux capture's trace and frames (tests/web/visitor-checks.mjs);
+#   - the site served as a host serves it (tests/web/check_headers.py: compressed, cached by
+#     its names, the page's CSP as a header), and Lighthouse's audits of a first visit on a
+#     phone and on a desktop within their bounds (tests/web/lighthouse.mjs).
+# Screenshots land in build-web/checks/, Lighthouse's reports in build-web/checks/lighthouse/.
+# The Linux capture is build/bin's (scripts/run-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 started=$SECONDS
 
 source scripts/lib.sh
-packages=(chromium-headless-shell python3-pil)
+packages=(chromium-headless-shell chromium python3-pil python3-brotli)
 if ! command -v npm >/dev/null; then packages+=(npm); fi   # a node of another source may bring its own
 install_packages "${packages[@]}"
 CHROMIUM=$(dpkg -L chromium-headless-shell | grep -m1 '/chromium-headless-shell$' | grep -v '^/usr/bin' ||
@@ -53,7 +57,7 @@ cmake --build build -j2 --target velkaroshin-capture velk_artmaker velk-modmaker
 VELK_HOST_TOOLS=$ROOT/build/bin scripts/build-web.sh
 echo "ci-web: site built at $((SECONDS - started)) s"
 
-# playwright-core as package-lock.json pins it; it downloads no browser.
+# playwright-core and Lighthouse as package-lock.json pins them; they download no browser.
 (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 CHECKS="node $ROOT/tests/web/web-checks.mjs"
 
@@ -64,15 +68,23 @@ LIST=$($CHECKS frames "$OUT/linux/trace.jsonl")
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --trace "$OUT/linux/trace.jsonl" \
   --out "$OUT/linux/frames" --frames "$LIST" >/dev/null 2>&1
 
-# The site on a free port of 127.0.0.1, for this stage only.
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$PORT" --bind 127.0.0.1 --directory build-web/site >"$OUT/server.log" 2>&1 &
-server=$!
+# The site served as a host serves it (tests/web/serve_compressed.py, as scripts/serve-web.sh
+# serves it: compressed, cache headers, the page's CSP as a header) on a free port of
+# 127.0.0.1, for this stage only: serve FOLDER LOG sets PORT and the server's process id.
+serve() {
+  PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  /usr/bin/python3 tests/web/serve_compressed.py "$1" "$PORT" >"$2" 2>&1 &
+  served=$!
+  for _ in $(seq 600); do
+    if grep -q '^serve_compressed: ready' "$2"; then return 0; fi
+    kill -0 $served 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "ci-web: the site's server did not start:"; cat "$2"; return 1
+}
+serve build-web/site "$OUT/server.log"
+server=$served
 trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/')" 2>/dev/null; then break; fi
-  sleep 0.1
-done
 URL=http://127.0.0.1:$PORT/
 
 status=0
@@ -166,12 +178,16 @@ cmake -DSITE="$NEXT" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P web/service_
 # (Dated later than the first build's, so that no answer to "changed since?" says no.)
 find "$NEXT" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
 ln -s "$ROOT/build-web/site" "$OUT/served"
-UPDATE_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$UPDATE_PORT" --bind 127.0.0.1 --directory "$OUT/served" >"$OUT/update-server.log" 2>&1 &
-update_server=$!
+serve "$OUT/served" "$OUT/update-server.log"
+update_server=$served
 trap 'kill $server $update_server 2>/dev/null || true' EXIT
-sleep 1
-$CHECKS update "http://127.0.0.1:$UPDATE_PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
+$CHECKS update "http://127.0.0.1:$PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
+
+# The site's answers as a host's, and Lighthouse's audits of a first visit.
+/usr/bin/python3 tests/web/check_headers.py "$URL" build-web/site || status=1
+lighthouse_started=$SECONDS
+node tests/web/lighthouse.mjs "$URL" "$OUT/lighthouse" || status=1
+echo "ci-web: Lighthouse took $((SECONDS - lighthouse_started)) s"
 
 echo "ci-web: took $((SECONDS - started)) s"
 exit $status

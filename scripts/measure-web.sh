@@ -30,9 +30,16 @@ export CHROMIUM=${CHROMIUM:-/usr/lib/chromium/chromium-headless-shell}
 
 serve() {
   PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  python3 tests/web/serve_compressed.py "$SITE" "$PORT" &
+  # gzip alone, as the site's budget counts it and as every host can (scripts/serve-web.sh
+  # and the checks take brotli where Python has it); ready once every file is compressed.
+  local log; log=$(mktemp)
+  python3 tests/web/serve_compressed.py "$SITE" "$PORT" gzip >"$log" &
   server=$!
-  sleep 1
+  until grep -q '^serve_compressed: ready' "$log"; do
+    kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
+    sleep 0.1
+  done
+  rm -f "$log"
   URL=http://127.0.0.1:$PORT/
 }
 
