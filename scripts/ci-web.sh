@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # CI stage: builds the web page (scripts/build-web.sh), serves it on 127.0.0.1 and drives
 # Debian's headless Chromium through playwright-core (tests/web) to check it:
+#   - the whole site within its budget, 1 MiB of gzip -9, shown by part (tests/web/site_budget.py);
+#   - a first visit downloads velkaroshin.wasm and velkaroshin.js once and compiles the
+#     program once: its makers get the page's compiled module and loader;
 #   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
 #     any and every 97th; the pictures and the two modules, which the page makes itself
@@ -68,6 +71,16 @@ done
 URL=http://127.0.0.1:$PORT/
 
 status=0
+# The download's budget: the whole site, gzip -9 of every file, by part; past 1 MiB the stage fails.
+python3 tests/web/site_budget.py build-web/site 1048576 || status=1
+# One download and one compile of the program a visit, the page and its makers together,
+# served compressed and revalidated at every request (as tests/web/serve_compressed.py does).
+COMPRESSED_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 tests/web/serve_compressed.py build-web/site "$COMPRESSED_PORT" >"$OUT/compressed-server.log" 2>&1 &
+compressed_server=$!
+trap 'kill $server $compressed_server 2>/dev/null || true' EXIT
+sleep 1
+$CHECKS once "http://127.0.0.1:$COMPRESSED_PORT/" || status=1
 $CHECKS capture "$URL" "$LIST" "$OUT/web" || status=1
 if cmp -s "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl"; then
   echo "ci-web: trace identical to the Linux capture's ($(wc -l < "$OUT/linux/trace.jsonl") lines)"
@@ -157,7 +170,7 @@ ln -s "$ROOT/build-web/site" "$OUT/served"
 UPDATE_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$UPDATE_PORT" --bind 127.0.0.1 --directory "$OUT/served" >"$OUT/update-server.log" 2>&1 &
 update_server=$!
-trap 'kill $server $update_server 2>/dev/null || true' EXIT
+trap 'kill $server $compressed_server $update_server 2>/dev/null || true' EXIT
 sleep 1
 $CHECKS update "http://127.0.0.1:$UPDATE_PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
 

@@ -56,12 +56,14 @@ export function makeMakers() {
   for (let i = 0; i < makerCount; ++i) makers.push(makeMaker());
 }
 
-// The workers start once the program is compiled and its data is in.
-export function startMakers(compiledProgram, dataBytes) {
+// The workers start once the program is compiled and its data is in: each gets the page's
+// own copies of the loader (a Blob), the compiled program and the data, so that a visit
+// downloads and compiles the program once.
+export function startMakers(loader, compiledProgram, dataBytes) {
   makerStartMs = performance.now();
   makersLeft = makers.length;
   makers.forEach((maker, index) =>
-    maker.postMessage({module: compiledProgram, data: dataBytes, index: index, count: makers.length}));
+    maker.postMessage({loader: loader, module: compiledProgram, data: dataBytes, index: index, count: makers.length}));
 }
 
 function makeMaker() {

@@ -66,9 +66,20 @@ async function load() {
   else
     compiled = await WebAssembly.compile(await response.arrayBuffer());
   data = await bytes;
-  startMakers(compiled, data);
   await programScript;
+  startMakers(await loaderCopy(), compiled, data);
 }
+
+// The loader's text for the makers, as index.html's script downloaded it: from the browser's
+// cache, whatever it says of its freshness (a download only where nothing was kept).
+const loaderCopy = () => fetch('velkaroshin.js', {credentials: 'same-origin', cache: 'force-cache'}).then((r) => {
+  if (!r.ok) throw new Error('velkaroshin.js: ' + r.status);
+  return r.blob();
+});
+
+// The browser's turn between two pieces of a run's making (its sound, its instance, its
+// start-up up to the first frame), so that none of them holds the page long.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // A fresh run of the program: its own memory and state, ready for callMain. A held run's
 // clock stands still until velkGo() (web/js/web_backend.js); its sound goes through an
@@ -81,6 +92,7 @@ export async function makeRun(hold, sound) {
   let shown;
   const firstFrame = new Promise((resolve) => { shown = resolve; });
   const {audioContext, worklet} = sound || (hold ? await makeSound() : {audioContext: null, worklet: false});
+  await nextTask();
   const velkPage = {
     step: (name) => {
       api.step = name;
@@ -188,7 +200,8 @@ function ended(code) {
 // The next run starts while the page waits for the click and gets as far as its first
 // frame, behind the start screen; the click only starts its clock and its sound.
 function prepare() {
-  next = makeRun(true).then((module) => {
+  next = makeRun(true).then(async (module) => {
+    await nextTask();
     const args = ['--audio-offset', String(audioOffsetMs)];
     if (page.startMoment > 0) args.push('--at', page.startMoment.toFixed(3));
     if (givenSeed !== null) args.push('--seed', givenSeed);
