@@ -1,6 +1,6 @@
 // minify.mjs - the site's JavaScript made smaller for the download (Debian's terser): comments and spaces left out, local names shortened, the file's opening line kept; what it does stays the same.
 //
-//   node minify.mjs SOURCE DESTINATION
+//   NODE_PATH=/usr/share/nodejs node minify.mjs SOURCE DESTINATION   (as web/CMakeLists.txt runs it)
 //
 // A file with import or export statements is read as a module (its own top-level names may
 // be shortened too); any other as a classic script, whose top-level names stay as they are
