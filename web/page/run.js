@@ -50,8 +50,17 @@ const programScript = new Promise((resolve) => {
   else document.addEventListener('DOMContentLoaded', resolve);
 });
 
+// The start screen is painted before the program's downloads begin (they take the network
+// for seconds on a slow one): after the next animation frame, or a tenth of a second where
+// the page is not shown and has none.
+const startScreenShown = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
+
 async function load() {
   makeMakers();
+  await startScreenShown();
   const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
     if (!r.ok) throw new Error(name + ': ' + r.status);
     return r;
