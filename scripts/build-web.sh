@@ -36,7 +36,7 @@ source scripts/lib.sh
 CACHE=$CACHE_TOP/web
 
 # --- what the machine needs ----------------------------------------------------------------
-install_packages emscripten node-acorn autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core \
+install_packages emscripten node-acorn node-terser autotools-dev dpkg-dev cmake make pkg-config zip fonts-dejavu-core \
   python3-fonttools
 ensure_deb_src
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # CI stage: builds the web page (scripts/build-web.sh), serves it on 127.0.0.1 and drives
 # Debian's headless Chromium through playwright-core (tests/web) to check it:
+#   - the whole site within its budget, 1 MiB of gzip -9, shown by part (tests/web/site_budget.py);
+#   - a first visit downloads velkaroshin.wasm and velkaroshin.js once and compiles the
+#     program once: its makers get the page's compiled module and loader;
 #   - the page's capture (index.html?capture&frames=LIST) writes the Linux capture's trace,
 #     byte for byte, and the same frames, pixel for pixel: three of every step that shows
 #     any and every 97th; the pictures and the two modules, which the page makes itself
@@ -88,6 +91,11 @@ trap 'kill $server 2>/dev/null || true' EXIT
 URL=http://127.0.0.1:$PORT/
 
 status=0
+# The download's budget: the whole site, gzip -9 of every file, by part; past 1 MiB the stage fails.
+python3 tests/web/site_budget.py build-web/site 1048576 || status=1
+# One download and one compile of the program a visit, the page and its makers together,
+# served compressed and revalidated at every request, as a host serves it.
+$CHECKS once "$URL" || status=1
 $CHECKS capture "$URL" "$LIST" "$OUT/web" || status=1
 if cmp -s "$OUT/linux/trace.jsonl" "$OUT/web/trace.jsonl"; then
   echo "ci-web: trace identical to the Linux capture's ($(wc -l < "$OUT/linux/trace.jsonl") lines)"

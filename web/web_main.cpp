@@ -107,6 +107,9 @@ int main(int argc, char **argv) {
     PrepareProgram();
     SeekToSlot(atSlot);
     WebTellRun(seed, SlotSeconds(atSlot), SlotSeconds(LastMomentSlot()), MomentMarks().c_str());
+    // The browser's turn between the start-up and the sequence's first steps: a run made
+    // ready behind the start screen holds the page in short pieces.
+    WebWaitMs(0);
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
     RunSequence();

@@ -39,9 +39,16 @@ export async function watchedPage(context, origin) {
   });
   page.on('request', (request) => {
     const url = request.url();
-    if (!url.startsWith(origin) && !url.startsWith('data:')) problems.push('request outside the origin: ' + url);
+    // (A blob: address of the page's own origin is the page's own data: the makers' loader.)
+    if (!url.startsWith(origin) && !url.startsWith('data:') && !url.startsWith('blob:' + origin))
+      problems.push('request outside the origin: ' + url);
   });
-  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  page.on('requestfailed', (request) => {
+    // The makers' Blob of the loader counts as a request until they end: one that ends with
+    // the page (a navigation while they make) is aborted, not failed.
+    if (request.url().startsWith('blob:' + origin) && (request.failure() || {}).errorText === 'net::ERR_ABORTED') return;
+    problems.push('request failed: ' + request.url());
+  });
   return {page, problems};
 }
 

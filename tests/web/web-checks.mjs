@@ -20,10 +20,14 @@
 //   node web-checks.mjs update URL LINK OLD NEW       a new build replaces the old one whole on
 //                                                     the next visit: URL serves the folder
 //                                                     LINK, a link to OLD, then to NEW
-//   node web-checks.mjs measure URL SECONDS           Play ready on a first visit under three
-//                                                     conditions of network and CPU, the
-//                                                     making's times; SECONDS of the live page
-//                                                     with a CPU 4x slower
+//   node web-checks.mjs measure URL SECONDS           Play ready on first visits under five
+//                                                     conditions of network and CPU (the
+//                                                     makers slowed too in two), the making's
+//                                                     times; SECONDS of the live page with a
+//                                                     CPU 4x slower
+//   node web-checks.mjs once URL                      a first visit downloads the program and
+//                                                     its loader once and compiles it once,
+//                                                     the page and its makers together
 //   node web-checks.mjs moments URL OUTDIR            going to moments in the live page: a link
 //                                                     with #t=, the arrows, a click on the time
 //                                                     bar, the link button, ten seeks and the
@@ -598,14 +602,157 @@ async function update(url, link, oldSite, newSite) {
   });
 }
 
+// --- once: a first visit downloads the program (velkaroshin.wasm) and its loader
+// (velkaroshin.js) once and compiles the program once, the page and its makers together:
+// the page hands its makers the compiled module and the loader it downloaded. Every call
+// that compiles (WebAssembly.compile, compileStreaming, instantiateStreaming, instantiate
+// from bytes) is counted in the page (an init script) and in each maker (its script served
+// with the same count in front), and every request that brought a body from the server.
+const CountCompiles = `(() => {
+  const W = self.WebAssembly;
+  for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
+    const original = W[name];
+    W[name] = function (what, ...rest) {
+      console.log('velk-compile ' + name + (what instanceof W.Module ? ' module' : ' bytes'));
+      return original.call(W, what, ...rest);
+    };
+  }
+})();`;
+
+async function once(url) {
+  const origin = new URL(url).origin;
+  const nameOf = (address) => new URL(address).pathname.replace(/^\//, '');
+  await withBrowser(async (browser) => {
+    // The downloads: every request of the page and its makers, less those the browser's
+    // cache answered (the DevTools protocol says which).
+    {
+      const context = await browser.newContext({serviceWorkers: 'block'});
+      const requests = {}, cached = {};
+      context.on('requestfinished', (request) => { const n = nameOf(request.url()); requests[n] = (requests[n] || 0) + 1; });
+      const {page, problems} = await watchedPage(context, origin);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      const addresses = new Map();
+      const fromCache = (address) => { const n = nameOf(address); cached[n] = (cached[n] || 0) + 1; };
+      cdp.on('Network.requestWillBeSent', (event) => addresses.set(event.requestId, event.request.url));
+      cdp.on('Network.requestServedFromCache', (event) => fromCache(addresses.get(event.requestId)));
+      cdp.on('Network.responseReceived', (event) => { if (event.response.fromDiskCache) fromCache(event.response.url); });
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 60000});
+      for (const name of ['velkaroshin.wasm', 'velkaroshin.js']) {
+        const downloads = (requests[name] || 0) - (cached[name] || 0);
+        console.log(`once: ${name} downloaded ${downloads} time(s) (${requests[name] || 0} request(s), ` +
+                    `${cached[name] || 0} answered by the browser's cache)`);
+        if (downloads !== 1) fail(`${name} downloaded ${downloads} times, not once`);
+      }
+      for (const p of problems) fail(p);
+      await context.close();
+    }
+    // The compiles, on another first visit (serving the makers' script with the count in
+    // front takes the browser's cache away, so this visit downloads more).
+    {
+      const context = await browser.newContext({serviceWorkers: 'block'});
+      await context.addInitScript(CountCompiles);
+      await context.route('**/maker.js', async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({response, body: CountCompiles + '\n' + await response.text()});
+      });
+      const page = await context.newPage();
+      // (The page's console takes its makers' messages too.)
+      const all = [], makers = [];
+      page.on('console', (message) => { if (message.text().startsWith('velk-compile ')) all.push(message.text().substring(13)); });
+      page.on('worker', (worker) => {
+        const calls = [];
+        makers.push(calls);
+        worker.on('console', (message) => { if (message.text().startsWith('velk-compile ')) calls.push(message.text().substring(13)); });
+      });
+      await page.goto(url);
+      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+      await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 60000});
+      const compiles = all.filter((call) => call.endsWith(' bytes'));
+      const makerCalls = makers.flat();
+      console.log(`once: the program compiled ${compiles.length} time(s) (${compiles.join(', ')}); ` +
+                  `instantiated from the compiled module ${all.length - compiles.length} time(s), ` +
+                  `${makerCalls.filter((call) => call.endsWith(' module')).length} of them in its ${makers.length} makers`);
+      if (compiles.length !== 1) fail(`the program compiled ${compiles.length} times, not once`);
+      if (makers.length < 1 || makers.some((calls) => calls.join() !== 'instantiate module'))
+        fail('a maker did other than instantiate the page\'s compiled module once: ' + JSON.stringify(makers));
+      await context.close();
+    }
+  });
+}
+
 // --- measure
 // The conditions of a first visit: the network (Network.emulateNetworkConditions: download
 // rate, round trip) and the CPU (Emulation.setCPUThrottlingRate), through the page's CDP session.
+// CDP's throttling reaches the page's thread, not its workers; with `workers` the makers'
+// threads are slowed as much by the kernel (slowWorkerThreads), as a phone's slower cores
+// would run them.
 const Conditions = [
   {name: 'this machine', kbits: 0, rttMs: 0, cpu: 1},
   {name: '20 Mbit/s, 40 ms, CPU 4x slower', kbits: 20000, rttMs: 40, cpu: 4},
   {name: 'Slow 4G: 1.6 Mbit/s, 150 ms, CPU 4x slower', kbits: 1600, rttMs: 150, cpu: 4},
+  {name: '20 Mbit/s, 40 ms, CPU 4x slower, the makers too', kbits: 20000, rttMs: 40, cpu: 4, workers: 4},
+  {name: 'Slow 4G: 1.6 Mbit/s, 150 ms, CPU 4x slower, the makers too', kbits: 1600, rttMs: 150, cpu: 4, workers: 4},
 ];
+
+// The Web Workers' threads of the browsers this process started (threads named
+// DedicatedWorker in processes descended from this one), each put into a cgroup of its own
+// (the cgroup v1 cpu controller at /sys/fs/cgroup/cpu) whose CFS quota lets it run 1/rate of
+// every 10 ms period: each worker runs `rate` times slower, whatever the others do. Watches
+// for new workers until the returned stop() is called, which puts the threads back and
+// removes the cgroups. Null where the controller cannot be written (not root, cgroup v2).
+const CpuCgroups = '/sys/fs/cgroup/cpu';
+function slowWorkerThreads(rate) {
+  const probe = path.join(CpuCgroups, `velk-probe-${process.pid}`);
+  try { fs.mkdirSync(probe); fs.rmdirSync(probe); } catch { return null; }
+  const slowed = new Map();  // thread id -> its cgroup
+  const ourThreads = () => {
+    const parent = new Map();
+    for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      } catch { /* ended meanwhile */ }
+    }
+    const ours = (pid) => { for (let p = parent.get(pid); p > 1; p = parent.get(p)) if (p === process.pid) return true; return false; };
+    const threads = [];
+    for (const pid of parent.keys()) {
+      if (!ours(pid)) continue;
+      try {
+        for (const tid of fs.readdirSync(`/proc/${pid}/task`))
+          if (fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() === 'DedicatedWorker') threads.push(tid);
+      } catch { /* ended meanwhile */ }
+    }
+    return threads;
+  };
+  const watch = () => {
+    for (const tid of ourThreads()) {
+      if (slowed.has(tid)) continue;
+      const group = path.join(CpuCgroups, `velk-worker-${process.pid}-${tid}`);
+      try {
+        fs.mkdirSync(group);
+        fs.writeFileSync(path.join(group, 'cpu.cfs_period_us'), '10000');
+        fs.writeFileSync(path.join(group, 'cpu.cfs_quota_us'), String(Math.round(10000 / rate)));
+        fs.writeFileSync(path.join(group, 'tasks'), tid);
+        slowed.set(tid, group);
+      } catch { try { fs.rmdirSync(group); } catch { /* never made */ } }
+    }
+  };
+  watch();
+  const timer = setInterval(watch, 10);
+  return {
+    count: () => slowed.size,
+    stop: () => {
+      clearInterval(timer);
+      for (const [tid, group] of slowed) {
+        try { fs.writeFileSync(path.join(CpuCgroups, 'tasks'), tid); } catch { /* the thread ended */ }
+        try { fs.rmdirSync(group); } catch { /* still in use: left for the kernel */ }
+      }
+    },
+  };
+}
 
 async function conditionedPage(browser, origin, condition) {
   // A first visit: no service worker, nothing in the browser's cache.
@@ -629,36 +776,62 @@ async function conditionedPage(browser, origin, condition) {
 // What the maker has made (a page without a maker: nothing to say).
 const madeNow = (page) => page.evaluate(() => (window.velkaroshin.made ? window.velkaroshin.made() : null));
 
+// One first visit under a condition: its line, and its Play ready in ms.
+async function measureVisit(browser, origin, url, condition, slow) {
+  const {context, page, problems, wire} = await conditionedPage(browser, origin, condition);
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
+  const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+  let line = `${condition.name}: Play ready ${(ready / 1000).toFixed(2)} s after the page's start ` +
+             `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire)`;
+  const made = await madeNow(page);
+  if (made) {
+    await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 180000});
+    const done = await madeNow(page);
+    line += `; the maker started at ${(done.startMs / 1000).toFixed(2)} s, made the first scene's content ` +
+            `by ${(done.firstSceneMs / 1000).toFixed(2)} s, all ${done.files} files ` +
+            `(${(done.bytes / 1e6).toFixed(2)} MB) by ${(done.doneMs / 1000).toFixed(2)} s`;
+    if (slow) {
+      line += `; ${slow.count()} makers' threads ${condition.workers}x slower (a CFS quota each)`;
+    } else if (condition.cpu > 1) {
+      // Reckoned, not measured: a maker that much slower would take that much longer.
+      const slower = (ms) => done.startMs + (ms - done.startMs) * condition.cpu;
+      line += `; reckoned with the maker ${condition.cpu}x slower too: first scene's content by ` +
+              `${(slower(done.firstSceneMs) / 1000).toFixed(2)} s, all by ${(slower(done.doneMs) / 1000).toFixed(2)} s`;
+    }
+  }
+  console.log(line);
+  for (const p of problems) fail(condition.name + ': ' + p);
+  await context.close();
+  return ready;
+}
+
+// Each condition's first visit is made VELK_VISITS times (default 3): each visit's line, then
+// the median of its Play ready.
 async function measure(url, seconds) {
   const origin = new URL(url).origin;
+  const visits = Math.max(1, Number(process.env.VELK_VISITS || 3));
   await withBrowser(async (browser) => {
     for (const condition of Conditions) {
-      const {context, page, problems, wire} = await conditionedPage(browser, origin, condition);
-      await page.goto(url);
-      await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
-      const ready = await page.evaluate(() => window.velkaroshin.readyMs);
-      let line = `${condition.name}: Play ready ${(ready / 1000).toFixed(2)} s after the page's start ` +
-                 `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire)`;
-      const made = await madeNow(page);
-      if (made) {
-        await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 180000});
-        const done = await madeNow(page);
-        line += `; the maker started at ${(done.startMs / 1000).toFixed(2)} s, made the first scene's content ` +
-                `by ${(done.firstSceneMs / 1000).toFixed(2)} s, all ${done.files} files ` +
-                `(${(done.bytes / 1e6).toFixed(2)} MB) by ${(done.doneMs / 1000).toFixed(2)} s`;
-        // Chromium's CPU throttling reaches the page's thread, not its workers ("only
-        // supported for pages"): a maker on a CPU that much slower would take that much longer.
-        if (condition.cpu > 1) {
-          const slower = (ms) => done.startMs + (ms - done.startMs) * condition.cpu;
-          line += `; with the maker ${condition.cpu}x slower too: first scene's content by ` +
-                  `${(slower(done.firstSceneMs) / 1000).toFixed(2)} s, all by ${(slower(done.doneMs) / 1000).toFixed(2)} s`;
+      const readies = [];
+      for (let visit = 0; visit < visits; ++visit) {
+        const slow = condition.workers ? slowWorkerThreads(condition.workers) : null;
+        if (condition.workers && !slow) {
+          console.log(`${condition.name}: not measured (${CpuCgroups} cannot be written here)`);
+          break;
+        }
+        try {
+          readies.push(await measureVisit(browser, origin, url, condition, slow));
+        } finally {
+          if (slow) slow.stop();
         }
       }
-      console.log(line);
-      for (const p of problems) fail(condition.name + ': ' + p);
-      await context.close();
+      if (readies.length > 1) {
+        readies.sort((a, b) => a - b);
+        console.log(`${condition.name}: Play ready, median of ${readies.length}: ` +
+                    `${(readies[readies.length >> 1] / 1000).toFixed(2)} s`);
+      }
     }
-
     // The live page under a CPU 4x slower, clicked as soon as Play is offered: the making
     // runs beside the first scenes. The figures are read every quarter second in the page.
     const condition = {name: 'live', kbits: 0, rttMs: 0, cpu: 4};
@@ -931,6 +1104,7 @@ try {
   else if (mode === 'live') await live(args[0], args[1]);
   else if (mode === 'update') await update(args[0], args[1], args[2], args[3]);
   else if (mode === 'measure') await measure(args[0], Number(args[1] || 60));
+  else if (mode === 'once') await once(args[0]);
   else fail('usage: web-checks.mjs frames|seekframes|capture|pictures|modules|live|update|measure|moments|seektimes ...');
 } catch (error) {
   fail(error.stack || String(error));

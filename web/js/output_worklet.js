@@ -38,6 +38,7 @@ mergeInto(LibraryManager.library, {
     var a = Module.velkAudio = {
       path: 'worklet', ctx: ctx, node: node, rate: rate, open: true,
       leadMs: 200, leadStepMs: 50, maxLeadMs: 400,
+      heldLeadMs: 50,             // the lead filled so far while the run waits for the click
       replaced: 0,                // frames mixed again and handed over in place of others
       posted: 0,                  // ring frames mixed and posted
       report: null,               // the worklet's last report
@@ -112,8 +113,18 @@ mergeInto(LibraryManager.library, {
               figures: function() { return {path: 'script-processor'}; }};
   },
 
-  // The lead the ring is filled to, in ms.
-  WebAudioLeadMs: function () { return Module.velkAudio.leadMs; },
+  // The lead the ring is filled to, in ms. While the run waits for the click (its clock held,
+  // nothing played), its first lead is mixed a step at a time, each step in a task of its own
+  // (the mix is the same frames): no one task of the run's making holds the page long.
+  WebAudioLeadMs: function () {
+    var a = Module.velkAudio;
+    var held = Module.velkClock && Module.velkClock.reasons.held;
+    if (!held || a.heldLeadMs >= a.leadMs) return a.leadMs;
+    var lead = a.heldLeadMs;
+    a.heldLeadMs += a.leadStepMs;
+    setTimeout(a.fill, 0);
+    return lead;
+  },
 
   // Frames of the mix (stereo, interleaved) to the end of the worklet's ring.
   WebAudioPost: function (stereo, frames) {

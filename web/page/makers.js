@@ -48,7 +48,8 @@ export function leaveMade(module) {
 const makerCount = Math.min(2, Math.max(1, (navigator.hardwareConcurrency || 1) - 1));
 let makers = [];
 let makersLeft = 0;
-let program = null;      // what the makers are given: the compiled program and its data
+let program = null;      // what the makers are given: the loader, the compiled program and its data
+let programLoader = null;
 let programData = null;
 let failedShares = [];   // the shares of the makers that failed, for "Try again"
 
@@ -60,8 +61,11 @@ export function makeMakers() {
   for (let i = 0; i < makerCount; ++i) makers.push(makeMaker());
 }
 
-// The workers start once the program is compiled and its data is in.
-export function startMakers(compiledProgram, dataBytes) {
+// The workers start once the program is compiled and its data is in: each gets the page's
+// own copies of the loader (a Blob), the compiled program and the data, so that a visit
+// downloads and compiles the program once.
+export function startMakers(loader, compiledProgram, dataBytes) {
+  programLoader = loader;
   program = compiledProgram;
   programData = dataBytes;
   makerStartMs = performance.now();
@@ -70,7 +74,7 @@ export function startMakers(compiledProgram, dataBytes) {
 }
 
 const giveShare = (maker, index) =>
-  maker.postMessage({module: program, data: programData, index: index, count: makers.length});
+  maker.postMessage({loader: programLoader, module: program, data: programData, index: index, count: makers.length});
 
 // "Try again" after a maker failed: its share is made again by a new one (the files it made
 // before it failed are kept, the same bytes again are not).

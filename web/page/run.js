@@ -51,8 +51,17 @@ const programScript = new Promise((resolve) => {
   else document.addEventListener('DOMContentLoaded', resolve);
 });
 
+// The start screen is painted before the program's downloads begin (they take the network
+// for seconds on a slow one): after the next animation frame, or a tenth of a second where
+// the page is not shown and has none.
+const startScreenShown = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
+
 async function load() {
   makeMakers();
+  await startScreenShown();
   const download = (name) => fetch(name, {credentials: 'same-origin'}).then((r) => {
     if (!r.ok) throw new Error(name + ': ' + r.status);
     return r;
@@ -67,9 +76,20 @@ async function load() {
   else
     compiled = await WebAssembly.compile(await response.arrayBuffer());
   data = await bytes;
-  startMakers(compiled, data);
   await programScript;
+  startMakers(await loaderCopy(), compiled, data);
 }
+
+// The loader's text for the makers, as index.html's script downloaded it: from the browser's
+// cache, whatever it says of its freshness (a download only where nothing was kept).
+const loaderCopy = () => fetch('velkaroshin.js', {credentials: 'same-origin', cache: 'force-cache'}).then((r) => {
+  if (!r.ok) throw new Error('velkaroshin.js: ' + r.status);
+  return r.blob();
+});
+
+// The browser's turn between two pieces of a run's making (its sound, its instance, its
+// start-up up to the first frame), so that none of them holds the page long.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // A fresh run of the program: its own memory and state, ready for callMain. A held run's
 // clock stands still until velkGo() (web/js/web_backend.js); its sound goes through an
@@ -82,6 +102,7 @@ export async function makeRun(hold, sound) {
   let shown;
   const firstFrame = new Promise((resolve) => { shown = resolve; });
   const {audioContext, worklet} = sound || (hold ? await makeSound() : {audioContext: null, worklet: false});
+  await nextTask();
   const velkPage = {
     step: (name) => {
       api.step = name;
@@ -198,7 +219,8 @@ function ended(code) {
 // The next run starts while the page waits for the click and gets as far as its first
 // frame, behind the start screen; the click only starts its clock and its sound.
 function prepare() {
-  next = makeRun(true).then((module) => {
+  next = makeRun(true).then(async (module) => {
+    await nextTask();
     const args = ['--audio-offset', String(audioOffsetMs)];
     if (page.startMoment > 0) args.push('--at', page.startMoment.toFixed(3));
     if (givenSeed !== null) args.push('--seed', givenSeed);
