@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CI: makes the .deb, checks it with lintian, installs it with apt, runs the installed
-# demo headless from two working folders, asks its version, removes it with apt and
-# checks that none of its files is left.
+# CI: makes the .deb, checks it with lintian and the software centres' validators
+# (appstreamcli --pedantic, desktop-file-validate), installs it with apt, runs the
+# installed demo headless from two working folders, asks its version, removes it with apt
+# and checks that none of its files is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -17,6 +18,7 @@ dpkg-deb -f "$deb" Depends Suggests
 # No lintian errors; its warnings are shown.
 install_packages lintian >/dev/null
 lintian --fail-on error "$deb"
+check_software_centre "$deb"
 
 $sudo apt-get install -y -qq "./$deb" >/dev/null
 files="$(mktemp)"
