@@ -22,7 +22,7 @@ check_software_centre "$deb"
 
 $sudo apt-get install -y -qq "./$deb" >/dev/null
 files="$(mktemp)"
-dpkg-query -L velkaroshin >"$files"
+dpkg-query -L velkaroshin >"$files"   # what remove_package_checked looks for afterwards
 # The commands are in /usr/games, which root's search path may lack.
 export PATH="$PATH:/usr/games"
 echo "installed: $(command -v velkaroshin) $(command -v velkaroshin-capture)"
@@ -51,22 +51,4 @@ answer="$(velkaroshin --version)"
 echo "velkaroshin --version: $answer"
 [ "$answer" = "velkaroshin $version" ] || { echo "expected: velkaroshin $version" >&2; exit 1; }
 
-$sudo apt-get remove -y -qq velkaroshin >/dev/null
-status="$(dpkg-query -W -f='${db:Status-Status}' velkaroshin 2>/dev/null || true)"
-if [ -n "$status" ] && [ "$status" != not-installed ]; then
-  echo "velkaroshin is still known to dpkg as $status" >&2
-  exit 1
-fi
-left=0
-while read -r path; do
-  # What is left must be a folder that another package still owns (/usr, /usr/share/...).
-  if [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
-    if [ ! -d "$path" ] || [ -L "$path" ] || ! dpkg-query -S "$path" >/dev/null 2>&1; then
-      echo "left behind: $path" >&2
-      left=1
-    fi
-  fi
-done <"$files"
-[ "$left" -eq 0 ] || exit 1
-echo "removed: none of its $(wc -l <"$files") paths is left"
-rm -f "$files"
+remove_package_checked "$files"

@@ -368,6 +368,32 @@ check_software_centre() {  # deb
     echo "$TOOL: $(basename "$1"): AppStream $id clean (--pedantic), menu entry $(basename "$entry") clean, icon $icon in $sizes sizes" )
 }
 
+# Removes the installed velkaroshin (of whichever architecture) with apt and checks that
+# dpkg no longer knows it and that of the paths it had installed (the file, from
+# dpkg-query -L while it was installed) none is left but folders other packages own. The
+# file is removed after.
+remove_package_checked() {  # file of its paths
+  local status path left=0
+  $sudo apt-get remove -y -qq velkaroshin >/dev/null
+  status="$(dpkg-query -W -f='${db:Status-Status}' velkaroshin 2>/dev/null || true)"
+  if [ -n "$status" ] && [ "$status" != not-installed ]; then
+    echo "$TOOL: velkaroshin is still known to dpkg as $status" >&2
+    return 1
+  fi
+  while read -r path; do
+    # What is left must be a folder that another package still owns (/usr, /usr/share/...).
+    if [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
+      if [ ! -d "$path" ] || [ -L "$path" ] || ! dpkg-query -S "$path" >/dev/null 2>&1; then
+        echo "$TOOL: left behind: $path" >&2
+        left=1
+      fi
+    fi
+  done <"$1"
+  [ "$left" -eq 0 ] || return 1
+  echo "$TOOL: removed: none of its $(wc -l <"$1") paths is left"
+  rm -f "$1"
+}
+
 # --- reproducible archives -----------------------------------------------------------------------
 
 # SOURCE_DATE_EPOCH, the time every build artefact carries: the caller's, else the last
