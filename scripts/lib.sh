@@ -301,9 +301,10 @@ prefix_list() {  # name...
 
 # --- the makers and the licences ---------------------------------------------------------------
 
-# The art and module makers run during the build, so they come from a build for this
-# machine: VELK_HOST_TOOLS may name the bin/ folder of an up-to-date native build that has
-# them (CI passes the Linux build's); else they are built in BUILD/host-tools. Sets HOST_BIN.
+# The art and module makers and the option-document writer run during the build, so they
+# come from a build for this machine: VELK_HOST_TOOLS may name the bin/ folder of an
+# up-to-date native build that has them (CI passes the Linux build's); else they are built
+# in BUILD/host-tools. Sets HOST_BIN.
 host_tools() {
   if [ -n "${VELK_HOST_TOOLS:-}" ]; then
     HOST_BIN=$VELK_HOST_TOOLS
@@ -311,7 +312,7 @@ host_tools() {
   fi
   (cd "$VELK_ROOT" && cmake --preset linux -B "$BUILD/host-tools" -DVELK_BUILD_TESTS=OFF \
      -DVELK_BUILD_BENCH=OFF >/dev/null)
-  cmake --build "$BUILD/host-tools" -j"$JOBS" --target velk_artmaker velk-modmaker
+  cmake --build "$BUILD/host-tools" -j"$JOBS" --target velk_artmaker velk-modmaker velk-optiondoc
   # shellcheck disable=SC2034  # the caller's
   HOST_BIN=$BUILD/host-tools/bin
 }
