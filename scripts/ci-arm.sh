@@ -30,9 +30,19 @@ export VELK_JOBS=$JOBS
 WORK=$(mktemp -d /tmp/velk-arm.XXXXXX)
 chmod 755 "$WORK"
 trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
-# The tests that cannot run under an emulator, each as "CTest name pattern|why": left out of
-# the suite and named in the output.
+# The tests left out of the suite here, each as "CTest name|why", named in the output. None
+# fails under the emulator (`ctest --preset arm64` runs them all): these run the whole demo,
+# or most of it, in a child, 30 to 55 s each under qemu-aarch64, two thirds of the suite's
+# time, and the installed runner's whole run above holds the same sequence's trace and
+# frames to x86-64's.
+whole_run="runs the whole demo in a child (30 to 55 s under qemu); its sequence is the installed run's above"
 left_out=(
+  "Runner.EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown|$whole_run"
+  "Runner.StepLengthsAddUpToTheWholeRun|$whole_run"
+  "Runner.BothModulesFadeOutThenHandOver|$whole_run"
+  "Runner.FirstModuleMissingSecondPlaysAtFullVolume|$whole_run"
+  "Runner.BothModulesMissingRunsTheWholeSequenceInSilence|$whole_run"
+  "Seek.MomentsLookAndSoundAsInAWholeRun|$whole_run"
 )
 
 declare -A QEMU=([arm64]=qemu-aarch64 [armhf]=qemu-arm)
@@ -114,8 +124,9 @@ make_package() {  # arch
   echo "ci-arm: $deb made ($(elapsed))"
   dpkg-deb -f "$deb" Architecture Depends | sed 's/^/  /'
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$1" ] || fail "$deb: not of the architecture $1"
-  lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
-  lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "$deb: lintian errors (above)"
+  # No lintian errors; its warnings are shown.
+  lintian --fail-on error "$deb" >"$WORK/lintian-$1.log" 2>&1 || fail "$deb: lintian errors (below)"
+  grep -v 'running with root privileges' "$WORK/lintian-$1.log" || echo "ci-arm: $(basename "$deb"): lintian says nothing"
   check_software_centre "$deb" || failures=$((failures + 1))
 }
 
@@ -189,18 +200,18 @@ remove_package_checked "$WORK/armhf.paths"
 # --- arm64's test suite under qemu-aarch64 -----------------------------------------------------
 exclude=""
 for entry in "${left_out[@]}"; do
-  echo "ci-arm: left out under the emulator: ${entry%%|*}: ${entry#*|}"
-  exclude+="${exclude:+|}${entry%%|*}"
+  echo "ci-arm: left out here: ${entry%%|*}: ${entry#*|}"
+  exclude+="${exclude:+|}^${entry%%|*}\$"
 done
-if [ ${#left_out[@]} -eq 0 ]; then echo "ci-arm: no test left out under the emulator"; fi
 if ctest --preset arm64 -j"$JOBS" ${exclude:+-E "$exclude"} >"$WORK/ctest-arm64.log" 2>&1; then
-  echo "ci-arm: arm64 tests under qemu-aarch64: $(grep -E 'tests passed' "$WORK/ctest-arm64.log")"
+  echo "ci-arm: arm64 tests under qemu-aarch64: $(grep -E 'tests passed' "$WORK/ctest-arm64.log") ($(elapsed))"
 else
   sed -n '/tests passed/,$p' "$WORK/ctest-arm64.log"
-  grep -E '\*\*\*' "$WORK/ctest-arm64.log" | head -20
+  grep -E '\*\*\*(Failed|Exception|Timeout)' "$WORK/ctest-arm64.log" | head -20
   fail "arm64 tests under qemu-aarch64 failed"
 fi
-grep -E 'Skipped' "$WORK/ctest-arm64.log" | sed 's/^ */ci-arm: skipped: /' || true
+# Those that skip themselves on this target (their reasons are GoogleTest's, in the log).
+sed -n '/did not run:/,/^$/p' "$WORK/ctest-arm64.log" | sed -n 's/^[[:space:]]*[0-9]* - /ci-arm: skipped by itself: /p'
 
 echo "ci-arm: done in $(elapsed)"
 if [ $failures -ne 0 ]; then echo "ci-arm: $failures checks failed"; exit 1; fi
