@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # CI stage: the Raspberry Pi's packages, cross-built and proven under emulation. For arm64
 # and armhf: the package made (scripts/make-deb.sh --arch), its architecture and
-# dependencies shown, lintian and the software centres' validators clean, installed with
+# dependencies shown, lintian and the software centres' validators clean; installed with
 # apt beside this machine's packages (multiarch: its dependencies resolve against the
-# target's libraries, as on a Pi); the installed headless runner run under qemu-user for
-# the whole demo, its trace and a set of frames (each step's first and every 97th) held to
-# this machine's build byte for byte; bad input (an unknown option, a missing module, a
-# library folder missing or unreadable) answered with the x86-64 build's very words and
-# exit codes; the package removed, nothing of it left. Then arm64's test suite under
-# qemu-aarch64 (ctest, the arm64 preset), less the tests named below with their reasons.
+# target's libraries, as on a Pi), nothing of an x86 CPU check in its binaries; the
+# installed headless runner run under qemu-user for the whole demo, its trace and a set of
+# frames (each step's first and every 97th) held to this machine's build byte for byte;
+# bad input (an unknown option, a missing module, a library folder missing or unreadable)
+# answered with the x86-64 build's very words and exit codes; the package removed, nothing
+# of it left. Then arm64's test suite under qemu-aarch64 (ctest, the arm64 preset), less
+# the tests named below with their reasons.
 #
 # The test suite runs for arm64 alone: armhf's would take as long again, its code is the
 # same C++ through the same compiler, and what differs on 32-bit ARM (long and pointers of
@@ -141,6 +142,12 @@ installed_run() {  # arch
 # The run of ARCH against the x86-64 one, and its bad input; prints the figures.
 compare_run() {  # arch
   local arch=$1 frame same=0 differ=0 first="" name
+  # The plain tier alone: nothing left of an x86 CPU check (__builtin_cpu_supports' symbols).
+  if grep -qa -e __cpu_model -e __cpu_indicator_init "$PROGRAM_DIR"/velkaroshin "$PROGRAM_DIR"/velkaroshin-capture "$PROGRAM_DIR"/*.so; then
+    fail "$arch: an x86 CPU check in $(grep -la -e __cpu_model -e __cpu_indicator_init "$PROGRAM_DIR"/* | xargs)"
+  else
+    echo "ci-arm: $arch: no x86 CPU check in its programs and libraries: the plain tier alone"
+  fi
   if cmp -s "$WORK/x86-64/trace.jsonl" "$WORK/$arch/trace.jsonl"; then
     echo "ci-arm: $arch: the trace identical to x86-64's ($(wc -l <"$WORK/$arch/trace.jsonl") lines)"
   else
