@@ -15,7 +15,7 @@
 # same C++ through the same compiler, and what differs on 32-bit ARM (long and pointers of
 # 32 bits, 32-bit time_t, the EABI's alignment, the float unit) shows where the demo is
 # run: armhf's whole run and frames are checked above. `ctest --preset armhf` runs it by
-# hand.
+# hand (it passes under qemu-arm as arm64's does under qemu-aarch64).
 #
 # The x86-64 side is the Linux build in build/ (scripts/run-tests.sh, CI's first stage);
 # its makers and option-document writer serve both cross builds. The stage's slow parts run
