@@ -15,6 +15,7 @@
 #include "platform/display/platform.h"
 #include "state/program_state.h"
 #include "state/slots.h"
+#include "tests/death_test_style.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ void ReportEnd() {
 }
 
 TEST(ScrollersDeathTest, EscapeReleasedEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ChooseDeathTestStyle();
     BuildScrollPath(1);
     EXPECT_EXIT(
         {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/hosts/sdl_host.h"
+#include "tests/death_test_style.h"
 #include "tests/param_names.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -249,7 +250,7 @@ int CloseRequested() { return 1; }
 void MarkShutdown() { std::fputs("ordered shutdown\n", stderr); }
 
 TEST(PlatformExit, EndProgramRunsTheHandlerAndExitsWithZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ChooseDeathTestStyle();
     EXPECT_EXIT(
         {
             SetEndProgramHandler(MarkShutdown);
@@ -268,7 +269,7 @@ TEST(PlatformExit, EndProgramRunsTheHandlerAndExitsWithZero) {
 }
 
 TEST(PlatformExit, ACloseRequestEndsTheProgramInPresentFrame) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ChooseDeathTestStyle();
     EXPECT_EXIT(
         {
             static PlatformBackend closing = *NullBackend();

@@ -115,16 +115,39 @@ int RunInFolder(const std::string &workFolder, const std::string &command, std::
 
 #endif
 
+std::string ProgramCommand(const std::string &path) {
+#if defined(VELK_EMULATOR)
+    return std::string(VELK_EMULATOR) + " " + Quoted(path);
+#else
+    return Quoted(path);
+#endif
+}
+
+std::string StartableProgram(const std::string &name, const std::string &folder) {
+    const std::string program = BinFolder() + "/" + ProgramFile(name);
+#if defined(VELK_EMULATOR)
+    std::filesystem::create_directories(folder);
+    const std::string script = folder + "/" + name;
+    std::ofstream(script) << "#!/bin/sh\nexec " << ProgramCommand(program) << " \"$@\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    return script;
+#else
+    (void)folder;
+    return program;
+#endif
+}
+
 CaptureRun RunCapture(const std::string &workFolder, const std::string &options,
                       const std::string &environment) {
     CaptureRun run;
     const std::string trace = workFolder + "/trace.jsonl";
-    run.exitCode =
-        RunInFolder(workFolder,
-                    WithEnvironment(environment,
-                                    Quoted(BinFolder() + "/" + ProgramFile("velkaroshin-capture")) +
-                                        " --trace " + Quoted(trace) + " " + options),
-                    &run.output);
+    run.exitCode = RunInFolder(
+        workFolder,
+        WithEnvironment(environment,
+                        ProgramCommand(BinFolder() + "/" + ProgramFile("velkaroshin-capture")) +
+                            " --trace " + Quoted(trace) + " " + options),
+        &run.output);
     run.events = ReadTrace(trace);
     return run;
 }

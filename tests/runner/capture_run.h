@@ -32,6 +32,15 @@ std::string BinFolder();
 std::string Quoted(const std::string &text);
 // An executable's file name: "velkaroshin" on Linux, "velkaroshin.exe" on Windows.
 std::string ProgramFile(const std::string &name);
+// The command that starts one of the build's programs at path, in the form of the command
+// line of RunInFolder: the path quoted, after the emulator's command in a build whose
+// tests run under one (VELK_EMULATOR, from tests/CMakeLists.txt).
+std::string ProgramCommand(const std::string &path);
+// The path by which the build's programs start another one of them, name (the capture's
+// encoder stand-in): its path in the build's folder; in a build whose tests run under an
+// emulator, a script of that name made in folder (made if need be) that starts it through
+// the emulator, since the kernel cannot start it by itself.
+std::string StartableProgram(const std::string &name, const std::string &folder);
 // A command preceded by environment assignments ("NAME=value ...", values without spaces),
 // in the form of the command line of RunInFolder.
 std::string WithEnvironment(const std::string &environment, const std::string &command);

@@ -84,7 +84,7 @@ std::vector<std::string> BoxesOf(const CaptureRun &run) {
 // (no window can open) and the given further environment: on Linux also without DISPLAY
 // and WAYLAND_DISPLAY.
 std::string WithoutDisplay(const std::string &program, const std::string &environment = "") {
-    const std::string path = Quoted(BinFolder() + "/" + ProgramFile(program));
+    const std::string path = ProgramCommand(BinFolder() + "/" + ProgramFile(program));
 #if defined(_WIN32)
     return WithEnvironment("SDL_VIDEODRIVER=none " + environment, path);
 #else
@@ -208,8 +208,10 @@ TEST_F(Runner, DemoWithoutItsLibrariesEndsWithCodeZero) {
     // The demo itself, alone in a folder: no engine library beside it.
     std::filesystem::copy_file(BinFolder() + "/velkaroshin", Work + "/velkaroshin");
     std::string output;
-    int code = RunInFolder(
-        Work, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./velkaroshin", &output);
+    int code = RunInFolder(Work,
+                           "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " +
+                               ProgramCommand("./velkaroshin"),
+                           &output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("qelto.dll"), std::string::npos) << output;
 }
@@ -427,7 +429,9 @@ TEST_F(Runner, RunsThroughALinkFromAnyWorkingFolderWithItsOwnModules) {
     std::filesystem::create_symlink(BinFolder() + "/velkaroshin-capture", Work + "/games/capture");
     CaptureRun run;
     run.exitCode = RunInFolder(
-        Work, "games/capture --trace t.jsonl --out frames --frames 2 --max-frames 3", &run.output);
+        Work,
+        ProgramCommand("games/capture") + " --trace t.jsonl --out frames --frames 2 --max-frames 3",
+        &run.output);
     run.events = ReadTrace(Work + "/t.jsonl");
     ExpectCleanEnd(run);
     EXPECT_TRUE(BoxesOf(run).empty());

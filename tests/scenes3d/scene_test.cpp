@@ -22,6 +22,7 @@
 #include "state/slots.h"
 #include "scenes3d/engine_binding.h"
 #include "scenes3d/scenes3d.h"
+#include "tests/death_test_style.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(StartPhases, WaveSurfaceRun, ::testing::Values(360, 358
 
 TEST(WaveSurfaceDeathTest, EscapeReleaseEndsTheProgram) {
     REQUIRE_DISPLAY();
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ChooseDeathTestStyle();
     // In a child process: Escape goes down on frame 2 and up on frame 3.
     EXPECT_EXIT(
         {

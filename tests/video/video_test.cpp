@@ -318,7 +318,7 @@ class VideoStandIn : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(Work.empty());
-        StandIn = BinFolder() + "/" + ProgramFile("velk-ffmpeg-standin");
+        StandIn = StartableProgram("velk-ffmpeg-standin", Work + "/tools");
     }
 
     // The names in the work folder other than the ones every run makes.
