@@ -3,4 +3,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(VELK_TRIPLET aarch64-linux-gnu)
 set(VELK_EMULATOR qemu-aarch64)
+set(VELK_DEB_ARCH arm64)   # the package's architecture (packaging/package.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(VELK_TRIPLET arm-linux-gnueabihf)
 set(VELK_EMULATOR qemu-arm)
+set(VELK_DEB_ARCH armhf)   # the package's architecture (packaging/package.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -18,8 +18,12 @@ picture.
 The headless runner velkaroshin-capture runs the same demo without a window and
 saves its frames, a trace of the run, or a video with its music.")
 
-# velkaroshin_<version>_amd64.deb
+# velkaroshin_<version>_<architecture>.deb: this machine's (dpkg --print-architecture), or
+# for a cross build its toolchain's (cmake/linux-arm64.cmake, linux-armhf.cmake).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELK_DEB_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELK_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

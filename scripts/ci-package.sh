@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# CI: makes the .deb, checks it with lintian, installs it with apt, runs the installed
-# demo headless from two working folders, asks its version, removes it with apt and
-# checks that none of its files is left.
+# CI: makes the .deb, checks it with lintian and the software centres' validators
+# (appstreamcli --pedantic, desktop-file-validate), installs it with apt, runs the
+# installed demo headless from two working folders, asks its version, removes it with apt
+# and checks that none of its files is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -17,10 +18,11 @@ dpkg-deb -f "$deb" Depends Suggests
 # No lintian errors; its warnings are shown.
 install_packages lintian >/dev/null
 lintian --fail-on error "$deb"
+check_software_centre "$deb"
 
 $sudo apt-get install -y -qq "./$deb" >/dev/null
 files="$(mktemp)"
-dpkg-query -L velkaroshin >"$files"
+dpkg-query -L velkaroshin >"$files"   # what remove_package_checked looks for afterwards
 # The commands are in /usr/games, which root's search path may lack.
 export PATH="$PATH:/usr/games"
 echo "installed: $(command -v velkaroshin) $(command -v velkaroshin-capture)"
@@ -49,22 +51,4 @@ answer="$(velkaroshin --version)"
 echo "velkaroshin --version: $answer"
 [ "$answer" = "velkaroshin $version" ] || { echo "expected: velkaroshin $version" >&2; exit 1; }
 
-$sudo apt-get remove -y -qq velkaroshin >/dev/null
-status="$(dpkg-query -W -f='${db:Status-Status}' velkaroshin 2>/dev/null || true)"
-if [ -n "$status" ] && [ "$status" != not-installed ]; then
-  echo "velkaroshin is still known to dpkg as $status" >&2
-  exit 1
-fi
-left=0
-while read -r path; do
-  # What is left must be a folder that another package still owns (/usr, /usr/share/...).
-  if [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
-    if [ ! -d "$path" ] || [ -L "$path" ] || ! dpkg-query -S "$path" >/dev/null 2>&1; then
-      echo "left behind: $path" >&2
-      left=1
-    fi
-  fi
-done <"$files"
-[ "$left" -eq 0 ] || exit 1
-echo "removed: none of its $(wc -l <"$files") paths is left"
-rm -f "$files"
+remove_package_checked "$files"

@@ -31,7 +31,19 @@ apt_update() {
   fi
 }
 
-# Installs those of the Debian packages named that the machine lacks.
+# Lets dpkg and apt take the packages of another architecture beside this machine's
+# (multiarch), if they do not yet: the package lists are read again before the next install.
+add_architecture() {  # architecture (arm64, armhf, ...)
+  if [ "$1" = "$(dpkg --print-architecture)" ] || dpkg --print-foreign-architectures | grep -qx "$1"; then
+    return 0
+  fi
+  echo "$TOOL: adding the architecture $1 (dpkg --add-architecture)"
+  $sudo dpkg --add-architecture "$1"
+  VELK_APT_UPDATED=""
+}
+
+# Installs those of the Debian packages named that the machine lacks (NAME:ARCH for
+# another architecture's).
 install_packages() {  # package...
   local p missing=()
   for p in "$@"; do
@@ -328,6 +340,58 @@ copy_licences() {  # folder
   for pkg in libsdl2-2.0-0 libopenmpt0 libfreetype6 libpng16-16 zlib1g fonts-dejavu-core; do
     if [ -f "/usr/share/doc/$pkg/copyright" ]; then cp "/usr/share/doc/$pkg/copyright" "$1/licenses/$pkg.txt"; fi
   done
+}
+
+# --- the packages ------------------------------------------------------------------------------
+
+# The software centres' conventions in a .deb's files: its AppStream metainfo clean under
+# `appstreamcli validate-tree --pedantic` (the reverse-DNS id, its launchable found), each
+# menu entry clean under desktop-file-validate and named by that id, and the icon it names
+# in hicolor at every installed size. Prints one line.
+check_software_centre() {  # deb
+  install_packages appstream desktop-file-utils >/dev/null
+  ( set -e
+    tree=$(mktemp -d)
+    trap 'rm -rf "$tree"' EXIT
+    fail() { echo "$TOOL: $(basename "$1"): $2"; exit 1; }
+    dpkg-deb -x "$1" "$tree/root"
+    appstreamcli validate-tree --pedantic --no-net "$tree/root" >"$tree/log" 2>&1 ||
+      { cat "$tree/log"; fail "$1" "appstreamcli validate-tree --pedantic fails (above)"; }
+    id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$tree"/root/usr/share/metainfo/*.metainfo.xml)
+    for entry in "$tree"/root/usr/share/applications/*.desktop; do
+      desktop-file-validate "$entry" || fail "$1" "desktop-file-validate findings (above)"
+      [ "$(basename "$entry" .desktop)" = "$id" ] || fail "$1" "the menu entry $(basename "$entry") is not named by the component id $id"
+      icon=$(sed -n 's/^Icon=//p' "$entry")
+      sizes=$(find "$tree/root/usr/share/icons/hicolor" -path "*/apps/$icon.png" | wc -l)
+      [ "$sizes" -ge 4 ] || fail "$1" "the menu entry's icon $icon is in $sizes of hicolor's sizes"
+    done
+    echo "$TOOL: $(basename "$1"): AppStream $id clean (--pedantic), menu entry $(basename "$entry") clean, icon $icon in $sizes sizes" )
+}
+
+# Removes the installed velkaroshin (of whichever architecture) with apt and checks that
+# dpkg no longer knows it and that of the paths it had installed (the file, from
+# dpkg-query -L while it was installed) none is left but folders other packages own. The
+# file is removed after.
+remove_package_checked() {  # file of its paths
+  local status path left=0
+  $sudo apt-get remove -y -qq velkaroshin >/dev/null
+  status="$(dpkg-query -W -f='${db:Status-Status}' velkaroshin 2>/dev/null || true)"
+  if [ -n "$status" ] && [ "$status" != not-installed ]; then
+    echo "$TOOL: velkaroshin is still known to dpkg as $status" >&2
+    return 1
+  fi
+  while read -r path; do
+    # What is left must be a folder that another package still owns (/usr, /usr/share/...).
+    if [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; }; then
+      if [ ! -d "$path" ] || [ -L "$path" ] || ! dpkg-query -S "$path" >/dev/null 2>&1; then
+        echo "$TOOL: left behind: $path" >&2
+        left=1
+      fi
+    fi
+  done <"$1"
+  [ "$left" -eq 0 ] || return 1
+  echo "$TOOL: removed: none of its $(wc -l <"$1") paths is left"
+  rm -f "$1"
 }
 
 # --- reproducible archives -----------------------------------------------------------------------
