@@ -24,7 +24,8 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path &path) {
 std::string Quoted(const std::string &s) { return "'" + s + "'"; }
 
 // In a cross build the art maker is a program of the building machine (it runs during the
-// build): the native build's tests run it.
+// build): tests under qemu-user start it as any program of this machine, a Windows build's
+// tests under Wine cannot (the native build's tests run it).
 #if defined(VELK_ARTMAKER_FOR_BUILD_MACHINE)
 #define SKIP_IN_CROSS_BUILD()                                                                      \
     GTEST_SKIP() << "the art maker is built for the building machine, not for this one"
