@@ -72,6 +72,11 @@ std::vector<std::string> SoundCallsOf(const CaptureRun &run, size_t from = 0,
     return calls;
 }
 
+// The last of NAMES, or "" where there is none.
+std::string LastOf(const std::vector<std::string> &names) {
+    return names.empty() ? std::string() : names.back();
+}
+
 std::vector<std::string> BoxesOf(const CaptureRun &run) {
     std::vector<std::string> boxes;
     for (const TraceEvent &event : run.events) {
@@ -98,7 +103,8 @@ size_t StepIndex(const CaptureRun &run, const std::string &name, int occurrence 
     return occurrence < static_cast<int>(steps.size()) ? steps[occurrence] : SIZE_MAX;
 }
 
-// Every run ends with code 0 and an end event last.
+// Every run ends with code 0 and an end event last (a run without events stops its test:
+// ASSERT_NO_FATAL_FAILURE at the callers, which read the last event next).
 void ExpectCleanEnd(const CaptureRun &run) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     ASSERT_FALSE(run.events.empty()) << run.output;
@@ -158,7 +164,7 @@ TEST_F(Runner, ALibraryMissingOrNotWholeShowsOnlyItsMessage) {
             std::filesystem::copy_file(BinFolder() + "/" + LibraryFileName(real),
                                        folder + "/" + LibraryFileName(as));
         CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(folder));
-        ExpectCleanEnd(run);
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
         EXPECT_EQ(BoxesOf(run), std::vector<std::string>{c.box});
         EXPECT_TRUE(EventsOf(run, "sound").empty()) << c.box;
         EXPECT_EQ(StepsOf(run), std::vector<std::string>{"StartServices"});
@@ -186,7 +192,7 @@ TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded
     std::string environment = "LD_LIBRARY_PATH=" + planted;
 #endif
     CaptureRun run = RunCapture(Work, "--lib-dir " + Quoted(lib), environment);
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"qelto.dll/0"});
     EXPECT_TRUE(EventsOf(run, "sound").empty());
 }
@@ -194,7 +200,7 @@ TEST_F(Runner, LibrariesPlantedInTheWorkingFolderOrOnTheSearchPathAreNeverLoaded
 TEST_F(Runner, SoundOutputThatCannotOpenIsFinit) {
     // An audio driver that does not exist: the library loads, FSOUND_Init answers 0.
     CaptureRun run = RunCapture(Work, "", "SDL_AUDIODRIVER=no-such-driver");
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Finit/0"});
     EXPECT_EQ(SoundCallsOf(run), std::vector<std::string>{"FSOUND_Init(44100,4,0)=0"});
     EXPECT_EQ(run.events.back().frame, 0);
@@ -221,8 +227,8 @@ TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
     ASSERT_TRUE(WriteTinyMod(Work + "/fandiro.mod"));
     ASSERT_TRUE(WriteTinyXm(Work + "/kolmarine8.xm"));
     CaptureRun run = RunCapture(Work, ProgramWithModules(false, false));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(StepsOf(run), FullSequence);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
+    ASSERT_EQ(StepsOf(run), FullSequence);
     EXPECT_EQ(BoxesOf(run), (std::vector<std::string>{"Mod yok/16", "Mod yok/16"}));
     std::vector<size_t> boxes = EventsOf(run, "box");
     ASSERT_EQ(boxes.size(), 2u);
@@ -242,15 +248,15 @@ TEST_F(Runner, BothModulesMissingRunsTheWholeSequenceInSilence) {
 
 TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
     CaptureRun run = RunCapture(Work, ProgramWithModules(false, true));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(StepsOf(run), FullSequence);
-    EXPECT_EQ(BoxesOf(run), std::vector<std::string>{"Mod yok/16"});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
+    ASSERT_EQ(StepsOf(run), FullSequence);
+    ASSERT_EQ(BoxesOf(run), std::vector<std::string>{"Mod yok/16"});
     EXPECT_LT(EventsOf(run, "box")[0], StepIndex(run, "LogoScene"));
     size_t fade = StepIndex(run, "MusicFade");
     size_t next = StepIndex(run, "PlayModule");
     EXPECT_EQ(run.events[next].frame - run.events[fade].frame, 256);
     EXPECT_TRUE(SoundCallsOf(run, fade, next).empty());
-    EXPECT_EQ(SoundCallsOf(run, next),
+    ASSERT_EQ(SoundCallsOf(run, next),
               (std::vector<std::string>{"FMUSIC_LoadSong(kolmarine8.xm)=1", "FMUSIC_PlaySong(1)=1",
                                         "FMUSIC_SetMasterVolume(1,256)=1", "FMUSIC_FreeSong(1)=1",
                                         "FSOUND_Close()=null"}));
@@ -260,8 +266,8 @@ TEST_F(Runner, FirstModuleMissingSecondPlaysAtFullVolume) {
 
 TEST_F(Runner, BothModulesFadeOutThenHandOver) {
     CaptureRun run = RunCapture(Work, ProgramWithModules(true, true));
-    ExpectCleanEnd(run);
-    EXPECT_EQ(StepsOf(run), FullSequence);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
+    ASSERT_EQ(StepsOf(run), FullSequence);
     EXPECT_TRUE(BoxesOf(run).empty());
     size_t fade = StepIndex(run, "MusicFade");
     size_t next = StepIndex(run, "PlayModule");
@@ -285,7 +291,7 @@ TEST_F(Runner, BothModulesFadeOutThenHandOver) {
     EXPECT_EQ(SoundCallsOf(run, fade, next).size(), 256u);
     EXPECT_EQ(run.events[next].frame - fadeStart, 256);
     // The first module is freed only when the second loads; StopMusic closes at the end.
-    EXPECT_EQ(SoundCallsOf(run, next),
+    ASSERT_EQ(SoundCallsOf(run, next),
               (std::vector<std::string>{"FMUSIC_FreeSong(1)=1", "FMUSIC_LoadSong(kolmarine8.xm)=1",
                                         "FMUSIC_PlaySong(1)=1", "FMUSIC_SetMasterVolume(1,256)=1",
                                         "FMUSIC_FreeSong(1)=1", "FSOUND_Close()=null"}));
@@ -295,11 +301,11 @@ TEST_F(Runner, BothModulesFadeOutThenHandOver) {
 TEST_F(Runner, EscapeReleaseEndsTheRunAtTheNextKeyboardTest) {
     // Down for the first five frames' keyboard tests, up from the sixth frame on.
     CaptureRun run = RunCapture(Work, ProgramWithModules(true, false) + " --escape 0:5");
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     EXPECT_EQ(run.events.back().frame, 5);
-    EXPECT_EQ(StepsOf(run).back(), "LogoScene");
+    EXPECT_EQ(LastOf(StepsOf(run)), "LogoScene");
     // The shutdown closes the sound output before it unloads the library.
-    EXPECT_EQ(SoundCallsOf(run).back(), "FSOUND_Close()=null");
+    EXPECT_EQ(LastOf(SoundCallsOf(run)), "FSOUND_Close()=null");
 }
 
 TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
@@ -310,15 +316,16 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
     CaptureRun inside =
         RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
                              std::to_string(fade + 10) + ":" + std::to_string(fade + 20));
-    ExpectCleanEnd(inside);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(inside));
     EXPECT_EQ(inside.events.back().frame, limit);
+    ASSERT_LT(StepIndex(inside, "MusicFade"), inside.events.size());
     EXPECT_EQ(inside.events[StepIndex(inside, "MusicFade")].frame, fade);
     // Seen down by the greetings' last test, released in the fade: the credits' first test ends it.
     CaptureRun across = RunCapture(Work, "--max-frames " + std::to_string(limit) + " --escape " +
                                              std::to_string(fade > 0 ? fade - 1 : 0) + ":" +
                                              std::to_string(fade + 10));
-    ExpectCleanEnd(across);
-    EXPECT_EQ(StepsOf(across).back(), "CreditsScene");
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(across));
+    EXPECT_EQ(LastOf(StepsOf(across)), "CreditsScene");
     EXPECT_GE(across.events.back().frame, fade + 256);
     EXPECT_LT(across.events.back().frame, limit);
 }
@@ -329,7 +336,7 @@ TEST_F(Runner, EscapeAroundTheFadeIsSeenOnlyWhenATestSawItDown) {
 TEST_F(Runner, StepLengthsAddUpToTheWholeRun) {
     const long closeAfter = 300;  // the capture's default
     CaptureRun run = RunCapture(Work, "");
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     const std::vector<size_t> steps = EventsOf(run, "step");
     ASSERT_EQ(steps.size(), static_cast<size_t>(SequenceStepCount));
     for (int id = StepStartServices; id <= SequenceStepCount; ++id) {
@@ -433,7 +440,7 @@ TEST_F(Runner, RunsThroughALinkFromAnyWorkingFolderWithItsOwnModules) {
         ProgramCommand("games/capture") + " --trace t.jsonl --out frames --frames 2 --max-frames 3",
         &run.output);
     run.events = ReadTrace(Work + "/t.jsonl");
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     EXPECT_TRUE(BoxesOf(run).empty());
     // The trace names the module as the runner asked for it, not by its path.
     std::vector<std::string> calls = SoundCallsOf(run);
@@ -459,7 +466,7 @@ TEST_F(Runner, PicturesAreWrittenAsBmpFiles) {
 
 TEST_F(Runner, SavesTheChosenFramesAsPng) {
     CaptureRun run = RunCapture(Work, "--out frames --frames 0,2-3 --max-frames 5");
-    ExpectCleanEnd(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
     EXPECT_EQ(run.events.back().frame, 5);
     for (int frame : {0, 2, 3}) {
         std::string path = Work + "/frames/frame-00000" + std::to_string(frame) + ".png";
@@ -482,7 +489,7 @@ TEST_F(Runner, ASeedPlaysTheRunOfThatSeed) {
         CaptureRun run = RunCapture(Work, std::string(seeds[i]) + " --out " + folder +
                                               " --frames " + std::to_string(frame) +
                                               " --max-frames " + std::to_string(frame + 1));
-        ExpectCleanEnd(run);
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(run));
         std::ifstream picture(Work + "/" + folder + "/" + file, std::ios::binary);
         pictures[i].assign(std::istreambuf_iterator<char>(picture), {});
         EXPECT_FALSE(pictures[i].empty()) << seeds[i];
