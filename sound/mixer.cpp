@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -313,6 +314,17 @@ openmpt_module *MakeModule(const void *bytes, size_t size) {
     if (message != nullptr) openmpt_free_string(message);
     if (module != nullptr) openmpt_module_set_repeat_count(module, -1);
     return module;
+}
+
+void PrepareModuleTables() {
+    // The smallest module libopenmpt reads: a ProTracker module with one empty pattern and
+    // no sample (the name, 31 sample headers, the order list, "M.K.", the pattern).
+    constexpr size_t OrderCountAt = 950, TagAt = 1080, PatternBytes = 64 * 4 * 4;
+    std::vector<unsigned char> bytes(TagAt + 4 + PatternBytes, 0);
+    bytes[OrderCountAt] = 1;
+    std::memcpy(&bytes[TagAt], "M.K.", 4);
+    openmpt_module *module = MakeModule(bytes.data(), bytes.size());
+    if (module != nullptr) openmpt_module_destroy(module);
 }
 
 int MixerAddSong(openmpt_module *module) {

@@ -42,6 +42,10 @@ int64_t BlockAfter(int64_t frame);
 
 // A module read from memory, repeating forever; null when the bytes are no module.
 openmpt_module *MakeModule(const void *bytes, size_t size);
+// Has libopenmpt build its resampling and Amiga filter tables, which it builds once, as the
+// first module is read, otherwise (tens of milliseconds in the page: a task of their own
+// there). The tables are the same whenever they are built; no module is kept.
+void PrepareModuleTables();
 // The module put in a free slot: its handle, at full volume, not playing; 0 (the module
 // destroyed) when every slot is taken.
 int MixerAddSong(openmpt_module *module);

@@ -22,6 +22,7 @@
 #include "runner/music_clock.h"
 #include "runner/runner.h"
 #include "scenes3d/engine_binding.h"
+#include "sound/mixer.h"
 #include "tools/capture/offline_sound.h"
 #include "web/content_maker.h"
 
@@ -109,6 +110,9 @@ int main(int argc, char **argv) {
     WebTellRun(seed, SlotSeconds(atSlot), SlotSeconds(LastMomentSlot()), MomentMarks().c_str());
     // The browser's turn between the start-up and the sequence's first steps: a run made
     // ready behind the start screen holds the page in short pieces.
+    WebWaitMs(0);
+    // The sound library's tables in a task of their own, before the first module's load.
+    PrepareModuleTables();
     WebWaitMs(0);
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);

@@ -108,3 +108,13 @@ TEST(Mixer, AKeptMixMixedAgainWithAChangeIsTheStraightMixWithIt) {
 }
 
 }  // namespace
+
+TEST(Mixer, PreparingTheTablesKeepsNoSongAndChangesNoSample) {
+    constexpr int Frames = 6000;
+    const std::vector<float> before = Straight(Frames, 0, FullVolume);
+    PrepareModuleTables();
+    MixerStart(Rate, true, false);
+    for (int handle = 1; handle <= SongSlotCount; ++handle) EXPECT_FALSE(MixerSongLoaded(handle));
+    MixerStop();
+    EXPECT_EQ(Straight(Frames, 0, FullVolume), before);
+}
