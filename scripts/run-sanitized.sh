@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer
 # into build-sanitized/ (the sanitized preset), runs every test and one whole headless run
-# of the demo, and reports the findings; then runs the fuzz target (scripts/run-fuzz.sh,
-# clang) over its seeds for a minute. Exits non-zero on any finding.
+# of the demo, and reports the findings; the fuzz target (scripts/run-fuzz.sh, clang) runs
+# over its seeds for a minute meanwhile. Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -12,6 +12,13 @@ build="build-sanitized"
 jobs=${VELK_JOBS:-$(nproc)}
 cmake --preset sanitized >/dev/null
 cmake --build --preset sanitized -j"$jobs"
+
+# The fuzz target (its own build, with its own sanitizer settings) runs beside the tests: its
+# minute takes one core, which the tests leave free much of the time.
+fuzz_log="$root/$build/fuzz.log"
+scripts/run-fuzz.sh 60 >"$fuzz_log" 2>&1 &
+fuzz=$!
+trap 'kill $fuzz 2>/dev/null || true' EXIT
 
 # Every process started from here (tests, their child runs, the headless runner) reports
 # into its own log file; a finding also makes the process fail.
@@ -36,5 +43,11 @@ if [ "$findings" -ne 0 ]; then
   status=1
 fi
 echo "sanitizer findings: $findings"
-[ $status -eq 0 ] || exit $status
-scripts/run-fuzz.sh 60
+fuzz_status=0
+wait $fuzz || fuzz_status=$?
+cat "$fuzz_log"
+if [ $fuzz_status -ne 0 ]; then
+  echo "run-sanitized: the fuzz run failed (exit code $fuzz_status)"
+  status=1
+fi
+exit $status
