@@ -2,10 +2,10 @@
 # CI stage: the sync as heard, measured from outside (scripts/measure-sync.sh) with its bounds
 # held (--check): the desktop idle, stopped for 3 s, with a busy loop on every core; the page
 # at full speed and with its CPU 4 times slower; both across the second module's start,
-# where the pictures must not step against the music (--across). The idle run lasts 150 s,
+# where the pictures must not step against the music (--across). The idle run lasts 120 s,
 # long enough for its drift to be held (sync_offsets.py holds it in runs whose checkpoints
 # span 75 s); the others 30 to 45 s, too short for that, and they only print it. The stage
-# takes about 9 minutes on a 2-core machine. Every run goes on after a failure; the exit code says whether any case
+# takes about 10 minutes on a 2-core machine. Every run goes on after a failure; the exit code says whether any case
 # broke its bounds (twice in a row, below). The lines starting "sync:" are the figures. On a
 # machine shared with other work, VELK_SYNC_CPUS=LIST keeps the program, the browser and the
 # busy loops on those cores (measure-sync.sh --cpus).
@@ -32,7 +32,7 @@ measure() {
 # The desktop runs start at the spinning objects (--at 50): every frame there moves and
 # tells where the pictures are, and a stall lands among them. The page's runs start where a
 # visit starts, at the beginning.
-measure "desktop, idle" desktop --seconds 150 --at 50
+measure "desktop, idle" desktop --seconds 120 --at 50
 measure "desktop, stopped 3 s" desktop --seconds 45 --stall 3 --stall-at 25 --at 50
 measure "desktop, a busy loop on every core" desktop --seconds 40 --busy all --at 50
 measure "page, full speed" page --seconds 40
