@@ -111,6 +111,10 @@ int main(int argc, char **argv) {
     // The browser's turn between the start-up and the sequence's first steps: a run made
     // ready behind the start screen holds the page in short pieces.
     WebWaitMs(0);
+    // A run made ready behind the start screen waits for its sound here, until the visitor
+    // shows signs of playing: its audio context and the sound library's tables are made
+    // only for a visitor who plays.
+    WebWaitForSound();
     // The sound library's tables in a task of their own, before the first module's load.
     PrepareModuleTables();
     WebWaitMs(0);

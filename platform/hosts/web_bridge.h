@@ -81,13 +81,20 @@
     /* turn for the browser, a timer's wait; none ends once the page stopped the run */            \
     X(double, WebNextFrame, (void))                                                                \
     X(void, WebYield, (void))                                                                      \
-    X(void, WebTimerWait, (int ms))
+    X(void, WebTimerWait, (int ms))                                                                \
+    /* web_main.cpp's wait for the sound a held run is given on the visitor's first sign of */     \
+    /* playing (web/js/web_main.js) */                                                             \
+    X(void, WebWaitForSound, (void))
 
 // The values on a run's Module (emscripten's object of the run) that the page and the
 // program's JavaScript share, with who puts each there: X(name).
 #define VELK_WEB_VALUES(X)                                                                         \
     /* page: the run's clock stands still until velkGo() (the run made ready before Play) */       \
     X(velkHold)                                                                                    \
+    /* page: a Promise the held run waits on before its sound opens, kept until the page gives */  \
+    /* it its audio context (velkGiveSound(sound)); none on a run given its sound at once */       \
+    X(velkSoundGiven)                                                                              \
+    X(velkGiveSound)                                                                               \
     /* clock (web/js/web_backend.js): starts a held run's clock; the page calls it on Play */      \
     X(velkGo)                                                                                      \
     /* page: what the program tells it: step(name), presented(), end(figures), run(info) */        \

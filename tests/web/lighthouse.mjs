@@ -11,17 +11,13 @@
 // profile and three on its desktop profile, each printed (the four scores; Total Blocking
 // Time, First and Largest Contentful Paint, Time to Interactive; the CPU benchmark and
 // slowdown), their reports in OUT_FOLDER. The bounds:
-//   mobile:  Performance at least 0.75 and Total Blocking Time at most 1000 ms, each the
+//   mobile:  Performance at least 0.95 and Total Blocking Time at most 150 ms, each the
 //            median of the three runs; Accessibility, Best Practices and SEO 1.00 in every run;
 //   desktop: Performance 1.00 as the median, the other three 1.00 in every run.
-// The phone's bounds hold the page where it stands (Performance 0.88 to 0.90 and Total
-// Blocking Time 400 to 470 ms on 15 cores, 0.84 to 0.87 and 530 to 670 ms on two, where the
-// maker's thread shares the page's cores), not where a page that blocks nothing would be
-// (0.95, 150 ms): nearly all of its blocking time is two tasks of the run prepared behind
-// the start screen that do not split, libopenmpt's resampler and filter tables, built in one
-// call the first time a module is read (40 ms here, about 300 ms on the phone), and the
-// page's first AudioContext (about 47 ms, 190 ms on the phone). Only making both after the
-// click on Play would take them out of the load.
+// A visit that does not play makes no audio context and builds none of the sound library's
+// tables (the run waits behind the start screen for its sound, web/page/run.js): the page's
+// two longest tasks come only with the visitor's first sign of playing, which Lighthouse
+// never gives.
 // Every audit that kept a score under its bound is named with what it found.
 //
 // The phone is the same on every machine. Lighthouse simulates the phone's network and CPU
@@ -53,7 +49,7 @@ const RERUNS = 2;
 const CHROMIUM = process.env.CHROMIUM_FULL || '/usr/bin/chromium';
 const FLAGS = ['--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required'];
 const BOUNDS = {
-  mobile: {performance: 0.75, accessibility: 1, 'best-practices': 1, seo: 1, tbtMs: 1000},
+  mobile: {performance: 0.95, accessibility: 1, 'best-practices': 1, seo: 1, tbtMs: 150},
   desktop: {performance: 1, accessibility: 1, 'best-practices': 1, seo: 1},
 };
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];

@@ -260,16 +260,24 @@ async function keyboard(url, outDir) {
     const fromBar = await focused(page);
     await page.keyboard.press('Escape');
     await ended(page).catch(() => fail('keyboard: Escape on the time bar did not end the demo'));
+    // Each ended run's audio context is closed; the next run, ready behind the end screen,
+    // has none until the visitor's first key.
+    await page.waitForFunction(() => window.velkaroshin.runsReady === 3, null, {timeout: 30000});
     const contexts = await page.evaluate(() => window.velkAudioContexts.map((c) => c.state));
     const closed = contexts.filter((s) => s === 'closed').length;
+    await page.keyboard.press('Shift');
+    await page.waitForFunction(() => window.velkAudioContexts.length > 2, null, {timeout: 10000}).catch(() => {});
+    const afterKey = await page.evaluate(() => window.velkAudioContexts.map((c) => c.state));
     console.log(`keyboard: Enter on Play again: ${runAgain} frames run in 2 s, sound ${audio}; Escape on ${fromBar}: ` +
                 `the end screen`);
-    console.log(`audio contexts after two ends: ${contexts.length} made, ${closed} closed; open: ` +
-                `${contexts.filter((s) => s !== 'closed').join(' ') || 'none'} (the next run's)`);
+    console.log(`audio contexts after two ends: ${contexts.length} made, ${closed} closed; after a key on the end ` +
+                `screen: ${afterKey.length} made, the new one ${afterKey[2] || 'not made'} (the next run's)`);
     if (runAgain < 60 || audio !== 'running') fail(`keyboard: Play again: ${runAgain} frames run, sound ${audio}`);
     if (fromBar !== 'moment') fail(`keyboard: Tab went to ${fromBar} in the second run`);
-    if (contexts.length !== 3 || closed !== 2 || contexts[2] === 'closed')
+    if (contexts.length !== 2 || closed !== 2)
       fail('keyboard: the audio contexts after two ends: ' + contexts.join(' '));
+    if (afterKey.length !== 3 || afterKey[2] === 'closed')
+      fail('keyboard: the audio contexts after a key on the end screen: ' + afterKey.join(' '));
     for (const p of problems) fail('keyboard: ' + p);
     await context.close();
   });

@@ -782,8 +782,14 @@ async function measureVisit(browser, origin, url, condition, slow) {
   await page.goto(url);
   await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
   const ready = await page.evaluate(() => window.velkaroshin.readyMs);
+  // Enter on Play as soon as it is offered, with no sign of playing before it (no pointer,
+  // no key): the run makes its sound and goes on to its first frame after the key.
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 180000});
+  const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
   let line = `${condition.name}: Play ready ${(ready / 1000).toFixed(2)} s after the page's start ` +
-             `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire)`;
+             `(${wire.files} files, ${(wire.bytes / 1024).toFixed(0)} KiB over the wire); Enter then: the first ` +
+             `frame ${first.toFixed(0)} ms later`;
   const made = await madeNow(page);
   if (made) {
     await page.waitForFunction(() => window.velkaroshin.made().doneMs !== null, null, {timeout: 180000});

@@ -1,5 +1,5 @@
 // run.js - a run's life: the program loaded once, a run made ready behind the start screen,
-// played on the click, ended; the audio offset it is given, the capture, the service worker
+// given its sound on the visitor's first sign of playing, played on the click, ended; the audio offset it is given, the capture, the service worker
 // and the page's start.
 import {Exports} from './bridge.js';
 import {hideControls, leaveFullscreen} from './controls.js';
@@ -32,6 +32,8 @@ export const audioOffset = () => audioOffsetMs;
 let compiled = null;     // the program, compiled once
 let data = null;         // velkaroshin.data (the modules and the font), fetched once
 let next = null;         // Promise of a run made ready before it is wanted
+let nextRun = null;      // that run, once it is ready for Play
+const sounded = new WeakSet();  // the runs given their sound
 let clickedAt = 0;
 let captureStarted = 0;
 
@@ -91,19 +93,29 @@ const loaderCopy = () => fetch('velkaroshin.js', {credentials: 'same-origin', ca
 // start-up up to the first frame), so that none of them holds the page long.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// Whether the browser gives a run the worklet output. A held run is told before its audio
+// context exists: its pacing clock depends on it (web/web_main.cpp).
+const hasWorklet = () => !!window.AudioContext && typeof AudioWorkletNode !== 'undefined' &&
+    'audioWorklet' in AudioContext.prototype;
+
 // A fresh run of the program: its own memory and state, ready for callMain. A held run's
-// clock stands still until velkGo() (web/js/web_backend.js); its sound goes through an
-// audio context made here, suspended until then: into the worklet whose processor
-// (sound-worklet.js) is loaded here where the browser has AudioWorklet, else through SDL's
-// audio (which takes the context it finds).
+// clock stands still until velkGo() (web/js/web_backend.js); it waits before its sound opens
+// until it is given its sound (velkGiveSound, from giveSound below), and its audio context
+// stays suspended until then. Its sound goes into the worklet whose processor
+// (sound-worklet.js) is loaded into that context where the browser has AudioWorklet, else
+// through SDL's audio (which takes the context it finds).
 // A run that goes to another moment takes the sound of the one it replaces (sound: its
-// audio context, running, with the worklet's processor loaded) instead.
+// audio context, running, with the worklet's processor loaded) at once instead.
 export async function makeRun(hold, sound) {
-  let shown;
+  let shown, waiting, given;
   const firstFrame = new Promise((resolve) => { shown = resolve; });
-  const {audioContext, worklet} = sound || (hold ? await makeSound() : {audioContext: null, worklet: false});
+  const readyForPlay = new Promise((resolve) => { waiting = resolve; });
+  const soundGiven = hold && !sound ? new Promise((resolve) => { given = resolve; }) : null;
+  const {audioContext, worklet} = sound || {audioContext: null, worklet: hold && hasWorklet()};
   await nextTask();
   const velkPage = {
+    readyForPlay: readyForPlay,
+    waitingForSound: () => waiting(),
     step: (name) => {
       api.step = name;
       velkPage.lastStep = name;
@@ -121,6 +133,7 @@ export async function makeRun(hold, sound) {
   };
   return createVelkaroshin({
     velkHold: hold,
+    velkSoundGiven: soundGiven,
     velkAudioWorklet: worklet,
     SDL2: audioContext ? {audioContext: audioContext} : undefined,
     canvas: canvas,
@@ -138,15 +151,23 @@ export async function makeRun(hold, sound) {
     const missing = Exports.filter((name) => typeof module['_' + name] !== 'function');
     if (missing.length > 0) throw new Error('the program lacks ' + missing.join(', '));
     module.velkFirstFrame = firstFrame;
+    module.velkGiveSound = (made) => {
+      module.SDL2 = Object.assign(module.SDL2 || {}, {audioContext: made.audioContext});
+      // A worklet that could not be loaded: SDL's audio plays instead.
+      module.velkAudioWorklet = module.velkAudioWorklet && made.worklet;
+      given();
+    };
     joinMade(module);
     return module;
   });
 }
 
-// An audio context for a run, suspended by the run's clock until the click, with the
-// worklet's processor where the browser has AudioWorklet.
-export async function makeSound() {
+// An audio context for a run, with the worklet's processor where the browser has AudioWorklet
+// (and the run is told it has it: worklet). The context is made at once, in the task of the
+// call: inside a click, the browser lets it play.
+export async function makeSound(wanted = true) {
   const audioContext = window.AudioContext ? new AudioContext() : null;
+  if (!wanted) return {audioContext, worklet: false};
   let worklet = false;
   if (audioContext && audioContext.audioWorklet && typeof AudioWorkletNode !== 'undefined') {
     try {
@@ -161,13 +182,46 @@ export async function makeSound() {
 
 // --- the live run ------------------------------------------------------------------------
 
+// The run waiting for the click is given its sound: on the visitor's first sign of playing (a
+// pointer over Play or pressed anywhere, a touch, a key), so that it has gone on to its first
+// frame by the click, or in the click itself. Until then the visit has made no audio context
+// and the sound library has built none of its tables.
+function giveSound(run) {
+  if (!run || sounded.has(run)) return;
+  sounded.add(run);
+  makeSound(run.velkAudioWorklet).then((sound) => run.velkGiveSound(sound));
+}
+const signOfPlaying = () => { if (page.state === 'ready' || page.state === 'ended') giveSound(nextRun); };
+for (const button of [playButton, againButton]) button.addEventListener('pointerover', signOfPlaying);
+for (const type of ['pointerdown', 'touchstart', 'keydown'])
+  document.addEventListener(type, signOfPlaying, {capture: true, passive: true});
+
 async function play() {
   if (page.state !== 'ready') return;
-  page.state = 'playing';
+  page.state = 'starting';
   clickedAt = performance.now();
   api.firstFrameMs = null;
   api.step = '';
   page.endFigures = null;
+  const run = page.run = await next;
+  next = null;
+  nextRun = null;
+  giveSound(run);
+  // The screen stays until the run's first frame is there (at once when its sound came
+  // before the click).
+  let shown = false;
+  run.velkFirstFrame.then(() => { shown = true; });
+  await null;
+  if (!shown) {
+    const label = playButton.textContent;
+    playButton.disabled = againButton.disabled = true;
+    playButton.textContent = 'Starting\u2026';
+    await run.velkFirstFrame;
+    playButton.disabled = againButton.disabled = false;
+    playButton.textContent = label;
+  }
+  if (page.state !== 'starting') return;  // it ended before its first frame
+  page.state = 'playing';
   startPanel.hidden = true;
   endPanel.hidden = true;
   body.classList.add('playing');
@@ -175,14 +229,12 @@ async function play() {
   // again from the controls.
   canvas.tabIndex = 0;
   canvas.focus({preventScroll: true});
-  const run = page.run = await next;
-  next = null;
   run.velkWaitedAtPlay = run.velkWaitedMs || 0;
   api.step = run.velkPage.lastStep || '';
   api.seed = run.velkPage.info ? run.velkPage.info.seed : null;
-  // The run's first frame is in the canvas already: its clock and its sound start now,
-  // inside the click (browsers start sound only there), and the frame shows at the next
-  // paint.
+  // The run's first frame is in the canvas: its clock and its sound start now, inside the
+  // click where the first frame was there by it (browsers start sound there; a context made
+  // in the click may start later), and the frame shows at the next paint.
   run.velkGo();
   requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
   // The address changed to another moment while the run waited for the click.
@@ -201,6 +253,7 @@ function ended(code) {
     return;
   }
   page.state = 'ended';
+  startPanel.hidden = true;
   body.classList.remove('playing', 'pointer');
   fullscreenButton.hidden = true;
   hideControls();
@@ -216,18 +269,22 @@ function ended(code) {
   prepare();
 }
 
-// The next run starts while the page waits for the click and gets as far as its first
-// frame, behind the start screen; the click only starts its clock and its sound.
+// The next run starts while the page waits for the click and gets as far as its sound,
+// behind the start screen; given its sound, it goes on to its first frame, and the click
+// starts its clock and its sound.
 function prepare() {
+  nextRun = null;
   next = makeRun(true).then(async (module) => {
     await nextTask();
     const args = ['--audio-offset', String(audioOffsetMs)];
     if (page.startMoment > 0) args.push('--at', page.startMoment.toFixed(3));
     if (givenSeed !== null) args.push('--seed', givenSeed);
     module.callMain(args);
-    return module.velkFirstFrame.then(() => module);
+    return module.velkPage.readyForPlay.then(() => module);
   });
-  next.then(() => {
+  next.then((module) => {
+    nextRun = module;
+    api.runsReady += 1;
     if (api.readyMs === null) {
       api.readyMs = performance.now();
       keepSite();

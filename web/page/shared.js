@@ -31,7 +31,7 @@ const problem = byId('problem');
 // What more than one module changes.
 export const page = {
   run: null,           // the run under way or ended
-  state: 'loading',    // loading, ready, playing, ended
+  state: 'loading',    // loading, ready, starting (Play clicked, up to the first frame), playing, ended
   endFigures: null,    // the figures the run under way gave at its end
   startMoment: 0,      // the moment the next run starts at (the address's #t=)
 };

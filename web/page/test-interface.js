@@ -9,6 +9,7 @@ export const api = window.velkaroshin = {
   step: '',              // the step of the sequence under way
   firstFrameMs: null,    // from the click (or the start) to the first frame shown
   readyMs: null,         // from the page's start to the first run ready for the click
+  runsReady: 0,          // the runs made ready for the click so far (each waits for its sound)
   captureMs: null,       // capture: the run's time, from its start to its end
   audioOffsetMs: 0,      // the pictures this much later against the music
   state: () => page.state,
