@@ -6,8 +6,9 @@
 #   - a first visit in Debian's headless Chromium, served compressed as a web server would
 #     (tests/web/serve_compressed.py), under three conditions of network and CPU (CDP's
 #     Network.emulateNetworkConditions and Emulation.setCPUThrottlingRate): how long until
-#     Play is offered, and when the page's maker has made the first scene's content and
-#     everything;
+#     Play is offered, until the first frame with Enter pressed then (the run makes its sound
+#     after the key, and the first frame wants the first scene's content), and when the
+#     page's maker has made the first scene's content and everything;
 #   - SECONDS (default 150) of the live page with a CPU 4x slower, clicked as soon as Play is
 #     offered: frames run, presented, dropped, while the rest is made and after;
 #   - the capture's speed in the page against the native headless runner (build/bin).

@@ -776,7 +776,8 @@ async function conditionedPage(browser, origin, condition) {
 // What the maker has made (a page without a maker: nothing to say).
 const madeNow = (page) => page.evaluate(() => (window.velkaroshin.made ? window.velkaroshin.made() : null));
 
-// One first visit under a condition: its line, and its Play ready in ms.
+// One first visit under a condition: its line, its Play ready and its first frame (Enter
+// pressed once Play is offered), in ms from the page's start.
 async function measureVisit(browser, origin, url, condition, slow) {
   const {context, page, problems, wire} = await conditionedPage(browser, origin, condition);
   await page.goto(url);
@@ -809,11 +810,11 @@ async function measureVisit(browser, origin, url, condition, slow) {
   console.log(line);
   for (const p of problems) fail(condition.name + ': ' + p);
   await context.close();
-  return ready;
+  return {ready, first: ready + first};
 }
 
 // Each condition's first visit is made VELK_VISITS times (default 3): each visit's line, then
-// the median of its Play ready.
+// the medians of its Play ready and of its first frame with Enter pressed then.
 async function measure(url, seconds) {
   const origin = new URL(url).origin;
   const visits = Math.max(1, Number(process.env.VELK_VISITS || 3));
@@ -833,9 +834,10 @@ async function measure(url, seconds) {
         }
       }
       if (readies.length > 1) {
-        readies.sort((a, b) => a - b);
+        const median = (key) => readies.map((visit) => visit[key]).sort((a, b) => a - b)[readies.length >> 1];
         console.log(`${condition.name}: Play ready, median of ${readies.length}: ` +
-                    `${(readies[readies.length >> 1] / 1000).toFixed(2)} s`);
+                    `${(median('ready') / 1000).toFixed(2)} s; the first frame with Enter then: ` +
+                    `${(median('first') / 1000).toFixed(2)} s after the page's start`);
       }
     }
     // The live page under a CPU 4x slower, clicked as soon as Play is offered: the making

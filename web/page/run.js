@@ -183,8 +183,8 @@ export async function makeSound(wanted = true) {
 // --- the live run ------------------------------------------------------------------------
 
 // The run waiting for the click is given its sound: on the visitor's first sign of playing (a
-// pointer over Play or pressed anywhere, a touch, a key), so that it has gone on to its first
-// frame by the click, or in the click itself. Until then the visit has made no audio context
+// pointer moved over the page or pressed, a touch, a key), so that it has gone on to its
+// first frame by the click, or in the click itself. Until then the visit has made no audio context
 // and the sound library has built none of its tables.
 function giveSound(run) {
   if (!run || sounded.has(run)) return;
@@ -193,7 +193,7 @@ function giveSound(run) {
 }
 const signOfPlaying = () => { if (page.state === 'ready' || page.state === 'ended') giveSound(nextRun); };
 for (const button of [playButton, againButton]) button.addEventListener('pointerover', signOfPlaying);
-for (const type of ['pointerdown', 'touchstart', 'keydown'])
+for (const type of ['pointermove', 'pointerdown', 'touchstart', 'keydown'])
   document.addEventListener(type, signOfPlaying, {capture: true, passive: true});
 
 async function play() {
