@@ -11,6 +11,8 @@ const emscriptenLibrary = {
   HEAPF32: 'readonly', HEAPF64: 'readonly', HEAPU8: 'readonly', HEAP32: 'readonly', Asyncify: 'readonly',
   _VelkSoundFill: 'readonly', _VelkSoundHeardMs: 'readonly', _VelkSoundFigure: 'readonly',
   _VelkClockFollowsMusic: 'readonly',
+  // the library files' own helpers ($name in a file, named without the $ where it is used)
+  webWaitFor: 'readonly',
 };
 
 export default [

@@ -111,13 +111,14 @@ int main(int argc, char **argv) {
     // The browser's turn between the start-up and the sequence's first steps: a run made
     // ready behind the start screen holds the page in short pieces.
     WebWaitMs(0);
-    // A run made ready behind the start screen waits for its sound here, until the visitor
-    // shows signs of playing: its audio context and the sound library's tables are made
-    // only for a visitor who plays.
-    WebWaitForSound();
-    // The sound library's tables in a task of their own, before the first module's load.
+    // A run made ready behind the start screen goes on only for a visitor who shows signs of
+    // playing: the sound library's tables and the page's audio context are the two longest
+    // pieces of its making. First the tables, in a task of their own before the first
+    // module's load, then its sound.
+    WebWaitForSign();
     PrepareModuleTables();
     WebWaitMs(0);
+    WebWaitForSound();
     // The engine renders into memory; the web backend shows its back buffer in the canvas.
     if (UseOffscreen3D != nullptr) UseOffscreen3D(1);
     RunSequence();

@@ -82,8 +82,9 @@
     X(double, WebNextFrame, (void))                                                                \
     X(void, WebYield, (void))                                                                      \
     X(void, WebTimerWait, (int ms))                                                                \
-    /* web_main.cpp's wait for the sound a held run is given on the visitor's first sign of */     \
-    /* playing (web/js/web_main.js) */                                                             \
+    /* web_main.cpp's waits of a held run (web/js/web_main.js): for the visitor's first sign of */ \
+    /* playing, then for its sound */                                                              \
+    X(void, WebWaitForSign, (void))                                                                \
     X(void, WebWaitForSound, (void))
 
 // The values on a run's Module (emscripten's object of the run) that the page and the
@@ -91,10 +92,11 @@
 #define VELK_WEB_VALUES(X)                                                                         \
     /* page: the run's clock stands still until velkGo() (the run made ready before Play) */       \
     X(velkHold)                                                                                    \
-    /* page: a Promise the held run waits on before its sound opens, kept until the page gives */  \
-    /* it its audio context (velkGiveSound(sound)); none on a run given its sound at once */       \
+    /* page: Promises a held run waits on: the visitor's first sign of playing, before the */      \
+    /* sound library's tables, and its audio context given, before its sound opens; none on a */   \
+    /* run given its sound at once */                                                              \
+    X(velkSigned)                                                                                  \
     X(velkSoundGiven)                                                                              \
-    X(velkGiveSound)                                                                               \
     /* clock (web/js/web_backend.js): starts a held run's clock; the page calls it on Play */      \
     X(velkGo)                                                                                      \
     /* page: what the program tells it: step(name), presented(), end(figures), run(info) */        \

@@ -6,24 +6,36 @@ mergeInto(LibraryManager.library, {
   // only its heard position is the music as the listener hears it.
   WebSoundIsWorklet: function () { return Module.velkAudioWorklet ? 1 : 0; },
 
-  // A run made ready behind the start screen waits here, before its sound opens, until the
-  // page gives it its audio context (Module.velkSoundGiven): on the visitor's first sign of
-  // playing (a pointer on Play, a key, a touch) or the click itself. Its audio context and the
-  // sound library's tables are the two longest pieces of a run's making; a visit that never
-  // plays makes neither. The page is told that the run is ready for Play
-  // (Module.velkPage.waitingForSound). A context given while the run's clock is held is
-  // suspended until the clock goes (Module.velkGo), as one made before it would have been.
-  WebWaitForSound__deps: ['$Asyncify'],
+  // A run made ready behind the start screen waits twice before its sound opens, each on a
+  // Promise of the page's: for the visitor's first sign of playing (Module.velkSigned), before
+  // the sound library's tables, and for its audio context (Module.velkSoundGiven), made in a
+  // press, a key or a touch, or in the click itself. The page is told at the first wait that
+  // the run is ready for Play (Module.velkPage.readyForPlay). A visit that never plays makes
+  // neither the tables nor an audio context. A run without the Promises waits for nothing.
+  $webWaitFor: function (promise) {
+    return new Promise(function(resolve) {
+      promise.then(function() { if (!Module.velkStopped) resolve(); });
+    });
+  },
+  WebWaitForSign__deps: ['$Asyncify', '$webWaitFor'],
+  WebWaitForSign: function () {
+    return Asyncify.handleAsync(async () => {
+      if (!Module.velkSigned) return;
+      if (Module.velkPage && Module.velkPage.readyForPlay) Module.velkPage.readyForPlay();
+      await webWaitFor(Module.velkSigned);
+    });
+  },
+  // A context given while the run's clock is held is suspended until the clock goes
+  // (Module.velkGo), as the clock suspends one it finds at its start: whatever state it is
+  // in now, so that a resume still under way ends suspended too.
+  WebWaitForSound__deps: ['$Asyncify', '$webWaitFor'],
   WebWaitForSound: function () {
     return Asyncify.handleAsync(async () => {
       if (!Module.velkSoundGiven) return;
-      if (Module.velkPage && Module.velkPage.waitingForSound) Module.velkPage.waitingForSound();
-      await new Promise(function(resolve) {
-        Module.velkSoundGiven.then(function() { if (!Module.velkStopped) resolve(); });
-      });
+      await webWaitFor(Module.velkSoundGiven);
       var a = Module.SDL2 && Module.SDL2.audioContext;
       var c = Module.velkClock;
-      if (a && a.state === 'running' && c && Object.keys(c.reasons).length > 0) a.suspend();
+      if (a && a.state !== 'closed' && c && Object.keys(c.reasons).length > 0) a.suspend().catch(function() {});
     });
   },
 

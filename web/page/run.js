@@ -33,7 +33,7 @@ let compiled = null;     // the program, compiled once
 let data = null;         // velkaroshin.data (the modules and the font), fetched once
 let next = null;         // Promise of a run made ready before it is wanted
 let nextRun = null;      // that run, once it is ready for Play
-const sounded = new WeakSet();  // the runs given their sound
+const held = new WeakMap();     // a held run's two waits: {sign(), sound(made)}, until given
 let clickedAt = 0;
 let captureStarted = 0;
 
@@ -99,23 +99,26 @@ const hasWorklet = () => !!window.AudioContext && typeof AudioWorkletNode !== 'u
     'audioWorklet' in AudioContext.prototype;
 
 // A fresh run of the program: its own memory and state, ready for callMain. A held run's
-// clock stands still until velkGo() (web/js/web_backend.js); it waits before its sound opens
-// until it is given its sound (velkGiveSound, from giveSound below), and its audio context
-// stays suspended until then. Its sound goes into the worklet whose processor
-// (sound-worklet.js) is loaded into that context where the browser has AudioWorklet, else
-// through SDL's audio (which takes the context it finds).
+// clock stands still until velkGo() (web/js/web_backend.js). It waits behind the start
+// screen, ready for Play, until the visitor's first sign of playing (signOfPlaying below),
+// then builds the sound library's tables and waits for its sound: an audio context made in a
+// press, a key or a touch, or in the click, suspended until velkGo(). Its sound goes into
+// the worklet whose processor (sound-worklet.js) is loaded into that context where the
+// browser has AudioWorklet, else through SDL's audio (which takes the context it finds).
 // A run that goes to another moment takes the sound of the one it replaces (sound: its
 // audio context, running, with the worklet's processor loaded) at once instead.
 export async function makeRun(hold, sound) {
-  let shown, waiting, given;
+  let shown, ready;
   const firstFrame = new Promise((resolve) => { shown = resolve; });
-  const readyForPlay = new Promise((resolve) => { waiting = resolve; });
-  const soundGiven = hold && !sound ? new Promise((resolve) => { given = resolve; }) : null;
+  const isReady = new Promise((resolve) => { ready = resolve; });
+  const waits = {};
+  const signed = hold && !sound ? new Promise((resolve) => { waits.sign = resolve; }) : null;
+  const soundGiven = hold && !sound ? new Promise((resolve) => { waits.give = resolve; }) : null;
   const {audioContext, worklet} = sound || {audioContext: null, worklet: hold && hasWorklet()};
   await nextTask();
   const velkPage = {
-    readyForPlay: readyForPlay,
-    waitingForSound: () => waiting(),
+    isReady: isReady,
+    readyForPlay: () => ready(),
     step: (name) => {
       api.step = name;
       velkPage.lastStep = name;
@@ -133,6 +136,7 @@ export async function makeRun(hold, sound) {
   };
   return createVelkaroshin({
     velkHold: hold,
+    velkSigned: signed,
     velkSoundGiven: soundGiven,
     velkAudioWorklet: worklet,
     SDL2: audioContext ? {audioContext: audioContext} : undefined,
@@ -151,22 +155,29 @@ export async function makeRun(hold, sound) {
     const missing = Exports.filter((name) => typeof module['_' + name] !== 'function');
     if (missing.length > 0) throw new Error('the program lacks ' + missing.join(', '));
     module.velkFirstFrame = firstFrame;
-    module.velkGiveSound = (made) => {
-      module.SDL2 = Object.assign(module.SDL2 || {}, {audioContext: made.audioContext});
-      // A worklet that could not be loaded: SDL's audio plays instead.
-      module.velkAudioWorklet = module.velkAudioWorklet && made.worklet;
-      given();
-    };
+    if (signed) {
+      held.set(module, {
+        sign: waits.sign,
+        sound: (made) => {
+          module.SDL2 = Object.assign(module.SDL2 || {}, {audioContext: made.audioContext});
+          // A worklet that could not be loaded: SDL's audio plays instead.
+          module.velkAudioWorklet = module.velkAudioWorklet && made.worklet;
+          waits.give();
+        },
+      });
+    }
     joinMade(module);
     return module;
   });
 }
 
 // An audio context for a run, with the worklet's processor where the browser has AudioWorklet
-// (and the run is told it has it: worklet). The context is made at once, in the task of the
-// call: inside a click, the browser lets it play.
+// (and the run is told it has it: worklet). The context is made and resumed at once, in the
+// task of the call: called in a press, a key, a touch or a click, it may play from then on
+// (some browsers let a context play only once it was resumed in one).
 export async function makeSound(wanted = true) {
   const audioContext = window.AudioContext ? new AudioContext() : null;
+  if (audioContext && audioContext.state === 'suspended') audioContext.resume().catch(() => {});
   if (!wanted) return {audioContext, worklet: false};
   let worklet = false;
   if (audioContext && audioContext.audioWorklet && typeof AudioWorkletNode !== 'undefined') {
@@ -182,19 +193,26 @@ export async function makeSound(wanted = true) {
 
 // --- the live run ------------------------------------------------------------------------
 
-// The run waiting for the click is given its sound: on the visitor's first sign of playing (a
-// pointer moved over the page or pressed, a touch, a key), so that it has gone on to its
-// first frame by the click, or in the click itself. Until then the visit has made no audio context
-// and the sound library has built none of its tables.
-function giveSound(run) {
-  if (!run || sounded.has(run)) return;
-  sounded.add(run);
-  makeSound(run.velkAudioWorklet).then((sound) => run.velkGiveSound(sound));
+// The run waiting for the click goes on at the visitor's first sign of playing, so that it
+// is at its first frame by the click: any sign (the pointer moved or pressed, a touch, a key)
+// lets it build the sound library's tables; one the browser counts as the visitor's own act
+// (a press, a key, a touch's end, the click itself) gives it its sound, an audio context
+// made and resumed in it. Until then the visit has made no audio context and no tables.
+function goOn(run, withSound) {
+  const waits = run && held.get(run);
+  if (!waits) return;
+  waits.sign();
+  if (!withSound) return;
+  held.delete(run);
+  makeSound(run.velkAudioWorklet).then(waits.sound);
 }
-const signOfPlaying = () => { if (page.state === 'ready' || page.state === 'ended') giveSound(nextRun); };
-for (const button of [playButton, againButton]) button.addEventListener('pointerover', signOfPlaying);
-for (const type of ['pointermove', 'pointerdown', 'touchstart', 'keydown'])
-  document.addEventListener(type, signOfPlaying, {capture: true, passive: true});
+const signOfPlaying = (withSound) => () => {
+  if (page.state === 'ready' || page.state === 'ended') goOn(nextRun, withSound);
+};
+for (const button of [playButton, againButton]) button.addEventListener('pointerover', signOfPlaying(false));
+for (const [type, withSound] of [['pointermove', false], ['pointerdown', false], ['touchstart', false],
+                                 ['mousedown', true], ['keydown', true], ['touchend', true]])
+  document.addEventListener(type, signOfPlaying(withSound), {capture: true, passive: true});
 
 async function play() {
   if (page.state !== 'ready') return;
@@ -206,7 +224,7 @@ async function play() {
   const run = page.run = await next;
   next = null;
   nextRun = null;
-  giveSound(run);
+  goOn(run, true);
   // The screen stays until the run's first frame is there (at once when its sound came
   // before the click).
   let shown = false;
@@ -280,7 +298,7 @@ function prepare() {
     if (page.startMoment > 0) args.push('--at', page.startMoment.toFixed(3));
     if (givenSeed !== null) args.push('--seed', givenSeed);
     module.callMain(args);
-    return module.velkPage.readyForPlay.then(() => module);
+    return module.velkPage.isReady.then(() => module);
   });
   next.then((module) => {
     nextRun = module;
