@@ -71,24 +71,13 @@ LIST=$($CHECKS frames "$OUT/linux/trace.jsonl")
 SDL_AUDIODRIVER=dummy build/bin/velkaroshin-capture --trace "$OUT/linux/trace.jsonl" \
   --out "$OUT/linux/frames" --frames "$LIST" >/dev/null 2>&1
 
-# The site served as a host serves it (tests/web/serve_compressed.py, as scripts/serve-web.sh
+# The site served as a host serves it (serve_site in scripts/lib.sh, as scripts/serve-web.sh
 # serves it: compressed, cache headers, the page's CSP as a header) on a free port of
-# 127.0.0.1, for this stage only: serve FOLDER LOG sets PORT and the server's process id.
-serve() {
-  PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  /usr/bin/python3 tests/web/serve_compressed.py "$1" "$PORT" >"$2" 2>&1 &
-  served=$!
-  for _ in $(seq 600); do
-    if grep -q '^serve_compressed: ready' "$2"; then return 0; fi
-    kill -0 $served 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "ci-web: the site's server did not start:"; cat "$2"; return 1
-}
-serve build-web/site "$OUT/server.log"
-server=$served
+# 127.0.0.1, for this stage only.
+serve_site build-web/site "$OUT/server.log"
+server=$SERVE_PID
 trap 'kill $server 2>/dev/null || true' EXIT
-URL=http://127.0.0.1:$PORT/
+URL=http://127.0.0.1:$SERVE_PORT/
 
 status=0
 # The download's budget: the whole site, gzip -9 of every file, by part; past 1 MiB the stage fails.
@@ -186,10 +175,10 @@ cmake -DSITE="$NEXT" -DTEMPLATE="$ROOT/web/service_worker.js.in" -P web/service_
 # (Dated later than the first build's, so that no answer to "changed since?" says no.)
 find "$NEXT" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
 ln -s "$ROOT/build-web/site" "$OUT/served"
-serve "$OUT/served" "$OUT/update-server.log"
-update_server=$served
+serve_site "$OUT/served" "$OUT/update-server.log"
+update_server=$SERVE_PID
 trap 'kill $server $update_server 2>/dev/null || true' EXIT
-$CHECKS update "http://127.0.0.1:$PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
+$CHECKS update "http://127.0.0.1:$SERVE_PORT/" "$OUT/served" "$ROOT/build-web/site" "$NEXT" || status=1
 
 # The site's answers as a host's, and Lighthouse's audits of a first visit.
 /usr/bin/python3 tests/web/check_headers.py "$URL" build-web/site || status=1

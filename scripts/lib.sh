@@ -394,6 +394,27 @@ remove_package_checked() {  # file of its paths
   rm -f "$1"
 }
 
+# --- the web page's server ---------------------------------------------------------------------
+
+# Serves FOLDER as a host serves the page (tests/web/serve_compressed.py: compressed, the cache
+# headers by name, the page's CSP as a header) on a free port of 127.0.0.1, in the background,
+# its words in LOG; ENCODINGS (say gzip) limits its compression. Back once it has compressed
+# every file and listens, with SERVE_PORT and SERVE_PID set; 1, with its words, when it did
+# not start within a minute. Run from the tree's top.
+serve_site() {  # folder log [encodings]
+  SERVE_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  /usr/bin/python3 tests/web/serve_compressed.py "$1" "$SERVE_PORT" ${3:+"$3"} >"$2" 2>&1 &
+  SERVE_PID=$!
+  for _ in $(seq 600); do
+    if grep -q '^serve_compressed: ready' "$2"; then return 0; fi
+    kill -0 "$SERVE_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$TOOL: the site's server did not start:" >&2
+  cat "$2" >&2
+  return 1
+}
+
 # --- reproducible archives -----------------------------------------------------------------------
 
 # SOURCE_DATE_EPOCH, the time every build artefact carries: the caller's, else the last

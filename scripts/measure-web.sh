@@ -29,19 +29,16 @@ export CHROMIUM=${CHROMIUM:-/usr/lib/chromium/chromium-headless-shell}
 [ -d tests/web/node_modules/playwright-core ] ||
   (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 
+source scripts/lib.sh
+# The site served as a host serves it (serve_site), with gzip alone, as the site's budget
+# counts it and as every host can (scripts/serve-web.sh and the checks take brotli where
+# Python has it).
 serve() {
-  PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  # gzip alone, as the site's budget counts it and as every host can (scripts/serve-web.sh
-  # and the checks take brotli where Python has it); ready once every file is compressed.
   local log; log=$(mktemp)
-  python3 tests/web/serve_compressed.py "$SITE" "$PORT" gzip >"$log" &
-  server=$!
-  until grep -q '^serve_compressed: ready' "$log"; do
-    kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
-    sleep 0.1
-  done
+  serve_site "$SITE" "$log" gzip || exit 1
+  server=$SERVE_PID
   rm -f "$log"
-  URL=http://127.0.0.1:$PORT/
+  URL=http://127.0.0.1:$SERVE_PORT/
 }
 
 if [ "${1:-}" = "--seeks" ]; then
