@@ -31,7 +31,9 @@
 #     address, ten seeks leave no old run in memory, Escape still ends the demo; at 360 px
 #     the time bar's row on one line; the time bar's screenshots on a desktop and phones;
 #   - by the keyboard alone: the start screen's controls in order, Enter on Play, the time
-#     bar's controls, Escape, Play again, each ended run's audio context closed; a tap on the
+#     bar's controls, Escape, Play again, each ended run's audio context closed; a mouse: no
+#     audio context made while Play waits nor at the pointer's moves, one at the press on
+#     Play, held suspended until the click; a tap on the
 #     closing picture of a touch screen shows the time bar, whose End ends; a maker that fails
 #     says so and its "Try again" makes the rest; the capture that waits for the makers'
 #     files held back gives the Linux capture's trace and frames (tests/web/visitor-checks.mjs);

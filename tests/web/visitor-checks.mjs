@@ -1,14 +1,19 @@
 // visitor-checks.mjs - drives the web page as its visitors meet it, in Debian's headless Chromium
 // through playwright-core (browser.mjs): the checks of scripts/ci-web.sh that go by the keyboard
-// alone, by touch, through a maker that fails and through a maker that is slow.
+// alone, by a mouse's signs of playing, by touch, through a maker that fails and through a
+// maker that is slow.
 //
-//   node visitor-checks.mjs all URL OUTDIR LIST TRACE  the four below, in turn
+//   node visitor-checks.mjs all URL OUTDIR LIST TRACE  the five below, in turn
 //   node visitor-checks.mjs keyboard URL OUTDIR        the keyboard alone: the start screen's
 //                                                      controls in order (Tab and Shift+Tab),
 //                                                      Space and Enter on them, Enter on Play,
 //                                                      the time bar's controls, Escape from the
 //                                                      picture and from the bar, Play again by
 //                                                      Enter; the audio contexts made and closed
+//   node visitor-checks.mjs signs URL                  a mouse: no audio context while Play
+//                                                      waits, nor after the pointer's moves;
+//                                                      one at the press on Play, held
+//                                                      suspended until the click
 //   node visitor-checks.mjs touch URL OUTDIR           a touch screen: a tap on the closing
 //                                                      picture shows the time bar, its End ends
 //   node visitor-checks.mjs maker URL OUTDIR           a maker that fails partway, on the start
@@ -322,6 +327,48 @@ async function touch(url, outDir) {
   });
 }
 
+// --- signs: a visitor with a mouse. The run waiting behind the start screen makes no audio
+// context until the visitor's own act (the press), the pointer's moves only let it go on to
+// the sound library's tables; the context made at the press stays suspended until the click.
+async function signs(url) {
+  const origin = new URL(url).origin;
+  await withBrowser(async (browser) => {
+    const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+    await context.addInitScript(keepAudioContexts);
+    const {page, problems} = await watchedPage(context, origin);
+    const contexts = () => page.evaluate(() => window.velkAudioContexts.map((c) => c.state));
+    await page.goto(url);
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 60000});
+    await sleep(500);
+    const atReady = await contexts();
+    await page.mouse.move(100, 100);
+    await page.mouse.move(500, 300, {steps: 5});
+    await sleep(500);
+    const afterMoves = await contexts();
+    const box = await page.locator('#play').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, {steps: 5});
+    await page.mouse.down();
+    const held = await page.waitForFunction(() => window.velkAudioContexts.length === 1 &&
+                                                  window.velkAudioContexts[0].state === 'suspended',
+                                            null, {timeout: 10000}).then(() => true, () => false);
+    const atPress = await contexts();
+    await page.mouse.up();
+    await playing(page);
+    await sleep(1000);
+    const audio = await page.evaluate(() => window.velkaroshin.stats().audio);
+    const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);
+    console.log(`signs: audio contexts with Play ready: ${atReady.length}; after the pointer's moves: ` +
+                `${afterMoves.length}; pressed on Play: ${atPress.length} (${atPress.join(' ')}); the click: ` +
+                `its first frame ${first.toFixed(0)} ms after it, sound ${audio}`);
+    if (atReady.length !== 0 || afterMoves.length !== 0)
+      fail(`signs: audio contexts made before the visitor's press: ${atReady.length}, ${afterMoves.length}`);
+    if (!held) fail(`signs: the press on Play made ${atPress.join(' ') || 'no audio context'}, not one held suspended`);
+    if (audio !== 'running') fail(`signs: after the click the sound is ${audio}`);
+    for (const p of problems) fail('signs: ' + p);
+    await context.close();
+  });
+}
+
 // --- maker: a maker fails partway, on the start screen (the first maker after two files) and
 // while the demo plays (the maker of a later scene's picture, once the demo plays)
 const MakerFailures = [
@@ -431,17 +478,19 @@ async function waiting(url, list, tracePath, outDir) {
 
 try {
   if (mode === 'keyboard') await keyboard(args[0], args[1]);
+  else if (mode === 'signs') await signs(args[0]);
   else if (mode === 'touch') await touch(args[0], args[1]);
   else if (mode === 'maker') await maker(args[0], args[1]);
   else if (mode === 'waiting') await waiting(args[0], args[1], args[2], args[3]);
   else if (mode === 'all') {
     const [url, outDir, list, trace] = args;
     await keyboard(url, outDir);
+    await signs(url);
     await touch(url, outDir);
     await maker(url, outDir);
     await waiting(url, list, trace, outDir);
   } else {
-    fail('usage: visitor-checks.mjs all|keyboard|touch|maker|waiting ...');
+    fail('usage: visitor-checks.mjs all|keyboard|signs|touch|maker|waiting ...');
   }
 } catch (error) {
   fail(error.stack || String(error));
