@@ -15,9 +15,9 @@
 //            median of the three runs; Accessibility, Best Practices and SEO 1.00 in every run;
 //   desktop: Performance 1.00 as the median, the other three 1.00 in every run.
 // A visit that does not play makes no audio context and builds none of the sound library's
-// tables (the run waits behind the start screen for its sound, web/page/run.js): the page's
-// two longest tasks come only with the visitor's first sign of playing, which Lighthouse
-// never gives.
+// tables (the run waits behind the start screen for the visitor's signs of playing,
+// web/page/run.js): the page's two longest tasks come only with a pointer, a touch or a key,
+// which Lighthouse never gives.
 // Every audit that kept a score under its bound is named with what it found.
 //
 // The phone is the same on every machine. Lighthouse simulates the phone's network and CPU

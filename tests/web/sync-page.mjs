@@ -55,8 +55,9 @@ async function main() {
   console.log(`sync-page: cpu ${plain.toFixed(1)} ms -> ${(await loop()).toFixed(1)} ms`);
   await page.waitForFunction(() => !document.getElementById('play').disabled, null,
                              {timeout: 120000, polling: 100});
-  // A visitor's pointer comes to Play a moment before the click: the run waiting behind the
-  // start screen makes its sound and goes on to its first frame, and the screen is settled.
+  // A visitor's pointer comes to Play a moment before the click (the run waiting behind the
+  // start screen builds the sound library's tables then, and makes its sound at the press),
+  // and the screen is settled.
   await page.hover('#play');
   await sleep(500);
   const before = Date.now();

@@ -784,7 +784,8 @@ async function measureVisit(browser, origin, url, condition, slow) {
   await page.waitForFunction(() => !document.getElementById('play').disabled, null, {timeout: 180000});
   const ready = await page.evaluate(() => window.velkaroshin.readyMs);
   // Enter on Play as soon as it is offered, with no sign of playing before it (no pointer,
-  // no key): the run makes its sound and goes on to its first frame after the key.
+  // no key): the run builds its tables, makes its sound and goes on to its first frame
+  // after the key.
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.velkaroshin.firstFrameMs !== null, null, {timeout: 180000});
   const first = await page.evaluate(() => window.velkaroshin.firstFrameMs);

@@ -1,6 +1,6 @@
 // run.js - a run's life: the program loaded once, a run made ready behind the start screen,
-// given its sound on the visitor's first sign of playing, played on the click, ended; the audio offset it is given, the capture, the service worker
-// and the page's start.
+// going on to its first frame at the visitor's first signs of playing, played on the click,
+// ended; the audio offset it is given, the capture, the service worker and the page's start.
 import {Exports} from './bridge.js';
 import {hideControls, leaveFullscreen} from './controls.js';
 import {joinMade, leaveMade, makeMakers, makerDone, startMakers} from './makers.js';
@@ -204,7 +204,7 @@ function goOn(run, withSound) {
   waits.sign();
   if (!withSound) return;
   held.delete(run);
-  makeSound(run.velkAudioWorklet).then(waits.sound);
+  makeSound(run.velkAudioWorklet).then(waits.sound, (e) => showProblem('The demo could not start: ' + e));
 }
 const signOfPlaying = (withSound) => () => {
   if (page.state === 'ready' || page.state === 'ended') goOn(nextRun, withSound);
@@ -250,9 +250,9 @@ async function play() {
   run.velkWaitedAtPlay = run.velkWaitedMs || 0;
   api.step = run.velkPage.lastStep || '';
   api.seed = run.velkPage.info ? run.velkPage.info.seed : null;
-  // The run's first frame is in the canvas: its clock and its sound start now, inside the
-  // click where the first frame was there by it (browsers start sound there; a context made
-  // in the click may start later), and the frame shows at the next paint.
+  // The run's first frame is in the canvas: its clock and its sound start now (inside the
+  // click where the first frame was there by it; else in a context already resumed in the
+  // visitor's act, makeSound), and the frame shows at the next paint.
   run.velkGo();
   requestAnimationFrame(() => { api.firstFrameMs = performance.now() - clickedAt; });
   // The address changed to another moment while the run waited for the click.
@@ -287,9 +287,9 @@ function ended(code) {
   prepare();
 }
 
-// The next run starts while the page waits for the click and gets as far as its sound,
-// behind the start screen; given its sound, it goes on to its first frame, and the click
-// starts its clock and its sound.
+// The next run starts while the page waits for the click and gets as far as its wait for the
+// visitor, behind the start screen (Play is offered then); at the visitor's signs it goes on
+// to its first frame, and the click starts its clock and its sound.
 function prepare() {
   nextRun = null;
   next = makeRun(true).then(async (module) => {
