@@ -306,6 +306,7 @@ async function touch(url, outDir) {
     await sleep(500);
     await page.touchscreen.tap(422, 195);
     const shown = await page.waitForSelector('#timebar', {state: 'visible', timeout: 2000}).then(() => true, () => false);
+    const named = await page.textContent('#moment-step');
     await sleep(1000);
     const after = {state: await state(page), step: await page.evaluate(() => window.velkaroshin.step)};
     await page.screenshot({path: path.join(outDir, 'touch-closing.png')});
@@ -315,13 +316,14 @@ async function touch(url, outDir) {
     await page.tap('#stop');
     const over = await ended(page).then(() => true, () => false);
     console.log(`touch: the start screen says "${words}"`);
-    console.log(`touch: a tap on the closing picture: the time bar ${shown ? 'shown' : 'not shown'}, 1 s later ` +
+    console.log(`touch: a tap on the closing picture: the time bar ${shown ? 'shown' : 'not shown'} at "${named}", 1 s later ` +
                 `${after.state} in ${after.step}; End on the bar: ${over ? 'the end screen ' +
                 ((Date.now() - tapped) / 1000).toFixed(1) + ' s later' : 'no end'}`);
     if (!/time bar's End/.test(words)) fail('touch: the start screen does not name the time bar\'s End');
     if (!shown || after.state !== 'playing' || after.step !== 'ClosingScene')
       fail(`touch: a tap on the closing picture: bar ${shown}, ${after.state} in ${after.step}`);
     if (!over) fail('touch: End on the time bar did not end the demo');
+    if (named !== 'Closing') fail(`touch: the time bar names the closing picture "${named}"`);
     for (const p of problems) fail('touch: ' + p);
     await context.close();
   });

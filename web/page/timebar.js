@@ -40,10 +40,12 @@ export function setAddress(seconds) {
   } catch { /* a page the browser keeps from changing its address */ }
 }
 
-// The step a moment falls in.
+// The step a moment falls in. The marks' moments come to four decimals (web/web_main.cpp),
+// which may round a step's first frame up past its own moment: half of that last decimal is
+// allowed (a frame is a sixtieth of a second).
 function stepAt(seconds) {
   let found = null;
-  for (const mark of api.marks || []) if (mark.at <= seconds + 1e-6) found = mark;
+  for (const mark of api.marks || []) if (mark.at <= seconds + 5e-5) found = mark;
   return found;
 }
 
