@@ -175,10 +175,10 @@ export async function makeRun(hold, sound) {
 // (and the run is told it has it: worklet). The context is made and resumed at once, in the
 // task of the call: called in a press, a key, a touch or a click, it may play from then on
 // (some browsers let a context play only once it was resumed in one).
-export async function makeSound(wanted = true) {
+export async function makeSound(withWorklet = true) {
   const audioContext = window.AudioContext ? new AudioContext() : null;
   if (audioContext && audioContext.state === 'suspended') audioContext.resume().catch(() => {});
-  if (!wanted) return {audioContext, worklet: false};
+  if (!withWorklet) return {audioContext, worklet: false};
   let worklet = false;
   if (audioContext && audioContext.audioWorklet && typeof AudioWorkletNode !== 'undefined') {
     try {
